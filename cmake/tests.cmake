@@ -1,0 +1,33 @@
+# tests/shell/*_test.cpp       -> quillett_shell_tests (fake backend, no display)
+# tests/shell/gtk/*_test.cpp   -> quillett_gtk_tests (real GTK/WebKitGTK, run under Xvfb)
+# tests/shell/net/*_test.cpp   -> quillett_net_tests (HTTP servers on 127.0.0.1)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/shell/*_test.cpp)
+if(UNIT_TESTS)
+  add_executable(quillett_shell_tests ${UNIT_TESTS})
+  target_link_libraries(quillett_shell_tests PRIVATE quillett_fake GTest::gtest_main GTest::gmock)
+  target_compile_definitions(quillett_shell_tests PRIVATE
+    QUILLETT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUILLETT_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  gtest_discover_tests(quillett_shell_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS unit)
+endif()
+
+file(GLOB GTK_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/shell/gtk/*_test.cpp)
+if(GTK_TESTS)
+  add_executable(quillett_gtk_tests ${GTK_TESTS})
+  target_link_libraries(quillett_gtk_tests PRIVATE quillett_gtk GTest::gtest_main GTest::gmock)
+  target_compile_definitions(quillett_gtk_tests PRIVATE
+    QUILLETT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUILLETT_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  # One process under one private X server and session bus for the whole suite.
+  add_test(NAME gtk_backend
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:quillett_gtk_tests>)
+  set_tests_properties(gtk_backend PROPERTIES LABELS gtk TIMEOUT 600)
+endif()
+
+file(GLOB NET_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/shell/net/*_test.cpp)
+if(NET_TESTS AND TARGET quillett_curl)
+  add_executable(quillett_net_tests ${NET_TESTS})
+  target_link_libraries(quillett_net_tests PRIVATE quillett_fake quillett_curl GTest::gtest_main)
+  gtest_discover_tests(quillett_net_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS net)
+endif()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/config.h"
+#include "platform/ipc.h"
+
+namespace quillett::platform {
+
+struct AssetResponse {
+  int status = 404;  // 200 or 404
+  std::string content_type;
+  Bytes body;                      // decompressed
+  std::optional<std::string> csp;  // documents only: the policy with the script hashes
+};
+
+// Answers a request path of the page's own origin from the embedded assets:
+// the path, then path + ".html", then path + "/index.html", then "index.html".
+AssetResponse serve_asset(const AppConfig& config, std::string_view path);
+
+}  // namespace quillett::platform
