@@ -1,0 +1,7 @@
+export * from "./grammar";
+export * from "./fill";
+export * from "./valueMemory";
+export * from "./valueMessages";
+export * from "./valueStorage";
+export type { NameMap } from "./nameMap";
+export type { ItemKind, SnippetMeta, VaultItem } from "./vaultTypes";
