@@ -1,0 +1,18 @@
+export {
+  SegmentedControl,
+  type SegmentOption,
+  type SegmentedControlProps,
+} from "./SegmentedControl";
+export { TabStrip, type StripTab, type TabStripProps } from "./TabStrip";
+export { CopyIcon, type CopyIconProps } from "./CopyIcon";
+export { ScrollFrame, type ScrollFrameProps } from "./ScrollFrame";
+export { DropHint, type DropHintProps } from "./DropHint";
+export { centredScrollLeft } from "./tabStripMath";
+export {
+  maxScrollOf,
+  thumbGeometry,
+  isScrolled,
+  pageSize,
+  railPageTarget,
+  thumbDragScroll,
+} from "./scrollFrameMath";
