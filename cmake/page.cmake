@@ -36,3 +36,14 @@ add_custom_command(
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   COMMENT "Generating the embedded assets and configuration"
   VERBATIM)
+
+# The bridge script is kept as a plain .js file and embedded as a text constant.
+add_custom_command(
+  OUTPUT ${GENERATED_DIR}/bridge_script.cpp
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/src/main/bridge.js
+    -DOUTPUT=${GENERATED_DIR}/bridge_script.cpp -DSYMBOL=quillett::main::kBridgeScript
+    -P ${CMAKE_SOURCE_DIR}/cmake/embed_text.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/main/bridge.js ${CMAKE_SOURCE_DIR}/cmake/embed_text.cmake
+  COMMENT "Embedding the bridge script"
+  VERBATIM)
+list(APPEND GENERATED_SOURCES ${GENERATED_DIR}/bridge_script.cpp)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/ipc.h"
+
+namespace quillett::main {
+
+// Where a command's body runs: on the main thread before dispatch returns, or
+// as a task on the worker pool that answers when it finishes.
+enum class Runs { Main, Task };
+
+// A body decodes its own arguments and answers through the command's responder.
+using CommandBody = void (*)(platform::App&, platform::IncomingCommand&);
+
+struct CommandEntry {
+  std::string_view name;
+  Runs runs;
+  CommandBody body;
+};
+
+// Exact, byte-for-byte lookup: names are bucketed by length, so a lookup costs
+// one length test and a few comparisons and allocates nothing.
+class CommandTable {
+ public:
+  static constexpr std::size_t kMaxNameLength = 32;
+
+  explicit CommandTable(std::span<const CommandEntry> entries);
+  const CommandEntry* find(std::string_view name) const;
+
+ private:
+  std::array<std::vector<const CommandEntry*>, kMaxNameLength + 1> by_length_{};
+};
+
+// Runs a command found in `table`; false (command untouched) when the name is
+// not there. Every handled call is answered exactly once, also when the body
+// throws or returns without answering.
+bool dispatch_with(const CommandTable& table, platform::App& app,
+                   platform::IncomingCommand& command);
+
+// The program's command handler over its own table.
+bool dispatch_command(platform::App& app, platform::IncomingCommand& command);
+
+const CommandTable& program_commands();
+
+}  // namespace quillett::main

@@ -1,0 +1,92 @@
+#include "backup/named_body.h"
+
+#include <gtest/gtest.h>
+
+namespace quillett::backup {
+namespace {
+
+using platform::Bytes;
+using platform::Headers;
+using platform::InvokeBody;
+
+constexpr std::string_view kDaily = "quillet-auto-2026-12-15.json";
+const std::string kImage = std::string(64, 'a') + ".bin";
+
+TEST(NameRules, DailyBackupNames) {
+  struct Case {
+    std::string_view name;
+    bool ok;
+  };
+  const Case cases[] = {
+      {kDaily, true},
+      {"quillet-auto-9999-99-99.json", true},  // shape only, not a calendar date
+      {"quillet-auto-2026-12-1.json", false},
+      {"quillet-auto-2026-12-155.json", false},
+      {"quillet-auto-2026_12-15.json", false},
+      {"quillet-auto-2026-12-15.JSON", false},
+      {"Quillet-auto-2026-12-15.json", false},
+      {"quillet-auto-20a6-12-15.json", false},
+      {"../auto-2026-12-15.json/xxxx", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_auto_backup_name(c.name), c.ok) << c.name;
+}
+
+TEST(NameRules, ImageFileNames) {
+  EXPECT_TRUE(is_image_file_name(kImage));
+  EXPECT_TRUE(is_image_file_name(std::string(32, '0') + std::string(32, 'f') + ".bin"));
+  EXPECT_FALSE(is_image_file_name(std::string(64, 'A') + ".bin"));
+  EXPECT_FALSE(is_image_file_name(std::string(63, 'a') + ".bin"));
+  EXPECT_FALSE(is_image_file_name(std::string(64, 'g') + ".bin"));
+  EXPECT_FALSE(is_image_file_name(std::string(64, 'a') + ".bim"));
+}
+
+TEST(HeaderText, OnlyTabAndPrintableAsciiCount) {
+  Headers headers{{"x-backup-name", "a\tb ~"}};
+  EXPECT_EQ(header_text(headers, "x-backup-name"), "a\tb ~");
+  headers["x-backup-name"] = "caf\xC3\xA9";
+  EXPECT_EQ(header_text(headers, "x-backup-name"), "");
+  headers["x-backup-name"] = "a\nb";
+  EXPECT_EQ(header_text(headers, "x-backup-name"), "");
+  EXPECT_EQ(header_text({}, "x-backup-name"), "");
+}
+
+NamedBody take(InvokeBody body, std::string name, std::size_t limit = kBackupBodyLimit) {
+  Headers headers{{"x-backup-name", std::move(name)}};
+  return take_named_body(std::move(body), headers, limit, is_auto_backup_name);
+}
+
+TEST(TakeNamedBody, ErrorsInOrder) {
+  EXPECT_EQ(take(InvokeBody::from_json({{"a", 1}}), std::string(kDaily)).error, "input");
+  EXPECT_EQ(take(InvokeBody::from_bytes({}), std::string(kDaily)).error, "input");
+  EXPECT_EQ(take(InvokeBody::from_bytes(Bytes(11)), std::string(kDaily), 10).error, "too-large");
+  // Too large wins over a bad name; an empty body wins over a bad name.
+  EXPECT_EQ(take(InvokeBody::from_bytes(Bytes(11)), "bad", 10).error, "too-large");
+  EXPECT_EQ(take(InvokeBody::from_bytes({}), "bad").error, "input");
+  EXPECT_EQ(take(InvokeBody::from_bytes(Bytes{1}), "bad").error, "name");
+  EXPECT_EQ(take(InvokeBody::from_bytes(Bytes{1}), std::string(kDaily) + "\xC3").error, "name");
+  EXPECT_EQ(take_named_body(InvokeBody::from_bytes(Bytes{1}), {}, 10, is_auto_backup_name).error,
+            "name");
+}
+
+TEST(TakeNamedBody, ExactlyTheLimitPassesAndOneMoreDoesNot) {
+  auto ok = take(InvokeBody::from_bytes(Bytes(kBackupBodyLimit, 7)), std::string(kDaily));
+  EXPECT_EQ(ok.error, "");
+  EXPECT_EQ(ok.name, kDaily);
+  EXPECT_EQ(ok.bytes.size(), kBackupBodyLimit);
+  ok = {};
+  EXPECT_EQ(take(InvokeBody::from_bytes(Bytes(kBackupBodyLimit + 1)), std::string(kDaily)).error,
+            "too-large");
+  Headers headers{{"x-backup-name", kImage}};
+  EXPECT_EQ(take_named_body(InvokeBody::from_bytes(Bytes(kImageBodyLimit)), headers,
+                            kImageBodyLimit, is_image_file_name)
+                .error,
+            "");
+  EXPECT_EQ(take_named_body(InvokeBody::from_bytes(Bytes(kImageBodyLimit + 1)), headers,
+                            kImageBodyLimit, is_image_file_name)
+                .error,
+            "too-large");
+}
+
+}  // namespace
+}  // namespace quillett::backup
