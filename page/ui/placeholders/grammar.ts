@@ -8,7 +8,7 @@ const WIDE_BLOCK = /\[([^\]]+)\]/g;
 const NARROW_BLOCK = /\[([^\]\[\r\n]+)\]/g;
 
 export interface PlaceholderBlock {
-  /** Trimmed inner text; never blank. */
+  /** Trimmed inner text. */
   name: string;
   /** Index of "[". */
   open: number;
@@ -16,11 +16,11 @@ export interface PlaceholderBlock {
   close: number;
 }
 
-function blocksOf(text: string, pattern: RegExp): PlaceholderBlock[] {
+function blocksOf(text: string, pattern: RegExp, keepBlank = false): PlaceholderBlock[] {
   const blocks: PlaceholderBlock[] = [];
   for (const match of text.matchAll(pattern)) {
     const name = match[1].trim();
-    if (name === "") continue;
+    if (name === "" && !keepBlank) continue;
     blocks.push({ name, open: match.index, close: match.index + match[0].length });
   }
   return blocks;
@@ -34,6 +34,11 @@ export function placeholderBlocks(text: string): PlaceholderBlock[] {
 /** Narrow-form blocks with a non-blank name, in order. */
 export function narrowBlocks(text: string): PlaceholderBlock[] {
   return blocksOf(text, NARROW_BLOCK);
+}
+
+/** Every narrow-form block, blank ones such as "[ ]" included (their name is empty). */
+export function narrowBlockSpans(text: string): PlaceholderBlock[] {
+  return blocksOf(text, NARROW_BLOCK, true);
 }
 
 export function nameKey(name: string): string {
