@@ -1,0 +1,33 @@
+// In-memory Storage for tests that run outside a browser.
+
+export class MemoryStorage implements Storage {
+  private readonly entries = new Map<string, string>();
+  /** Every setItem call, in order, so tests can assert that nothing was written. */
+  readonly writes: Array<[string, string]> = [];
+  [name: string]: unknown;
+
+  get length(): number {
+    return this.entries.size;
+  }
+
+  clear(): void {
+    this.entries.clear();
+  }
+
+  getItem(key: string): string | null {
+    return this.entries.get(key) ?? null;
+  }
+
+  key(index: number): string | null {
+    return [...this.entries.keys()][index] ?? null;
+  }
+
+  removeItem(key: string): void {
+    this.entries.delete(key);
+  }
+
+  setItem(key: string, value: string): void {
+    this.writes.push([key, String(value)]);
+    this.entries.set(key, String(value));
+  }
+}

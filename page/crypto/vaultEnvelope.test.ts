@@ -1,0 +1,134 @@
+import { IDBFactory } from "fake-indexeddb";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { normalizeVault } from "../vault/document";
+import { KEY_DEVICE_KEY, KEY_VAULT } from "../vault/storageKeys";
+import type { VaultData } from "../vault/types";
+import { fromBase64, toBase64 } from "./base64";
+import { newDeviceKey, writeDeviceKey } from "./deviceKey";
+import { MemoryStorage } from "./testing/memoryStorage";
+import { isWrappedText } from "./wrappedText";
+import { decryptVault, encryptVault, readVault } from "./vaultEnvelope";
+
+vi.mock("./params", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("./params")>()),
+  PBKDF2_ITERATIONS: 1000,
+}));
+
+const document: VaultData = normalizeVault({
+  items: [
+    { id: "n1", kind: "secret", label: "地址", secret: "上海市 · line two" },
+    { id: "s1", kind: "snippet", label: "Hello", secret: "Hi {name}", folder: "询盘接待" },
+  ],
+});
+
+function flipByte(base64: string, index = 0): string {
+  const bytes = fromBase64(base64);
+  bytes[index] ^= 0x01;
+  return toBase64(bytes);
+}
+
+beforeEach(() => {
+  vi.stubGlobal("indexedDB", new IDBFactory());
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+describe("vault envelope", () => {
+  it("encrypts twice with one salt into different IVs and ciphertexts", async () => {
+    const key = newDeviceKey();
+    const first = await encryptVault(document, key);
+    const second = await encryptVault(document, key, first.salt);
+    expect(Object.keys(first)).toEqual([
+      "version",
+      "salt",
+      "iv",
+      "ciphertext",
+      "iterations",
+      "updatedAt",
+    ]);
+    expect(first.version).toBe(1);
+    expect(fromBase64(first.salt)).toHaveLength(16);
+    expect(fromBase64(first.iv)).toHaveLength(12);
+    // Compact JSON plus the 16-byte tag.
+    expect(fromBase64(first.ciphertext).length).toBe(
+      new TextEncoder().encode(JSON.stringify(document)).length + 16,
+    );
+    expect(second.salt).toBe(first.salt);
+    expect(second.iv).not.toBe(first.iv);
+    expect(second.ciphertext).not.toBe(first.ciphertext);
+    expect(await decryptVault(first, key)).toEqual(document);
+    expect(await decryptVault(second, key)).toEqual(document);
+  });
+
+  it("normalises what it decrypts", async () => {
+    const key = newDeviceKey();
+    const bare = [{ id: "x", kind: "snippet", label: "L", secret: "S" }];
+    const envelope = await encryptVault(bare as unknown as VaultData, key);
+    const opened = await decryptVault(envelope, key);
+    expect(opened.items[0].snippetNumber).toBe("QL-0001");
+    expect(opened.folders.snippet).toHaveLength(7);
+  });
+
+  it.each([
+    ["the ciphertext", "ciphertext"],
+    ["the IV", "iv"],
+    ["the salt", "salt"],
+  ] as const)("fails as a whole when a byte of %s changes", async (_, field) => {
+    const key = newDeviceKey();
+    const envelope = await encryptVault(document, key);
+    const damaged = { ...envelope, [field]: flipByte(envelope[field], 3) };
+    await expect(decryptVault(damaged, key)).rejects.toThrow();
+  });
+
+  it("fails with a wrong secret or a plaintext that is not JSON", async () => {
+    const envelope = await encryptVault(document, newDeviceKey());
+    await expect(decryptVault(envelope, newDeviceKey())).rejects.toThrow();
+    const key = newDeviceKey();
+    const { sealBytes } = await import("./envelope");
+    const notJson = await sealBytes(new TextEncoder().encode("{oops"), key, new Uint8Array(16));
+    await expect(decryptVault(notJson, key)).rejects.toThrow();
+  });
+});
+
+describe("readVault", () => {
+  it("opens the stored vault with the stored device key", async () => {
+    const storage = new MemoryStorage();
+    const key = newDeviceKey();
+    await writeDeviceKey(key, storage);
+    storage.setItem(KEY_VAULT, JSON.stringify(await encryptVault(document, key)));
+    expect(await readVault(storage)).toEqual({ data: document, deviceKey: key });
+  });
+
+  it("opens with a plain device key of the earlier form and stores it wrapped", async () => {
+    const storage = new MemoryStorage();
+    const key = newDeviceKey();
+    storage.setItem(KEY_DEVICE_KEY, key);
+    storage.setItem(KEY_VAULT, JSON.stringify(await encryptVault(document, key)));
+    expect((await readVault(storage)).deviceKey).toBe(key);
+    expect(isWrappedText(storage.getItem(KEY_DEVICE_KEY))).toBe(true);
+    expect((await readVault(storage)).data).toEqual(document);
+  });
+
+  it.each([
+    ["the vault", KEY_VAULT],
+    ["the device key", KEY_DEVICE_KEY],
+  ])("is unavailable without %s", async (_, missing) => {
+    const storage = new MemoryStorage();
+    const key = newDeviceKey();
+    await writeDeviceKey(key, storage);
+    storage.setItem(KEY_VAULT, JSON.stringify(await encryptVault(document, key)));
+    storage.removeItem(missing);
+    await expect(readVault(storage)).rejects.toThrow("Local vault is unavailable");
+  });
+
+  it("fails on a stored vault that is not an envelope, changing nothing", async () => {
+    const storage = new MemoryStorage();
+    await writeDeviceKey(newDeviceKey(), storage);
+    storage.setItem(KEY_VAULT, '{"version":1}');
+    const writes = storage.writes.length;
+    await expect(readVault(storage)).rejects.toThrow();
+    expect(storage.writes.length).toBe(writes);
+  });
+});

@@ -1,0 +1,45 @@
+// Encryption of the main vault document and reading of the stored vault.
+import { normalizeVault } from "../vault/document";
+import { KEY_VAULT } from "../vault/storageKeys";
+import type { VaultData } from "../vault/types";
+import { fromBase64, fromUtf8, randomBytes, utf8 } from "./base64";
+import { readDeviceKey } from "./deviceKey";
+import { openBytes, parseEnvelope, sealBytes, type EncryptedEnvelope } from "./envelope";
+import { SALT_BYTES } from "./params";
+
+/**
+ * Encrypts the document as given (callers pass a normalised one) under the
+ * secret, with the stored salt when one is given, else a fresh one.
+ */
+export async function encryptVault(
+  data: VaultData,
+  secret: string,
+  storedSalt?: string,
+): Promise<EncryptedEnvelope> {
+  const salt = storedSalt ? fromBase64(storedSalt) : randomBytes(SALT_BYTES);
+  const envelope = await sealBytes(utf8(JSON.stringify(data)), secret, salt);
+  return { ...envelope, updatedAt: Date.now() };
+}
+
+/** Fails as a whole when the key or the data does not authenticate or parse. */
+export async function decryptVault(
+  envelope: EncryptedEnvelope,
+  secret: string,
+): Promise<VaultData> {
+  const plaintext = await openBytes(envelope, secret);
+  return normalizeVault(JSON.parse(fromUtf8(plaintext)));
+}
+
+export interface StoredVault {
+  data: VaultData;
+  deviceKey: string;
+}
+
+export async function readVault(storage: Storage = globalThis.localStorage): Promise<StoredVault> {
+  const stored = storage.getItem(KEY_VAULT);
+  if (!stored) throw new Error("Local vault is unavailable");
+  const deviceKey = await readDeviceKey(storage);
+  if (!deviceKey) throw new Error("Local vault is unavailable");
+  const data = await decryptVault(parseEnvelope(stored), deviceKey);
+  return { data, deviceKey };
+}
