@@ -9,12 +9,19 @@ export interface SnippetMeta {
   action: string;
   productGroups: string[];
   rawProduct: string;
-  chineseText: string;
+  chineseText?: string;
   placeholders: string[];
   requiredInputs: string[];
   usageNote: string;
   requiresVerification: boolean;
   sourceRow?: number;
+}
+
+export interface SharedLink {
+  id: string;
+  baseHash: string;
+  pending?: { content: Record<string, unknown>; hash: string };
+  retired?: boolean;
 }
 
 export interface VaultItem {
@@ -35,4 +42,5 @@ export interface VaultItem {
   snippetNumber?: string;
   secretSegments?: [string, string];
   snippetMeta?: SnippetMeta;
+  shared?: SharedLink;
 }

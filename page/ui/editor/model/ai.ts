@@ -11,7 +11,10 @@ export interface AiRunResult {
 
 /** Verdict on a returned text against the text sent and the editor's text now. */
 export type TidyVerdict =
-  { kind: "stale" } | { kind: "message"; message: string } | { kind: "replace"; text: string };
+  | { status: "stale" }
+  | { status: "empty"; message: string }
+  | { status: "unchanged"; message: string }
+  | { status: "replaced"; text: string };
 
 export type CompareTidy = (input: string, current: string, result: string) => TidyVerdict;
 
@@ -37,12 +40,13 @@ export function finishAi(
   if (result.error) return { ...idle, aiNotice: result.error };
   if (result.unavailable) return { ...idle, aiNotice: AI_UNAVAILABLE_NOTICE };
   const verdict = compare(sent, draft.text, result.text);
-  switch (verdict.kind) {
+  switch (verdict.status) {
     case "stale":
       return idle;
-    case "message":
+    case "empty":
+    case "unchanged":
       return { ...idle, aiNotice: verdict.message };
-    case "replace":
+    case "replaced":
       return { ...idle, text: verdict.text, aiUndo: sent, aiNotice: AI_DONE_NOTICE[action] };
   }
 }

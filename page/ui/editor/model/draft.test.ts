@@ -43,12 +43,11 @@ describe("editor working copy", () => {
   });
 
   it("applies AI results unless stale, and undoes them", () => {
-    const compare: CompareTidy = (input, current, result) =>
-      current !== input
-        ? { kind: "stale" }
-        : result.trim() === ""
-          ? { kind: "message", message: "m" }
-          : { kind: "replace", text: result.trim() };
+    const compare: CompareTidy = (input, current, result) => {
+      if (current !== input) return { status: "stale" };
+      if (result.trim() === "") return { status: "empty", message: "m" };
+      return { status: "replaced", text: result.trim() };
+    };
     const running = { ...draft, ai: "polish" as const };
 
     const done = finishAi(running, "polish", "Hi Ann", { text: " Hello Ann " }, compare);

@@ -56,5 +56,6 @@ describe("unwrapHighlight", () => {
     expect(unwrapHighlight("Hi Ann", 4, 4)).toEqual({ ok: false, message });
     expect(unwrapHighlight("Hi [An\nn] bye", 5, 5)).toEqual({ ok: false, message });
     expect(findHighlightBlock("[a] [b]", 5, 6)).toEqual({ open: 4, close: 7 });
+    expect(unwrapHighlight("a [ ] b", 3, 3)).toMatchObject({ ok: true, text: "a   b" });
   });
 });
