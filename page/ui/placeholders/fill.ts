@@ -1,5 +1,5 @@
 // Filling a snippet's placeholders before it is copied.
-import { nameKey, placeholderNames } from "./grammar";
+import { nameKey, placeholderNames, replaceBlocks } from "./grammar";
 import { entryOf, withEntry, type NameMap } from "./nameMap";
 import type { VaultItem } from "./vaultTypes";
 
@@ -87,10 +87,8 @@ export function fillPlaceholders(text: string, values: NameMap<string>): FillRes
   const names = placeholderNames(text);
   const missing = names.filter((name) => isBlank(entryOf(values, name)));
   const listedByKey = new Map(names.map((name) => [nameKey(name), name]));
-  const filled = text.replace(/\[([^\]]+)\]/g, (block: string, inner: string) => {
-    const name = inner.trim();
-    const listed = listedByKey.get(nameKey(name));
-    if (listed === undefined) return block;
+  const filled = replaceBlocks(text, (name, block) => {
+    const listed = listedByKey.get(nameKey(name)) ?? name;
     const own = entryOf(values, name);
     const value = isBlank(own) ? entryOf(values, listed) : own;
     return value === undefined || isBlank(value) ? block : value.trim();

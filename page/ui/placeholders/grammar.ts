@@ -63,6 +63,20 @@ export function narrowBlockNames(text: string): string[] {
   return [...new Set(narrowBlocks(text).map((block) => block.name))];
 }
 
+/**
+ * Replaces every wide-form block with a non-blank name by `replace(name, raw)`,
+ * in one pass over the text: what `replace` returns is inserted literally.
+ */
+export function replaceBlocks(
+  text: string,
+  replace: (name: string, raw: string) => string,
+): string {
+  return text.replace(WIDE_BLOCK, (raw: string, inner: string) => {
+    const name = inner.trim();
+    return name === "" ? raw : replace(name, raw);
+  });
+}
+
 export type PlaceholderPart =
   { kind: "text"; text: string } | { kind: "block"; name: string; raw: string };
 
