@@ -1,9 +1,7 @@
 // Persistence of the pinned values and of the value strip's collapsed flag.
 // Storage failures never reach the user: reads fall back, writes are dropped.
+import { KEY_PINNED_VALUES, KEY_VALUES_COLLAPSED } from "../../vault/storageKeys";
 import { parsePinnedValues, type PinnedValues } from "./valueMemory";
-
-export const PINNED_VALUES_KEY = "quillet.pinned-values.v1";
-export const VALUES_COLLAPSED_KEY = "quillet.values-collapsed";
 
 export type ValueStorage = Pick<Storage, "getItem" | "setItem">;
 
@@ -34,23 +32,23 @@ function write(storage: ValueStorage | undefined, key: string, value: string): v
 export function loadPinnedValues(
   storage: ValueStorage | undefined = defaultStorage(),
 ): PinnedValues {
-  return parsePinnedValues(read(storage, PINNED_VALUES_KEY));
+  return parsePinnedValues(read(storage, KEY_PINNED_VALUES));
 }
 
 export function savePinnedValues(
   pins: PinnedValues,
   storage: ValueStorage | undefined = defaultStorage(),
 ): void {
-  write(storage, PINNED_VALUES_KEY, JSON.stringify(pins));
+  write(storage, KEY_PINNED_VALUES, JSON.stringify(pins));
 }
 
 export function loadValuesCollapsed(storage: ValueStorage | undefined = defaultStorage()): boolean {
-  return read(storage, VALUES_COLLAPSED_KEY) === "1";
+  return read(storage, KEY_VALUES_COLLAPSED) === "1";
 }
 
 export function saveValuesCollapsed(
   collapsed: boolean,
   storage: ValueStorage | undefined = defaultStorage(),
 ): void {
-  write(storage, VALUES_COLLAPSED_KEY, collapsed ? "1" : "0");
+  write(storage, KEY_VALUES_COLLAPSED, collapsed ? "1" : "0");
 }
