@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
 #include "platform/services.h"
 
 namespace quillett::platform {
@@ -19,6 +20,10 @@ struct SemVer {
   std::string build;
   std::string to_string() const;
 };
+
+// Reads "MAJOR.MINOR.PATCH[-PRE][+BUILD]" as a semantic version (no leading
+// zeros in numbers, no empty identifiers, no surrounding text).
+Result<SemVer> parse_semver(std::string_view text);
 
 // One embedded page file: brotli-compressed bytes under its URL path.
 struct EmbeddedAsset {
@@ -76,6 +81,9 @@ struct AppConfig {
 
   // True when the page in window `label` may call plugin operation kind|operation.
   bool allows(std::string_view label, std::string_view kind, std::string_view operation) const;
+  // True when the page in window `label` may open `url` with the default handler:
+  // opener|open_url is granted and the URL's scheme is one the granting capability lists.
+  bool opener_allows(std::string_view label, std::string_view url) const;
 };
 
 }  // namespace quillett::platform

@@ -1,0 +1,89 @@
+#include "main/context.h"
+
+#include <brotli/decode.h>
+
+#include <string>
+
+namespace quillett::main {
+
+namespace {
+
+constexpr int kPreferredIconSize = 256;
+
+std::vector<std::string> to_strings(std::span<const std::string_view> views) {
+  return {views.begin(), views.end()};
+}
+
+platform::Capability to_capability(const generated::CapabilityData& data) {
+  platform::Capability capability;
+  capability.identifier = std::string(data.identifier);
+  capability.windows = to_strings(data.windows);
+  capability.local_content_only = data.local_content_only;
+  capability.grants.reserve(data.grants.size());
+  for (const auto& grant : data.grants) {
+    capability.grants.push_back({std::string(grant.kind), std::string(grant.operation)});
+  }
+  capability.opener_schemes = to_strings(data.opener_schemes);
+  return capability;
+}
+
+}  // namespace
+
+std::optional<platform::Icon> pick_window_icon(std::span<const generated::IconImage> icons) {
+  const generated::IconImage* best = nullptr;
+  for (const auto& icon : icons) {
+    if (icon.size <= 0 || icon.size > 4096) continue;
+    if (best == nullptr || icon.size == kPreferredIconSize ||
+        (best->size != kPreferredIconSize && icon.size > best->size)) {
+      best = &icon;
+    }
+  }
+  if (best == nullptr) return std::nullopt;
+
+  platform::Icon icon;
+  icon.width = best->size;
+  icon.height = best->size;
+  const std::size_t expected = static_cast<std::size_t>(best->size) * best->size * 4;
+  icon.rgba.resize(expected);
+  std::size_t decoded = expected;
+  if (BrotliDecoderDecompress(best->length, best->data, &decoded, icon.rgba.data()) !=
+          BROTLI_DECODER_RESULT_SUCCESS ||
+      decoded != expected) {
+    return std::nullopt;
+  }
+  return icon;
+}
+
+platform::Result<platform::AppConfig> build_generated_context() {
+  const generated::Identity& identity = generated::identity();
+  auto version = platform::parse_semver(identity.version);
+  if (!version) return platform::Result<platform::AppConfig>::failure(version.error());
+
+  platform::AppConfig config;
+  config.display_name = std::string(identity.display_name);
+  config.version = version.value();
+  config.identifier = std::string(identity.identifier);
+  config.csp = std::string(generated::content_security_policy());
+  config.origin = std::string(identity.origin);
+  config.global_api = identity.global_api;
+  config.package = {
+      .product_name = config.display_name,
+      .version = std::string(identity.version),
+      .description = std::string(identity.description),
+      .crate_name = std::string(identity.package_name),
+  };
+  config.default_window_icon = pick_window_icon(generated::icons());
+  for (const auto& capability : generated::capabilities()) {
+    config.capabilities.push_back(to_capability(capability));
+  }
+  config.assets = &generated::assets();
+  // The shell injects its own scripts as user scripts, not inline <script>
+  // elements, so no global hashes are needed.
+  for (const auto& document : generated::document_script_hashes()) {
+    config.document_script_hashes.emplace_back(std::string(document.key),
+                                               to_strings(document.hashes));
+  }
+  return config;
+}
+
+}  // namespace quillett::main
