@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -28,6 +31,9 @@ struct RunEvent {
   int exit_code = 0;
   bool* prevent_exit = nullptr;
 };
+
+// The exit code an exit request carries when it comes from request_restart.
+inline constexpr int kRestartExitCode = std::numeric_limits<int>::max();
 
 class App;
 
@@ -69,6 +75,15 @@ class App {
   // Runs fn on a worker of the pool.
   virtual void spawn(std::function<void()> fn) = 0;
   virtual bool on_main_thread() const = 0;
+  // Runs fn on a short-lived thread of its own once delay has passed: for
+  // delays and waits that must hold neither the main thread nor a pool worker.
+  // The thread is detached, so fn may only use what lives as long as the process.
+  virtual void run_detached(std::chrono::milliseconds delay, std::function<void()> fn) {
+    std::thread([delay, fn = std::move(fn)] {
+      if (delay.count() > 0) std::this_thread::sleep_for(delay);
+      fn();
+    }).detach();
+  }
 
   // Asks the event loop to end with code; the run-event handler may hold it back.
   virtual void request_exit(int code) = 0;
