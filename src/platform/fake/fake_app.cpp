@@ -344,17 +344,20 @@ std::size_t FakeApp::run_spawned() {
 
 std::size_t FakeApp::run_detached_tasks() {
   std::size_t count = 0;
-  while (true) {
-    std::function<void()> fn;
-    {
-      std::lock_guard lock(mutex_);
-      if (detached_.empty()) return count;
-      fn = std::move(detached_.front().second);
-      detached_.pop_front();
-    }
-    fn();
-    ++count;
+  while (run_next_detached()) ++count;
+  return count;
+}
+
+bool FakeApp::run_next_detached() {
+  std::function<void()> fn;
+  {
+    std::lock_guard lock(mutex_);
+    if (detached_.empty()) return false;
+    fn = std::move(detached_.front().second);
+    detached_.pop_front();
   }
+  fn();
+  return true;
 }
 
 void FakeApp::join_threads() {

@@ -138,6 +138,8 @@ class FakeApp : public App {
   // none is left (work they queue included); return how many ran.
   std::size_t run_spawned();
   std::size_t run_detached_tasks();
+  // Runs only the oldest waiting detached task; false when none waits.
+  bool run_next_detached();
   // Waits for every real thread started so far.
   void join_threads();
 

@@ -1,0 +1,108 @@
+#include "window_mode/state_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+namespace quillett::window_mode {
+
+namespace {
+
+std::optional<nlohmann::json> read_object(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  auto json = nlohmann::json::parse(text, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) return std::nullopt;
+  return json;
+}
+
+std::optional<double> number_field(const nlohmann::json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_number()) return std::nullopt;
+  return it->get<double>();
+}
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::mutex& write_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> state_file_path(platform::App& app,
+                                                     std::string_view file_name) {
+  auto dir = app.data_dir();
+  if (!dir) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::create_directories(dir.value(), ec);
+  if (ec) return std::nullopt;
+  return dir.value() / std::string(file_name);
+}
+
+std::string full_state_text(const Bounds& rounded) {
+  nlohmann::ordered_json json{
+      {"x", rounded.x}, {"y", rounded.y}, {"width", rounded.width}, {"height", rounded.height}};
+  return json.dump() + "\n";
+}
+
+std::string mini_state_text(const Point& point) {
+  nlohmann::ordered_json json{{"x", point.x}, {"y", point.y}};
+  return json.dump() + "\n";
+}
+
+std::optional<Bounds> read_full_state(const std::filesystem::path& path) {
+  auto json = read_object(path);
+  if (!json) return std::nullopt;
+  auto x = number_field(*json, "x");
+  auto y = number_field(*json, "y");
+  auto width = number_field(*json, "width");
+  auto height = number_field(*json, "height");
+  if (!x || !y || !width || !height) return std::nullopt;
+  return Bounds{*x, *y, *width, *height};
+}
+
+std::optional<Point> read_mini_state(const std::filesystem::path& path) {
+  auto json = read_object(path);
+  if (!json) return std::nullopt;
+  auto x = number_field(*json, "x");
+  auto y = number_field(*json, "y");
+  if (!x || !y) return std::nullopt;
+  return Point{*x, *y};
+}
+
+bool write_state_file(const std::filesystem::path& path, std::string_view text) {
+  std::lock_guard lock(write_mutex());
+  const std::string temp = path.string() + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace quillett::window_mode
