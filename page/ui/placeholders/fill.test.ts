@@ -6,7 +6,7 @@ import {
   needsFill,
   textForLanguage,
 } from "./fill";
-import type { SnippetMeta, VaultItem } from "./vaultTypes";
+import type { SnippetMeta, VaultItem } from "../../vault/types";
 
 function meta(overrides: Partial<SnippetMeta> = {}): SnippetMeta {
   return {

@@ -1,7 +1,7 @@
 // Filling a snippet's placeholders before it is copied.
 import { nameKey, placeholderNames, replaceBlocks } from "./grammar";
 import { entryOf, withEntry, type NameMap } from "./nameMap";
-import type { VaultItem } from "./vaultTypes";
+import type { VaultItem } from "../../vault/types";
 
 export type FillLanguage = "en" | "zh";
 

@@ -4,4 +4,3 @@ export * from "./valueMemory";
 export * from "./valueMessages";
 export * from "./valueStorage";
 export type { NameMap } from "./nameMap";
-export type { ItemKind, SnippetMeta, VaultItem } from "./vaultTypes";

@@ -1,6 +1,6 @@
 // The editor's working copy and its changes. Every function returns a new copy.
 import { narrowBlockNames } from "../../placeholders/grammar";
-import type { ItemKind, VaultItem } from "../../placeholders/vaultTypes";
+import { kindOf, type ItemKind, type VaultItem } from "../../../vault/types";
 import type { HighlightResult } from "./highlight";
 import {
   FIRST_STAGE_FOLDER,
@@ -50,11 +50,6 @@ export interface EditorOpening {
   defaultFolder?: string;
 }
 
-/** A missing or unknown kind counts as a note. */
-export function kindOfItem(item: VaultItem): ItemKind {
-  return item.kind === "snippet" ? "snippet" : "secret";
-}
-
 export function initialEditorFolder(
   kind: ItemKind,
   folders: readonly string[],
@@ -73,7 +68,7 @@ export function createEditorDraft({
   folders,
   defaultFolder,
 }: EditorOpening): EditorDraft {
-  const draftKind = item ? kindOfItem(item) : kind;
+  const draftKind = item ? kindOf(item) : kind;
   const meta = item?.snippetMeta;
   return {
     kind: draftKind,

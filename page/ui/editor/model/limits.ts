@@ -1,11 +1,15 @@
 // Field limits and the editor's fixed texts.
+import { folderNameLimit } from "../../../vault/folders";
+import { standardStages } from "../../../vault/stages";
+import { noteLimit, summaryTipLimit } from "../../../vault/text";
+import { newNoteColor, newSnippetColor } from "../../../vault/types";
 
 export const TITLE_MAX_LENGTH = 60;
-export const FOLDER_MAX_LENGTH = 30;
+export const FOLDER_MAX_LENGTH = folderNameLimit;
 /** Code points of the tip line of a snippet without snippet data. */
-export const SUMMARY_MAX_LENGTH = 40;
+export const SUMMARY_MAX_LENGTH = summaryTipLimit;
 /** Code points of a note's remark. */
-export const NOTE_MAX_LENGTH = 120;
+export const NOTE_MAX_LENGTH = noteLimit;
 /** Code points a highlight block may wrap. */
 export const HIGHLIGHT_MAX_LENGTH = 40;
 
@@ -17,9 +21,9 @@ export const GROW_MIN_LINES = 3;
 export const GROW_MAX_LINES = 9;
 export const FALLBACK_LINE_HEIGHT_PX = 20;
 
-export const NEW_SNIPPET_COLOR = "#ffcfa8";
-export const NEW_NOTE_COLOR = "#ffb02e";
-export const FIRST_STAGE_FOLDER = "询盘接待";
+export const NEW_SNIPPET_COLOR = newSnippetColor;
+export const NEW_NOTE_COLOR = newNoteColor;
+export const FIRST_STAGE_FOLDER = standardStages[0];
 
 export const SUMMARY_LIMIT_NOTE = "可选，最多 " + SUMMARY_MAX_LENGTH + " 字";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { SnippetMeta, VaultItem } from "../../placeholders/vaultTypes";
+import type { SnippetMeta, VaultItem } from "../../../vault/types";
 import {
   beginSave,
   createEditorDraft,

@@ -1,9 +1,10 @@
 // What the editor saves, and how a save lands in the item list.
 import { placeholderNames } from "../../placeholders/grammar";
-import type { ItemKind, SnippetMeta, VaultItem } from "../../placeholders/vaultTypes";
+import type { ItemKind, SnippetMeta, VaultItem } from "../../../vault/types";
 import type { EditorDraft } from "./draft";
-import { NOTE_MAX_LENGTH, SAVED_TOAST, SUMMARY_MAX_LENGTH } from "./limits";
-import { cutCodePoints, resolveFolderName } from "./text";
+import { cutNote, cutText } from "../../../vault/text";
+import { SAVED_TOAST, SUMMARY_MAX_LENGTH } from "./limits";
+import { resolveFolderName } from "./text";
 
 /** The fields of an item that the editor writes. */
 export interface EditorSavePayload {
@@ -25,8 +26,7 @@ export interface SaveDependencies {
 
 function summaryFor(draft: EditorDraft, hadSnippetData: boolean): string {
   if (draft.kind !== "snippet") return "";
-  const trimmed = draft.summary.trim();
-  return hadSnippetData ? trimmed : cutCodePoints(trimmed, SUMMARY_MAX_LENGTH);
+  return hadSnippetData ? draft.summary.trim() : cutText(draft.summary, SUMMARY_MAX_LENGTH);
 }
 
 function snippetMetaFor(
@@ -74,10 +74,7 @@ export function buildSavePayload(
   const previousMeta = item?.snippetMeta;
   const folder = resolveFolderName(draft.folder);
   const summary = summaryFor(draft, previousMeta !== undefined);
-  const note =
-    draft.kind === "snippet"
-      ? (item?.note ?? "")
-      : cutCodePoints((item?.note ?? "").trim(), NOTE_MAX_LENGTH);
+  const note = draft.kind === "snippet" ? (item?.note ?? "") : cutNote(item?.note ?? "");
   const payload: EditorSavePayload = {
     label: draft.title.trim(),
     secret: draft.text,

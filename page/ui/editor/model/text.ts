@@ -1,7 +1,7 @@
-// Code-point helpers and folder names. `resolveFolderName` is the vault's
-// folder-name rule; switch to the vault module's export once it exists.
+// Code-point helpers for fields cut while typing, and the editor's folder rule.
+import { normalizeFolderName } from "../../../vault/folders";
 
-/** The first `max` code points of the text. */
+/** The first `max` code points of the text, untrimmed (the user is still typing). */
 export function cutCodePoints(text: string, max: number): string {
   const points = [...text];
   return points.length <= max ? text : points.slice(0, max).join("");
@@ -11,7 +11,5 @@ export function codePointLength(text: string): number {
   return [...text].length;
 }
 
-/** Trimmed and cut to 30 code points. */
-export function resolveFolderName(name: string): string {
-  return cutCodePoints(name.trim(), 30);
-}
+/** The folder a typed or stored folder name resolves to. */
+export const resolveFolderName: (name: string) => string = normalizeFolderName;
