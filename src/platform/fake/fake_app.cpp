@@ -1,5 +1,6 @@
 #include "platform/fake/fake_app.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -309,13 +310,16 @@ std::size_t FakeApp::run_posted() {
 
 bool FakeApp::pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
+  // done() may depend on other threads' work that posts nothing, so poll it.
+  constexpr auto kSlice = std::chrono::milliseconds(2);
   while (true) {
     run_posted();
     if (done()) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
     std::unique_lock lock(mutex_);
-    if (posted_cv_.wait_until(lock, deadline, [this] { return !posted_.empty(); })) continue;
-    lock.unlock();
-    return done();
+    posted_cv_.wait_until(lock, std::min(deadline, now + kSlice),
+                          [this] { return !posted_.empty(); });
   }
 }
 
