@@ -27,8 +27,8 @@ export function openListCore<T>(
   const read = async (): Promise<T[]> => {
     try {
       const value = await readStoreValue(storage, format, keyText);
-      if (value === null) return [];
-      const list = (value as Record<string, unknown> | undefined)?.[format.field];
+      if (value === undefined) return [];
+      const list = (value as Record<string, unknown> | null)?.[format.field];
       if (!Array.isArray(list)) throw new Error(`Stored plaintext has no ${format.field} list`);
       return list as T[];
     } catch (cause) {

@@ -33,14 +33,14 @@ export function keepStoreSalt(storage: Storage, storageKey: string): Uint8Array<
   return randomBytes(SALT_BYTES);
 }
 
-/** The decrypted plaintext object, or null when nothing is stored. */
+/** The decrypted plaintext value, or undefined when nothing is stored. */
 export async function readStoreValue(
   storage: Storage,
   format: StoreFormat,
   keyText: string,
 ): Promise<unknown> {
   const stored = storage.getItem(format.storageKey);
-  if (stored === null || stored === "") return null;
+  if (stored === null || stored === "") return undefined;
   const envelope = parseEnvelope(stored);
   const plaintext = await openBytes(envelope, keyText, utf8(format.additionalData));
   return JSON.parse(fromUtf8(plaintext));

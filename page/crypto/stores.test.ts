@@ -158,6 +158,26 @@ describe("account item store", () => {
     );
   });
 
+  it.each([["{}"], ["null"], ['{"items":{}}']])(
+    "fails to read a plaintext %s without an item list",
+    async (plaintext) => {
+      const { sealBytes } = await import("./envelope");
+      const { utf8 } = await import("./base64");
+      const envelope = await sealBytes(
+        utf8(plaintext),
+        KEY_TEXT,
+        new Uint8Array(16),
+        utf8("quillet-vault-items:items"),
+      );
+      storage.setItem(KEY_ACCOUNT_ITEMS, JSON.stringify(envelope));
+      const writes = storage.writes.length;
+      await expect(openAccountItemStore(KEY_TEXT, storage).put({ id: "a" })).rejects.toThrow(
+        "保险箱数据无法读取，数据没有改动",
+      );
+      expect(storage.writes.length).toBe(writes);
+    },
+  );
+
   it("does not open another store's envelope", async () => {
     await openTotpStore(KEY_TEXT, storage).add(account(1));
     storage.setItem(KEY_ACCOUNT_ITEMS, storage.getItem(KEY_TOTP)!);
