@@ -14,11 +14,31 @@ export interface SearchField {
   pinyin: boolean;
   /** Computed the first time a pinyin match is tried on this field. */
   forms?: PinyinForms;
+  /** The syllables joined, with a mark at each offset where a syllable starts. */
+  syllableIndex?: { joined: string; starts: Uint8Array };
 }
 
 const emptyForms: PinyinForms = Object.freeze({ syllables: [], initials: "" }) as PinyinForms;
 const hanPattern = /[\u3400-\u9fff]/;
+const hanRuns = /[\u3400-\u9fff]+/g;
 const latinToken = /^[a-z]+$/;
+const pinyinOptions = { toneType: "none", type: "array", nonZh: "removed" } as const;
+
+// Other characters split words anyway, so each run of Chinese characters is converted on its own
+// and remembered: folder, stage and product words recur across many items.
+const runCache = new Map<string, readonly string[]>();
+const runCacheLimit = 50_000;
+
+function runSyllables(run: string): readonly string[] {
+  const cached = runCache.get(run);
+  if (cached) return cached;
+  const syllables = pinyin(run, pinyinOptions)
+    .map((syllable) => syllable.toLowerCase())
+    .filter((syllable) => syllable !== "");
+  if (runCache.size >= runCacheLimit) runCache.clear();
+  runCache.set(run, syllables);
+  return syllables;
+}
 
 /** The search text trimmed, lower-cased and split at white space. */
 export function searchTokens(query: string): string[] {
@@ -29,30 +49,41 @@ export function searchTokens(query: string): string[] {
 export function pinyinForms(text: string): PinyinForms {
   if (!hanPattern.test(text)) return emptyForms;
   try {
-    const syllables = pinyin(text, { toneType: "none", type: "array", nonZh: "removed" })
-      .map((syllable) => syllable.toLowerCase())
-      .filter((syllable) => syllable !== "");
+    const syllables: string[] = [];
+    for (const [run] of text.matchAll(hanRuns)) syllables.push(...runSyllables(run));
     return { syllables, initials: syllables.map((syllable) => syllable[0]).join("") };
   } catch {
     return emptyForms;
   }
 }
 
+/** Loads the converter's tables ahead of the first search, e.g. while the page is idle. */
+export function preparePinyin(): void {
+  pinyinForms("拼音");
+}
+
+function indexSyllables(syllables: readonly string[]): { joined: string; starts: Uint8Array } {
+  const joined = syllables.join("");
+  const starts = new Uint8Array(joined.length);
+  let offset = 0;
+  for (const syllable of syllables) {
+    starts[offset] = 1;
+    offset += syllable.length;
+  }
+  return { joined, starts };
+}
+
 /**
  * A token (letters a to z) hits a field through any run of initials, a prefix of one syllable, or
- * whole syllables followed by a prefix of the next; it never starts inside a syllable.
+ * whole syllables followed by a prefix of the next; it never starts inside a syllable. The last
+ * two cases are the token occurring in the joined syllables at a syllable start.
  */
 export function pinyinHit(field: SearchField, token: string): boolean {
   field.forms ??= pinyinForms(field.text);
-  const { syllables, initials } = field.forms;
-  if (initials.includes(token)) return true;
-  for (let start = 0; start < syllables.length; start += 1) {
-    let joined = "";
-    for (let next = start; next < syllables.length && joined.length < token.length; next += 1) {
-      joined += syllables[next];
-      if (joined.startsWith(token)) return true;
-      if (!token.startsWith(joined)) break;
-    }
+  if (field.forms.initials.includes(token)) return true;
+  const { joined, starts } = (field.syllableIndex ??= indexSyllables(field.forms.syllables));
+  for (let at = joined.indexOf(token); at >= 0; at = joined.indexOf(token, at + 1)) {
+    if (starts[at] === 1) return true;
   }
   return false;
 }
@@ -74,6 +105,7 @@ export function searchFieldsOf(item: VaultItem): SearchField[] {
   const number = parseSnippetNumber(item.snippetNumber);
   const shown = item.snippetNumber ? displaySnippetNumber(item.snippetNumber) : "";
   const groups = Array.isArray(meta?.productGroups) ? meta.productGroups.join(" ") : "";
+  // Falling weight: the scoring stops at the first field that hits.
   const fields = [
     field([item.label], 3, true),
     field([item.summary, item.note, meta?.usageNote], 2, true),
@@ -98,63 +130,102 @@ export function searchFieldsOf(item: VaultItem): SearchField[] {
   return fields;
 }
 
-function tokenScore(fields: SearchField[], token: string): number {
-  let best = 0;
+interface Token {
+  text: string;
+  latin: boolean;
+}
+
+// The fields come in falling weight, so the first hit of either kind is the best one, and any
+// plain hit (10 × weight) outweighs every pinyin hit (weight): pinyin is only tried without one.
+function tokenScore(fields: SearchField[], token: Token): number {
   for (const f of fields) {
-    if (f.weight * 10 > best && f.lower.includes(token)) best = f.weight * 10;
+    if (f.lower.includes(token.text)) return f.weight * 10;
   }
-  // Any plain hit outweighs every pinyin hit, so pinyin is only worked out when none was found.
-  if (best > 0 || !latinToken.test(token)) return best;
-  // The fields come in falling weight, so the first pinyin hit is the best one.
+  if (!token.latin) return 0;
   for (const f of fields) {
-    if (f.pinyin && pinyinHit(f, token)) return f.weight;
+    if (f.pinyin && pinyinHit(f, token.text)) return f.weight;
   }
   return 0;
 }
 
 interface Scored {
   item: VaultItem;
+  pinned: number;
   score: number;
-  index: number;
+  uses: number;
 }
 
 const useCountOf = (item: VaultItem): number =>
   typeof item.useCount === "number" && Number.isFinite(item.useCount) ? item.useCount : 0;
 
-function ranked(scored: Scored[]): VaultItem[] {
-  scored.sort(
-    (a, b) =>
-      Number(b.item.pinned === true) - Number(a.item.pinned === true) ||
-      b.score - a.score ||
-      useCountOf(b.item) - useCountOf(a.item) ||
-      a.index - b.index,
-  );
-  return scored.map((entry) => entry.item);
+// Pinned first, then score, then use count, all descending; ties keep their incoming order.
+function compareScored(a: Scored, b: Scored): number {
+  return b.pinned - a.pinned || b.score - a.score || b.uses - a.uses;
 }
 
-function rankBy(
+/**
+ * Orders the scored items. Scores and use counts are small whole numbers in practice, so they are
+ * folded into one key and the items bucketed by it; anything else takes a stable sort.
+ */
+function ranked(scored: Scored[]): VaultItem[] {
+  let maxScore = 0;
+  let maxUses = 0;
+  let wholeNumbers = true;
+  for (const entry of scored) {
+    if (entry.score > maxScore) maxScore = entry.score;
+    if (entry.uses > maxUses) maxUses = entry.uses;
+    if (!Number.isInteger(entry.uses) || entry.uses < 0 || !Number.isInteger(entry.score)) {
+      wholeNumbers = false;
+    }
+  }
+  const keySpace = 2 * (maxScore + 1) * (maxUses + 1);
+  if (!wholeNumbers || !Number.isSafeInteger(keySpace)) {
+    return scored.sort(compareScored).map((entry) => entry.item);
+  }
+  const buckets = new Map<number, VaultItem[]>();
+  for (const entry of scored) {
+    const key = (entry.pinned * (maxScore + 1) + entry.score) * (maxUses + 1) + entry.uses;
+    const bucket = buckets.get(key);
+    if (bucket) bucket.push(entry.item);
+    else buckets.set(key, [entry.item]);
+  }
+  const keys = [...buckets.keys()].sort((a, b) => b - a);
+  return keys.flatMap((key) => buckets.get(key)!);
+}
+
+function rankBy<T>(
   items: VaultItem[],
-  query: string,
-  score: (item: VaultItem, token: string) => number,
+  tokens: readonly T[],
+  score: (item: VaultItem, token: T) => number,
 ): VaultItem[] {
-  const tokens = searchTokens(query);
   if (tokens.length === 0) return items;
   const scored: Scored[] = [];
-  items.forEach((item, index) => {
+  for (const item of items) {
     let total = 0;
     for (const token of tokens) {
       const s = score(item, token);
-      if (s === 0) return;
+      if (s === 0) {
+        total = 0;
+        break;
+      }
       total += s;
     }
-    scored.push({ item, score: total, index });
-  });
+    if (total > 0) {
+      scored.push({
+        item,
+        pinned: item.pinned === true ? 1 : 0,
+        score: total,
+        uses: useCountOf(item),
+      });
+    }
+  }
   return ranked(scored);
 }
 
 /** Snippets matching every token, pinned first, then by score, use count and list order. */
 export function rankSnippets(items: VaultItem[], query: string): VaultItem[] {
-  return rankBy(items, query, (item, token) => tokenScore(searchFieldsOf(item), token));
+  const tokens = searchTokens(query).map((text) => ({ text, latin: latinToken.test(text) }));
+  return rankBy(items, tokens, (item, token) => tokenScore(searchFieldsOf(item), token));
 }
 
 const isWordChar = (code: number): boolean =>
@@ -176,7 +247,7 @@ export function englishWordScore(text: string, token: string): number {
 
 /** The English-word mode: whole words and word starts in the English text only. */
 export function rankByEnglishWords(items: VaultItem[], query: string): VaultItem[] {
-  return rankBy(items, query, (item, token) =>
+  return rankBy(items, searchTokens(query), (item, token) =>
     englishWordScore(typeof item.secret === "string" ? item.secret.toLowerCase() : "", token),
   );
 }

@@ -1,0 +1,230 @@
+// Run: node bench/search/search.mjs   (or bench/search/run; part of `make bench`)
+//
+// Snippet search over 10,000 generated snippets with Chinese and English text: the median time
+// of `rankSnippets` per keystroke once the first search has built the search fields, next to a
+// plain substring filter over the same fields, and the first search on fresh records. Loads the
+// page's TypeScript through Vite's SSR loader, so nothing is built first.
+import { performance } from "node:perf_hooks";
+import { fileURLToPath } from "node:url";
+import { createServer } from "vite";
+
+const ROOT = fileURLToPath(new URL("../..", import.meta.url)).replace(/\/$/, "");
+const ITEMS = 10_000;
+const RUNS = 21;
+const WARM_TARGET_MS = 5;
+const COLD_TARGET_MS = 150;
+
+const server = await createServer({
+  root: ROOT,
+  configFile: false,
+  logLevel: "silent",
+  server: { middlewareMode: true, hmr: false, watch: null },
+  appType: "custom",
+});
+const { rankSnippets } = await server.ssrLoadModule("/page/vault/search.ts");
+const { normalizeVault } = await server.ssrLoadModule("/page/vault/document.ts");
+
+// Deterministic data: a small linear congruential generator.
+let seed = 20240305;
+const random = () => {
+  seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0;
+  return seed / 2 ** 32;
+};
+const pick = (list) => list[Math.floor(random() * list.length)];
+const some = (list, n) => Array.from({ length: n }, () => pick(list));
+
+const stages = ["询盘接待", "产品样品", "报价成交", "定制生产", "客户跟进", "物流清关", "售后争议"];
+const zhWords = [
+  "报价",
+  "样品",
+  "发货",
+  "付款",
+  "折扣",
+  "库存",
+  "定制",
+  "包装",
+  "运费",
+  "清关",
+  "退款",
+  "质量",
+  "交期",
+  "订单",
+  "客户",
+  "工厂",
+  "颜色",
+  "尺寸",
+  "材料",
+  "认证",
+  "物流",
+  "跟进",
+  "售后",
+  "合同",
+  "价格",
+  "数量",
+  "预付",
+  "尾款",
+  "快递",
+  "海运",
+  "空运",
+  "批发",
+  "零售",
+  "设计",
+  "打样",
+  "确认",
+];
+const enWords = [
+  "thank",
+  "you",
+  "for",
+  "your",
+  "order",
+  "we",
+  "will",
+  "ship",
+  "the",
+  "samples",
+  "today",
+  "please",
+  "confirm",
+  "price",
+  "quantity",
+  "payment",
+  "delivery",
+  "within",
+  "days",
+  "discount",
+  "available",
+  "stock",
+  "custom",
+  "logo",
+  "package",
+  "tracking",
+  "number",
+  "invoice",
+  "quality",
+  "refund",
+  "shipping",
+  "cost",
+  "best",
+  "regards",
+  "sure",
+  "check",
+  "color",
+  "size",
+  "material",
+];
+const products = ["灯具", "家具", "服装", "包袋", "电子", "五金", "玩具", "饰品"];
+
+function sampleItems() {
+  const items = Array.from({ length: ITEMS }, (_, i) => {
+    const stage = pick(stages);
+    const label = some(zhWords, 2 + Math.floor(random() * 3)).join("") + "｜" + pick(zhWords);
+    const english = some(enWords, 8 + Math.floor(random() * 16)).join(" ") + ".";
+    return {
+      id: "bench-" + i,
+      kind: "snippet",
+      label,
+      secret: english,
+      summary: some(zhWords, 3).join(""),
+      folder: stage,
+      useCount: Math.floor(random() * 5),
+      pinned: random() < 0.02,
+      snippetMeta: {
+        stage,
+        scene: some(zhWords, 2).join(""),
+        action: some(zhWords, 2).join(""),
+        productGroups: [pick(products)],
+        rawProduct: pick(products) + " " + pick(["LED", "A1", "pro", "mini"]),
+        chineseText: some(zhWords, 10).join("，") + "。",
+        placeholders: [],
+        requiredInputs: [],
+        usageNote: random() < 0.5 ? some(zhWords, 2).join("") : "",
+        requiresVerification: false,
+      },
+    };
+  });
+  return normalizeVault({ items }).items;
+}
+
+// What a search box without ranking would do: lower-case each field and test it, every keystroke.
+function plainFilter(items, query) {
+  const needle = query.trim().toLowerCase();
+  return items.filter((item) => {
+    const meta = item.snippetMeta ?? {};
+    const fields = [
+      item.label,
+      item.summary,
+      item.note,
+      meta.usageNote,
+      item.secret,
+      meta.chineseText,
+      item.snippetNumber,
+      item.folder,
+      meta.stage,
+      meta.scene,
+      meta.action,
+      meta.rawProduct,
+      ...(meta.productGroups ?? []),
+    ];
+    return fields.some(
+      (field) => typeof field === "string" && field.toLowerCase().includes(needle),
+    );
+  });
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function timeOnce(run) {
+  const start = performance.now();
+  run();
+  return performance.now() - start;
+}
+
+function timeMedian(run) {
+  run();
+  return median(Array.from({ length: RUNS }, () => timeOnce(run)));
+}
+
+const verdict = (ms, target) => (ms < target ? "ok" : "OVER");
+const fmt = (ms) => ms.toFixed(2).padStart(7);
+
+// The very first search of the process: converter tables, JIT and search fields all cold.
+const firstItems = sampleItems();
+const veryFirst = timeOnce(() => rankSnippets(firstItems, "b"));
+
+// First search on records never searched before (the vault just opened), process warm.
+const items = sampleItems();
+const cold = timeOnce(() => rankSnippets(items, "b"));
+const coldPlain = timeMedian(() => plainFilter(items, "b"));
+
+// Typing after that first search: each prefix once in order, as a user would, then the medians.
+const cases = ["b", "bj", "baoj", "shipping", "123"];
+const typed = {};
+for (const query of cases) {
+  typed[query] = [];
+  for (let end = 1; end <= query.length; end += 1) {
+    const prefix = query.slice(0, end);
+    typed[query].push(timeOnce(() => rankSnippets(items, prefix)));
+  }
+}
+
+console.log(`search over ${ITEMS} snippets, median of ${RUNS} runs (ms)`);
+console.log(
+  `first search cold "b"        ${fmt(cold)}  plain ${fmt(coldPlain)}  ratio ${(cold / coldPlain).toFixed(1)}  ` +
+    `target <${COLD_TARGET_MS} ${verdict(cold, COLD_TARGET_MS)}  (first in process ${veryFirst.toFixed(2)})`,
+);
+for (const query of cases) {
+  const hits = rankSnippets(items, query).length;
+  const warm = timeMedian(() => rankSnippets(items, query));
+  const plain = timeMedian(() => plainFilter(items, query));
+  const firstTyping = Math.max(...typed[query]);
+  console.log(
+    `keystroke ${JSON.stringify(query).padEnd(18)} ${fmt(warm)}  plain ${fmt(plain)}  ratio ${(warm / plain).toFixed(1)}  ` +
+      `target <${WARM_TARGET_MS} ${verdict(warm, WARM_TARGET_MS)}  (${hits} hits; slowest prefix while first typed ${firstTyping.toFixed(2)})`,
+  );
+}
+
+await server.close();
