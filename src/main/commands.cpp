@@ -1,14 +1,73 @@
 // The program's own commands: each entry names a command, where its body runs,
 // and the body that decodes the arguments and answers.
+#include <string>
 #include <vector>
 
+#include "flush/handshake.h"
 #include "main/command_args.h"
 #include "main/dispatch_command.h"
+#include "window_mode/mode_commands.h"
 
 namespace quillett::main {
 
+namespace {
+
+using platform::App;
+using platform::IncomingCommand;
+using platform::Reply;
+
+template <class T>
+bool decode(IncomingCommand& command, std::string_view key, T& out) {
+  auto value = arg<T>(command.body, command.name, key);
+  if (!value) {
+    command.responder.respond(Reply::of_error(value.error()));
+    return false;
+  }
+  out = std::move(value).value();
+  return true;
+}
+
+void run_page_ready(App& app, IncomingCommand& command) {
+  command.responder.respond(window_mode::page_ready(app));
+}
+
+void run_did_copy(App& app, IncomingCommand& command) {
+  command.responder.respond(window_mode::did_copy(app));
+}
+
+void run_get_window_mode(App& app, IncomingCommand& command) {
+  command.responder.respond(window_mode::get_window_mode(app));
+}
+
+void run_set_window_mode(App& app, IncomingCommand& command) {
+  std::string mode;
+  if (decode(command, "mode", mode)) {
+    command.responder.respond(window_mode::set_window_mode(app, mode));
+  }
+}
+
+void run_set_theme(App& app, IncomingCommand& command) {
+  std::string theme;
+  if (decode(command, "theme", theme)) {
+    command.responder.respond(window_mode::set_theme(app, theme));
+  }
+}
+
+void run_flush_done(App& app, IncomingCommand& command) {
+  command.responder.respond(flush::flush_done(app));
+}
+
+}  // namespace
+
 const CommandTable& program_commands() {
-  static const std::vector<CommandEntry> entries{};
+  static const std::vector<CommandEntry> entries{
+      {"did_copy", Runs::Main, run_did_copy},
+      {"set_theme", Runs::Main, run_set_theme},
+      {"page_ready", Runs::Main, run_page_ready},
+      {"flush_done", Runs::Task, run_flush_done},
+      {"set_window_mode", Runs::Main, run_set_window_mode},
+      {"get_window_mode", Runs::Main, run_get_window_mode},
+  };
   static const CommandTable table(entries);
   return table;
 }

@@ -1,0 +1,149 @@
+#include "main/dispatch_command.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+#include "main/command_args.h"
+#include "platform/fake/fake_app.h"
+
+namespace quillett::main {
+namespace {
+
+using nlohmann::json;
+using platform::InvokeBody;
+using platform::Reply;
+using platform::fake::FakeApp;
+
+void echo_name(platform::App&, platform::IncomingCommand& command) {
+  auto name = arg<std::string>(command.body, command.name, "name");
+  if (!name) return command.responder.respond(Reply::of_error(name.error()));
+  command.responder.respond(Reply::of_json(name.value()));
+}
+
+void echo_any(platform::App&, platform::IncomingCommand& command) {
+  auto value = arg_any(command.body, command.name, "response");
+  if (!value) return command.responder.respond(Reply::of_error(value.error()));
+  command.responder.respond(Reply::of_json(value.value()));
+}
+
+void throws(platform::App&, platform::IncomingCommand&) {
+  throw std::runtime_error("broke");
+}
+void forgets(platform::App&, platform::IncomingCommand&) {}
+
+const CommandEntry kEntries[] = {
+    {"backup_read", Runs::Main, echo_name},
+    {"backup_list", Runs::Main, echo_name},
+    {"open_update", Runs::Main, echo_name},
+    {"fetch_site_icon", Runs::Task, echo_name},
+    {"automation_response", Runs::Main, echo_any},
+    {"relaunch", Runs::Main, throws},
+    {"did_copy", Runs::Main, forgets},
+};
+
+class DispatchTest : public ::testing::Test {
+ protected:
+  DispatchTest() : table_(kEntries) {
+    app_.set_command_handler([this](platform::App& app, platform::IncomingCommand& command) {
+      return dispatch_with(table_, app, command);
+    });
+  }
+  CommandTable table_;
+  FakeApp app_;
+};
+
+TEST_F(DispatchTest, NamesMatchExactly) {
+  for (const char* name : {"Backup_read", "backup_read ", " backup_read", "backup_rea", "",
+                           "backup_readx", "an_unknown_command_name_that_is_long"}) {
+    auto pending = app_.invoke(name, InvokeBody::from_json({{"name", "x"}}));
+    EXPECT_FALSE(pending->handled()) << name;
+    EXPECT_FALSE(pending->reply()) << name;
+  }
+  // Same length, different bytes: each of the 11-byte names finds its own body.
+  for (const char* name : {"backup_read", "backup_list", "open_update"}) {
+    auto pending = app_.invoke(name, InvokeBody::from_json({{"name", name}}));
+    ASSERT_TRUE(pending->handled()) << name;
+    EXPECT_EQ(pending->reply()->json, name);
+  }
+}
+
+TEST_F(DispatchTest, ArgumentFailuresNameKeyCommandAndReason) {
+  struct Case {
+    InvokeBody body;
+    std::string reason;
+  };
+  Case cases[] = {
+      {InvokeBody::from_bytes({1, 2}), "bytes payload"},
+      {InvokeBody::from_json(json::object()), "missing required key name"},
+      {InvokeBody::from_json({{"name", 5}}), "type must be string"},
+      {InvokeBody::from_json({{"name", nullptr}}), "type must be string"},
+  };
+  for (auto& c : cases) {
+    auto reply = app_.invoke("backup_read", std::move(c.body))->reply();
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->kind, Reply::Kind::Error);
+    EXPECT_NE(reply->error.find("`name`"), std::string::npos) << reply->error;
+    EXPECT_NE(reply->error.find("`backup_read`"), std::string::npos) << reply->error;
+    EXPECT_NE(reply->error.find(c.reason), std::string::npos) << reply->error;
+  }
+}
+
+TEST_F(DispatchTest, AnyJsonValueIncludingNullIsAnArgumentButAbsenceIsNot) {
+  auto with_null = app_.invoke("automation_response",
+                               InvokeBody::from_json({{"requestId", "r1"}, {"response", nullptr}}));
+  ASSERT_TRUE(with_null->reply());
+  EXPECT_EQ(with_null->reply()->kind, Reply::Kind::Json);
+  EXPECT_TRUE(with_null->reply()->json.is_null());
+
+  auto missing = app_.invoke("automation_response", InvokeBody::from_json({{"requestId", "r1"}}));
+  ASSERT_TRUE(missing->reply());
+  EXPECT_EQ(missing->reply()->kind, Reply::Kind::Error);
+  EXPECT_NE(missing->reply()->error.find("missing required key response"), std::string::npos);
+}
+
+TEST_F(DispatchTest, TaskCommandsAnswerFromTheWorkerPool) {
+  auto first = app_.invoke("fetch_site_icon", InvokeBody::from_json({{"name", "a"}}));
+  auto second = app_.invoke("fetch_site_icon", InvokeBody::from_json({{"name", "b"}}));
+  EXPECT_TRUE(first->handled());
+  EXPECT_FALSE(first->reply());  // nothing ran on the calling thread
+  EXPECT_EQ(app_.pending_spawned(), 2u);
+  app_.run_spawned();
+  EXPECT_EQ(first->reply()->json, "a");
+  EXPECT_EQ(second->reply()->json, "b");
+}
+
+TEST_F(DispatchTest, EveryHandledCallIsAnsweredOnce) {
+  auto thrown = app_.invoke("relaunch")->reply();
+  ASSERT_TRUE(thrown);
+  EXPECT_EQ(thrown->kind, Reply::Kind::Error);
+  EXPECT_EQ(thrown->error, "broke");
+
+  auto forgotten = app_.invoke("did_copy")->reply();
+  ASSERT_TRUE(forgotten);
+  EXPECT_EQ(forgotten->kind, Reply::Kind::Error);
+}
+
+TEST(ProgramCommands, LandedCommandsAreInTheTable) {
+  for (const char* name : {"did_copy", "set_theme", "page_ready", "flush_done", "set_window_mode",
+                           "get_window_mode"}) {
+    EXPECT_NE(program_commands().find(name), nullptr) << name;
+  }
+  EXPECT_EQ(program_commands().find("Page_ready"), nullptr);
+}
+
+TEST(ProgramCommands, SetThemeWithANumberIsRefusedBeforeItsBodyRuns) {
+  FakeApp app;
+  auto& window = app.add_window("main");
+  app.set_command_handler(dispatch_command);
+  auto reply = app.invoke("set_theme", InvokeBody::from_json({{"theme", 5}}))->reply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->kind, Reply::Kind::Error);
+  EXPECT_NE(reply->error.find("`theme`"), std::string::npos);
+  EXPECT_NE(reply->error.find("`set_theme`"), std::string::npos);
+  EXPECT_TRUE(window.calls().empty());
+}
+
+}  // namespace
+}  // namespace quillett::main
