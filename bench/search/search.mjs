@@ -177,53 +177,71 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
+// Wall time, and the process's CPU time (less disturbed when other work shares the machine).
 function timeOnce(run) {
+  const cpuStart = process.cpuUsage();
   const start = performance.now();
   run();
-  return performance.now() - start;
+  const wall = performance.now() - start;
+  const cpu = process.cpuUsage(cpuStart);
+  return { wall, cpu: (cpu.user + cpu.system) / 1000 };
 }
 
 function timeMedian(run) {
   run();
-  return median(Array.from({ length: RUNS }, () => timeOnce(run)));
+  const samples = Array.from({ length: RUNS }, () => timeOnce(run));
+  return {
+    wall: median(samples.map((sample) => sample.wall)),
+    cpu: median(samples.map((sample) => sample.cpu)),
+  };
 }
 
 const verdict = (ms, target) => (ms < target ? "ok" : "OVER");
 const fmt = (ms) => ms.toFixed(2).padStart(7);
 
 // The very first search of the process: converter tables, JIT and search fields all cold.
-const firstItems = sampleItems();
-const veryFirst = timeOnce(() => rankSnippets(firstItems, "b"));
+const veryFirst = timeOnce(() => rankSnippets(sampleItems(), "b"));
 
-// First search on records never searched before (the vault just opened), process warm.
+// First search on records never searched before (the vault just opened), process warm: the
+// median over three fresh vaults.
+const colds = Array.from({ length: 3 }, () => {
+  const fresh = sampleItems();
+  return timeOnce(() => rankSnippets(fresh, "b"));
+});
+const cold = {
+  wall: median(colds.map((sample) => sample.wall)),
+  cpu: median(colds.map((sample) => sample.cpu)),
+};
 const items = sampleItems();
-const cold = timeOnce(() => rankSnippets(items, "b"));
+rankSnippets(items, "b");
 const coldPlain = timeMedian(() => plainFilter(items, "b"));
 
 // Typing after that first search: each prefix once in order, as a user would, then the medians.
 const cases = ["b", "bj", "baoj", "shipping", "123"];
-const typed = {};
+const slowestPrefix = {};
 for (const query of cases) {
-  typed[query] = [];
+  slowestPrefix[query] = 0;
   for (let end = 1; end <= query.length; end += 1) {
-    const prefix = query.slice(0, end);
-    typed[query].push(timeOnce(() => rankSnippets(items, prefix)));
+    const { wall } = timeOnce(() => rankSnippets(items, query.slice(0, end)));
+    slowestPrefix[query] = Math.max(slowestPrefix[query], wall);
   }
 }
 
-console.log(`search over ${ITEMS} snippets, median of ${RUNS} runs (ms)`);
+console.log(`search over ${ITEMS} snippets; wall and CPU ms, medians of ${RUNS} runs`);
 console.log(
-  `first search cold "b"        ${fmt(cold)}  plain ${fmt(coldPlain)}  ratio ${(cold / coldPlain).toFixed(1)}  ` +
-    `target <${COLD_TARGET_MS} ${verdict(cold, COLD_TARGET_MS)}  (first in process ${veryFirst.toFixed(2)})`,
+  `first search cold "b"   ${fmt(cold.wall)} (cpu ${fmt(cold.cpu)})  plain ${fmt(coldPlain.wall)}  ` +
+    `ratio ${(cold.wall / coldPlain.wall).toFixed(1).padStart(5)}  target <${COLD_TARGET_MS} ` +
+    `${verdict(cold.wall, COLD_TARGET_MS)}  (first in process ${veryFirst.wall.toFixed(2)})`,
 );
 for (const query of cases) {
   const hits = rankSnippets(items, query).length;
   const warm = timeMedian(() => rankSnippets(items, query));
   const plain = timeMedian(() => plainFilter(items, query));
-  const firstTyping = Math.max(...typed[query]);
   console.log(
-    `keystroke ${JSON.stringify(query).padEnd(18)} ${fmt(warm)}  plain ${fmt(plain)}  ratio ${(warm / plain).toFixed(1)}  ` +
-      `target <${WARM_TARGET_MS} ${verdict(warm, WARM_TARGET_MS)}  (${hits} hits; slowest prefix while first typed ${firstTyping.toFixed(2)})`,
+    `keystroke ${JSON.stringify(query).padEnd(13)} ${fmt(warm.wall)} (cpu ${fmt(warm.cpu)})  ` +
+      `plain ${fmt(plain.wall)}  ratio ${(warm.wall / plain.wall).toFixed(1).padStart(5)}  ` +
+      `target <${WARM_TARGET_MS} ${verdict(warm.wall, WARM_TARGET_MS)}  ` +
+      `(${hits} hits; slowest prefix when first typed ${slowestPrefix[query].toFixed(2)})`,
   );
 }
 

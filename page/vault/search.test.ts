@@ -100,6 +100,15 @@ describe("rankSnippets", () => {
     expect(ids(rankSnippets(items, "hello world"))).toEqual(["b", "a", "c", "d"]);
   });
 
+  it.each([
+    ["ПРИВЕТ мир", "привет"],
+    ["ＡＢＣ报价", "ａｂｃ"],
+    ["报价ÉTÉ", "été"],
+    ["报价，１２３", "１２３"],
+  ])("matches %j case-insensitively by %j", (label, query) => {
+    expect(ids(rankSnippets([snippet("a", { label })], query))).toEqual(["a"]);
+  });
+
   it.each(["#1", "1", "#001", "ql-0001"])("finds QL-0001 by %j", (query) => {
     const items = [
       snippet("one", { snippetNumber: "QL-0001" }),

@@ -94,7 +94,16 @@ function field(parts: readonly unknown[], weight: number, usesPinyin: boolean): 
   const text = parts
     .filter((part): part is string => typeof part === "string" && part !== "")
     .join(" ");
-  return { text, lower: text.toLowerCase(), weight, pinyin: usesPinyin };
+  return { text, lower: lowerCased(text), weight, pinyin: usesPinyin };
+}
+
+// Characters without a lower-case form: ASCII other than A to Z, CJK punctuation and characters,
+// full-width punctuation and digits. Most field texts consist of them only and can be kept as
+// they are, which spares converting them through the full Unicode case mapping.
+const caseless = /^[\x00-\x40\x5b-\x7f\u3000-\u303f\u3400-\u9fff\uff01-\uff20\uff3b-\uff5e]*$/;
+
+function lowerCased(text: string): string {
+  return caseless.test(text) ? text : text.toLowerCase();
 }
 
 /** The four weighted search fields of a snippet, built once per item record. */
