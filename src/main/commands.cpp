@@ -6,6 +6,7 @@
 #include "flush/handshake.h"
 #include "main/command_args.h"
 #include "main/dispatch_command.h"
+#include "shell/shell_commands.h"
 #include "window_mode/mode_commands.h"
 
 namespace quillett::main {
@@ -57,6 +58,39 @@ void run_flush_done(App& app, IncomingCommand& command) {
   command.responder.respond(flush::flush_done(app));
 }
 
+void run_relaunch(App& app, IncomingCommand& command) {
+  command.responder.respond(shell::relaunch(app));
+}
+
+void run_set_close_behavior(App& app, IncomingCommand& command) {
+  std::string behavior;
+  if (decode(command, "behavior", behavior)) {
+    command.responder.respond(shell::set_close_behavior(app, behavior));
+  }
+}
+
+void run_set_mini_hide_policy(App& app, IncomingCommand& command) {
+  std::string policy;
+  if (decode(command, "policy", policy)) {
+    command.responder.respond(shell::set_mini_hide_policy(app, policy));
+  }
+}
+
+void run_get_launch_at_login(App& app, IncomingCommand& command) {
+  command.responder.respond(shell::get_launch_at_login(app));
+}
+
+void run_set_launch_at_login(App& app, IncomingCommand& command) {
+  bool enabled = false;
+  if (decode(command, "enabled", enabled)) {
+    command.responder.respond(shell::set_launch_at_login(app, enabled));
+  }
+}
+
+void run_open_data_folder(App& app, IncomingCommand& command) {
+  command.responder.respond(shell::open_data_folder(app));
+}
+
 }  // namespace
 
 const CommandTable& program_commands() {
@@ -67,6 +101,12 @@ const CommandTable& program_commands() {
       {"flush_done", Runs::Task, run_flush_done},
       {"set_window_mode", Runs::Main, run_set_window_mode},
       {"get_window_mode", Runs::Main, run_get_window_mode},
+      {"relaunch", Runs::Main, run_relaunch},
+      {"set_close_behavior", Runs::Main, run_set_close_behavior},
+      {"set_mini_hide_policy", Runs::Main, run_set_mini_hide_policy},
+      {"get_launch_at_login", Runs::Main, run_get_launch_at_login},
+      {"set_launch_at_login", Runs::Main, run_set_launch_at_login},
+      {"open_data_folder", Runs::Main, run_open_data_folder},
   };
   static const CommandTable table(entries);
   return table;

@@ -126,8 +126,10 @@ TEST_F(DispatchTest, EveryHandledCallIsAnsweredOnce) {
 }
 
 TEST(ProgramCommands, LandedCommandsAreInTheTable) {
-  for (const char* name : {"did_copy", "set_theme", "page_ready", "flush_done", "set_window_mode",
-                           "get_window_mode"}) {
+  for (const char* name :
+       {"did_copy", "set_theme", "page_ready", "flush_done", "set_window_mode", "get_window_mode",
+        "relaunch", "set_close_behavior", "set_mini_hide_policy", "get_launch_at_login",
+        "set_launch_at_login", "open_data_folder"}) {
     EXPECT_NE(program_commands().find(name), nullptr) << name;
   }
   EXPECT_EQ(program_commands().find("Page_ready"), nullptr);
