@@ -1,0 +1,100 @@
+#include "main/app_main.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "automation/bridge_state.h"
+#include "flush/flush.h"
+#include "main/context.h"
+#include "main/dispatch_command.h"
+#include "main/setup_app.h"
+#include "platform/gtk/gtk_app.h"
+#include "shell/shell.h"
+#include "update/updates.h"
+#include "window_mode/window_mode.h"
+
+namespace quillett::main {
+
+namespace {
+
+constexpr std::size_t kContextStackSize = 8u * 1024 * 1024;
+
+[[noreturn]] void fail_fast(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+// The second launch's summons. Stand-in until the shell module's handler
+// is wired in: bring the main window up.
+void on_second_instance(platform::App& app, const std::vector<std::string>&, const std::string&) {
+  if (platform::Window* window = app.window(window_mode::kMainWindowLabel)) {
+    (void)window->unminimize();
+    (void)window->show();
+    (void)window->set_focus();
+  }
+}
+
+void* context_thread_main(void* out) {
+  pthread_setname_np(pthread_self(), "context");
+  auto built = build_generated_context();
+  if (!built) fail_fast(built.error());
+  *static_cast<std::optional<platform::AppConfig>*>(out) = std::move(built).value();
+  return nullptr;
+}
+
+}  // namespace
+
+platform::AppBuilder assemble_app() {
+  platform::AppBuilder builder;
+  builder.on_second_instance = on_second_instance;
+  builder.autostart_args = {"--hidden"};
+  builder.opener = true;
+  builder.clipboard = true;
+
+  builder.states.manage(std::make_shared<window_mode::WindowMode>());
+  builder.states.manage(std::make_shared<shell::Shell>());
+  builder.states.manage(std::make_shared<flush::Flush>());
+  builder.states.manage(std::make_shared<update::Updates>());
+  builder.states.manage(std::make_shared<automation::Bridge>());
+
+  builder.command_handler = dispatch_command;
+  builder.setup = setup_app_shim;
+  return builder;
+}
+
+platform::AppConfig build_config_on_context_thread() {
+  std::optional<platform::AppConfig> config;
+  pthread_attr_t attributes;
+  pthread_t thread;
+  if (pthread_attr_init(&attributes) != 0 ||
+      pthread_attr_setstacksize(&attributes, kContextStackSize) != 0 ||
+      pthread_create(&thread, &attributes, context_thread_main, &config) != 0) {
+    fail_fast("unable to create thread with 8MiB stack");
+  }
+  pthread_attr_destroy(&attributes);
+  pthread_join(thread, nullptr);
+  if (!config) fail_fast("building the configuration gave no result");
+  return std::move(*config);
+}
+
+void app_main(int argc, char** argv) {
+  platform::AppBuilder builder = assemble_app();
+  platform::AppConfig config = build_config_on_context_thread();
+  std::vector<std::string> args(argv, argv + argc);
+
+  auto app = platform::gtk::build_app(std::move(builder), std::move(config), std::move(args));
+  if (!app) fail_fast("Quillet failed to start: " + app.error());
+
+  int code = platform::gtk::run_app(*app.value(), nullptr);
+  std::fflush(nullptr);
+  // Workers may still be inside a task; end without running their destructors.
+  std::_Exit(code);
+}
+
+}  // namespace quillett::main

@@ -1,0 +1,5 @@
+#include "main/app_main.h"
+
+int main(int argc, char** argv) {
+  quillett::main::app_main(argc, argv);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/window.h"
+
+namespace quillett::platform::gtk {
+
+// What a window needs from the application that owns it.
+struct WindowHooks {
+  // A link or window.open() meant for a new window (http, https, mailto, tel).
+  std::function<void(const std::string& url)> open_external;
+  // The window has been destroyed (main thread).
+  std::function<void()> destroyed;
+};
+
+// A GtkWindow holding one WebKitWebView. Created and destroyed on the main
+// thread; every Window method may be called from any thread.
+class GtkWebWindow final : public Window {
+ public:
+  // Takes a floating/new reference of `view` and shows `config.url` in it.
+  GtkWebWindow(const WindowConfig& config, WebKitWebView* view, WindowHooks hooks);
+  ~GtkWebWindow() override;
+
+  std::string label() const override { return label_; }
+  WebKitWebView* web_view() const { return view_; }
+  bool destroyed() const { return window_ == nullptr; }
+
+  Status show() override;
+  Status hide() override;
+  Status set_focus() override;
+  Status minimize() override;
+  Status unminimize() override;
+  Status unmaximize() override;
+  Status toggle_maximize() override;
+  Status set_fullscreen(bool on) override;
+
+  Result<bool> is_minimized() const override;
+  Result<bool> is_maximized() const override;
+  Result<bool> is_fullscreen() const override;
+  Result<bool> is_visible() const override;
+
+  Result<double> scale_factor() const override;
+  Result<PhysicalPoint> outer_position() const override;
+  Result<PhysicalSize> inner_size() const override;
+
+  Status set_min_size(std::optional<LogicalSize> size) override;
+  Status set_max_size(std::optional<LogicalSize> size) override;
+  Status set_size(LogicalSize size) override;
+  Status set_position(LogicalPoint position) override;
+  Status set_maximizable(bool on) override;
+  Status set_always_on_top(bool on) override;
+  Status set_theme(WindowTheme theme) override;
+
+  Status start_dragging() override;
+
+  std::vector<MonitorInfo> monitors() const override;
+
+  void set_event_handler(WindowEventHandler handler) override;
+
+  // Main thread: destroys the GTK window (and with it the web view).
+  void destroy_now();
+
+ private:
+  struct ButtonPress {
+    int button = 0;
+    int x_root = 0;
+    int y_root = 0;
+    guint32 time = 0;
+  };
+
+  Status on_main(std::function<Status()> fn);
+  template <class T>
+  Result<T> query(std::function<T()> fn) const;
+
+  void fire(WindowEvent::Kind kind, bool* prevent_close = nullptr);
+  void apply_size_hints();
+  void apply_functions();
+  void remember_bounds();
+
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_realize(GtkWidget*, gpointer self);
+  static void on_map(GtkWidget*, gpointer self);
+  static gboolean on_button_press(GtkWidget*, GdkEventButton*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+  static void on_web_view_close(WebKitWebView*, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer self);
+
+  std::string label_;
+  std::string origin_prefix_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WindowHooks hooks_;
+  WindowEventHandler handler_;
+
+  // Main-thread state.
+  std::optional<LogicalSize> min_size_;
+  std::optional<LogicalSize> max_size_;
+  bool maximizable_ = true;
+  GdkWindowState state_ = GdkWindowState(0);
+  std::optional<ButtonPress> last_press_;
+  // X11 reports no real position for an unmapped window: answer the last
+  // position seen while mapped (or the requested one).
+  LogicalPoint last_mapped_position_;
+  LogicalSize last_mapped_size_;
+  LogicalPoint last_position_seen_;
+  LogicalSize last_size_seen_;
+  std::optional<LogicalRect> last_normal_bounds_;
+};
+
+}  // namespace quillett::platform::gtk

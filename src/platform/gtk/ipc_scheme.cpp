@@ -1,0 +1,213 @@
+#include "platform/gtk/ipc_scheme.h"
+
+#include <libsoup/soup.h>
+
+#include <cctype>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "platform/gtk/main_thread.h"
+#include "platform/gtk/scheme_response.h"
+
+namespace quillett::platform::gtk {
+
+namespace {
+
+constexpr std::string_view kIpcPrefix = "ipc://localhost/";
+constexpr std::size_t kMaxBody = 256u * 1024 * 1024;
+
+std::string lower(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string header(SoupMessageHeaders* headers, const char* name) {
+  if (!headers) return {};
+  const char* value = soup_message_headers_get_one(headers, name);
+  return value ? value : "";
+}
+
+SchemeResponse error_response(int status, const std::string& message) {
+  SchemeResponse response;
+  response.status = status;
+  response.content_type = "application/json";
+  response.body = nlohmann::json(message).dump();
+  return response;
+}
+
+void add_cors(SchemeResponse& response, const std::string& origin) {
+  response.headers.emplace_back("Access-Control-Allow-Origin", origin);
+  response.headers.emplace_back("Vary", "Origin");
+}
+
+bool read_body(WebKitURISchemeRequest* request, Bytes& out) {
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return true;
+  std::uint8_t buffer[64 * 1024];
+  bool ok = true;
+  while (true) {
+    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > kMaxBody) {
+      ok = false;
+      break;
+    }
+    out.insert(out.end(), buffer, buffer + n);
+  }
+  g_object_unref(stream);
+  return ok;
+}
+
+SchemeResponse reply_response(Reply reply, const std::string& origin) {
+  SchemeResponse response;
+  switch (reply.kind) {
+    case Reply::Kind::Json:
+      response.content_type = "application/json";
+      response.body = reply.json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      break;
+    case Reply::Kind::Bytes:
+      response.content_type = "application/octet-stream";
+      response.body.assign(reply.bytes.begin(), reply.bytes.end());
+      break;
+    case Reply::Kind::Error:
+      response = error_response(400, reply.error);
+      break;
+  }
+  add_cors(response, origin);
+  return response;
+}
+
+// One request waiting for its command's answer. A command that drops its
+// responder without answering still ends the request, so the page's promise
+// never hangs.
+class PendingRequest {
+ public:
+  PendingRequest(WebKitURISchemeRequest* request, std::string origin)
+      : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))), origin_(std::move(origin)) {}
+  PendingRequest(const PendingRequest&) = delete;
+  PendingRequest& operator=(const PendingRequest&) = delete;
+  ~PendingRequest() {
+    if (request_) finish(Reply::of_error("the command gave no answer"));
+  }
+
+  void answer(Reply reply) { finish(std::move(reply)); }
+
+ private:
+  void finish(Reply reply) {
+    WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
+    if (!request) return;
+    auto done = [request, origin = origin_, reply = std::move(reply)]() mutable {
+      finish_scheme_request(request, reply_response(std::move(reply), origin));
+      g_object_unref(request);
+    };
+    if (is_main_thread()) {
+      done();
+    } else {
+      post_to_main(std::move(done));
+    }
+  }
+
+  WebKitURISchemeRequest* request_;
+  std::string origin_;
+};
+
+}  // namespace
+
+void handle_ipc_request(WebKitURISchemeRequest* request, const IpcSchemeContext& context) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  std::string origin = header(headers, "Origin");
+  const char* method_text = webkit_uri_scheme_request_get_http_method(request);
+  std::string method = method_text ? method_text : "";
+
+  // Nothing but our own pages may call the shell.
+  if (origin != context.origin) {
+    finish_scheme_request(request, error_response(403, "origin not allowed"));
+    return;
+  }
+
+  if (method == "OPTIONS") {
+    SchemeResponse response;
+    response.status = 204;
+    add_cors(response, context.origin);
+    response.headers.emplace_back("Access-Control-Allow-Methods", "POST");
+    std::string asked = header(headers, "Access-Control-Request-Headers");
+    if (!asked.empty()) response.headers.emplace_back("Access-Control-Allow-Headers", asked);
+    response.headers.emplace_back("Access-Control-Max-Age", "600");
+    finish_scheme_request(request, std::move(response));
+    return;
+  }
+
+  if (method != "POST") {
+    auto response = error_response(405, "method not allowed");
+    add_cors(response, context.origin);
+    finish_scheme_request(request, std::move(response));
+    return;
+  }
+
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  std::string_view target = uri ? uri : "";
+  if (!target.starts_with(kIpcPrefix)) {
+    auto response = error_response(400, "unknown IPC address");
+    add_cors(response, context.origin);
+    finish_scheme_request(request, std::move(response));
+    return;
+  }
+  std::string encoded(target.substr(kIpcPrefix.size()));
+  if (auto query = encoded.find_first_of("?#"); query != std::string::npos) encoded.resize(query);
+  g_autofree char* decoded = g_uri_unescape_string(encoded.c_str(), nullptr);
+  if (!decoded) {
+    auto response = error_response(400, "malformed command name");
+    add_cors(response, context.origin);
+    finish_scheme_request(request, std::move(response));
+    return;
+  }
+
+  IncomingCommand command;
+  command.name = decoded;
+  if (headers) {
+    SoupMessageHeadersIter iter;
+    soup_message_headers_iter_init(&iter, headers);
+    const char* name = nullptr;
+    const char* value = nullptr;
+    while (soup_message_headers_iter_next(&iter, &name, &value)) {
+      command.headers[lower(name)] = value;
+    }
+  }
+
+  Bytes body;
+  if (!read_body(request, body)) {
+    auto response = error_response(400, "unreadable request body");
+    add_cors(response, context.origin);
+    finish_scheme_request(request, std::move(response));
+    return;
+  }
+  std::string content_type = lower(header(headers, "Content-Type"));
+  if (content_type.starts_with("application/octet-stream")) {
+    command.body = InvokeBody::from_bytes(std::move(body));
+  } else if (body.empty()) {
+    command.body = InvokeBody::from_json(nlohmann::json::object());
+  } else {
+    auto value = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    if (value.is_discarded()) {
+      auto response = error_response(400, "request body is not JSON");
+      add_cors(response, context.origin);
+      finish_scheme_request(request, std::move(response));
+      return;
+    }
+    command.body = InvokeBody::from_json(std::move(value));
+  }
+
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  command.window_label = view && context.label_of ? context.label_of(view) : "";
+
+  auto pending = std::make_shared<PendingRequest>(request, context.origin);
+  command.responder = Responder([pending](Reply reply) { pending->answer(std::move(reply)); });
+  context.router->route(*context.app, std::move(command));
+}
+
+}  // namespace quillett::platform::gtk

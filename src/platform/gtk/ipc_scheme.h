@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <webkit2/webkit2.h>
+
+#include "platform/app.h"
+#include "platform/ipc_router.h"
+
+namespace quillett::platform::gtk {
+
+struct IpcSchemeContext {
+  App* app = nullptr;
+  const IpcRouter* router = nullptr;
+  std::string origin;  // the only origin allowed to call, e.g. "quillet://localhost"
+  // Label of the window that shows `view`, or empty for an unknown view.
+  std::function<std::string(WebKitWebView* view)> label_of;
+};
+
+// Answers ipc://localhost/<command>: POST from our origin only, JSON or raw
+// body with request headers in, 200 JSON / octet-stream or 400 with a JSON
+// error string out. CORS preflights (OPTIONS) are answered for our origin.
+void handle_ipc_request(WebKitURISchemeRequest* request, const IpcSchemeContext& context);
+
+}  // namespace quillett::platform::gtk

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glib.h>
+
+#include "platform/single_instance_message.h"
+
+namespace quillett::platform::gtk {
+
+// One running copy per user: a Unix-domain socket named after the identifier
+// with "-sim" in the user's runtime folder. The first instance listens on it;
+// a later launch connects, hands over its message and ends.
+class SingleInstance {
+ public:
+  using MessageHandler = std::function<void(const SecondInstanceMessage&)>;
+
+  enum class Role {
+    First,      // we own the socket and listen on it
+    Handed,     // another instance runs and has our message: exit 0
+    Unguarded,  // no usable socket folder: run as a normal instance
+  };
+
+  // Called on the main thread before any window exists.
+  static std::unique_ptr<SingleInstance> start(const std::string& identifier,
+                                               const std::string& message, Role& role);
+
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // Starts delivering messages of later launches on the main context.
+  void listen(MessageHandler handler);
+  // Stops listening and removes the socket (only if it is still ours).
+  void release();
+
+  const std::filesystem::path& socket_path() const { return path_; }
+
+ private:
+  struct Connection;
+  SingleInstance(std::filesystem::path path, int fd, ino_t inode);
+  static gboolean on_accept(gint fd, GIOCondition, gpointer self);
+  static gboolean on_readable(gint fd, GIOCondition, gpointer connection);
+  static gboolean on_timeout(gpointer connection);
+  void close_connection(Connection* connection);
+
+  std::filesystem::path path_;
+  int fd_ = -1;
+  ino_t inode_ = 0;
+  guint watch_ = 0;
+  MessageHandler handler_;
+  std::map<Connection*, std::unique_ptr<Connection>> connections_;
+};
+
+// The folder holding the socket: $XDG_RUNTIME_DIR when it is private to us,
+// else /tmp/quillett-<uid> (created 0700). None when neither is safe.
+std::optional<std::filesystem::path> single_instance_folder();
+
+// The message of this launch: working folder (empty when unreadable) and args.
+std::string second_launch_message(const std::vector<std::string>& args);
+
+}  // namespace quillett::platform::gtk

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "gtk_test_support.h"
+#include "platform/gtk/gtk_app.h"
+#include "platform/gtk/gtk_window.h"
+#include "platform/ipc_router.h"
+
+namespace quillett::platform::gtk {
+namespace {
+
+using gtk_test::pump_until;
+using gtk_test::run_js;
+using nlohmann::json;
+
+constexpr char kDocument[] =
+    "<!doctype html><html><head><title>Test</title><script src=\"/app.js\"></script>"
+    "<script>window.inlineRan = true;</script></head><body>test</body></html>";
+constexpr char kScript[] = "window.appLoaded = true;";
+
+struct Backend {
+  gtk_test::TestAssets assets;
+  std::unique_ptr<App> app;
+  std::atomic<int> commands_seen{0};
+  std::atomic<int> task_thread_replies{0};
+};
+
+Backend* backend = nullptr;
+
+AppConfig test_config(const AssetTable* assets) {
+  AppConfig config;
+  config.display_name = "Quillett";
+  config.version.major = 1;
+  config.version.minor = 67;
+  config.identifier = "dev.quillett.gtktest";
+  config.origin = "quillet://localhost";
+  config.csp = "default-src 'self'; script-src 'self'; connect-src 'self' ipc:";
+  config.assets = assets;
+  Capability capability;
+  capability.identifier = "main-capability";
+  capability.windows = {"main"};
+  capability.grants = {{"event", "listen"},
+                       {"event", "unlisten"},
+                       {"app", "version"},
+                       {"window", "title"},
+                       {"clipboard", "write_text"}};
+  config.capabilities.push_back(capability);
+  return config;
+}
+
+// The program side: a few commands that show what the IPC path carries.
+bool test_commands(App& app, IncomingCommand& command) {
+  backend->commands_seen++;
+  if (command.name == "echo") {
+    command.responder.respond(Reply::of_json(command.body.json));
+    return true;
+  }
+  if (command.name == "raw") {
+    // Reversed body, then the header's value.
+    Bytes out(command.body.bytes.rbegin(), command.body.bytes.rend());
+    std::string name =
+        command.headers.count("x-test-name") ? command.headers.at("x-test-name") : "";
+    out.insert(out.end(), name.begin(), name.end());
+    command.responder.respond(Reply::of_bytes(out));
+    return true;
+  }
+  if (command.name == "fail") {
+    command.responder.respond(Reply::of_error("bad thing"));
+    return true;
+  }
+  if (command.name == "later") {
+    // Answered from a worker thread.
+    auto shared = std::make_shared<IncomingCommand>(std::move(command));
+    app.spawn([shared] { shared->responder.respond(Reply::of_json("from a worker")); });
+    return true;
+  }
+  return false;
+}
+
+class GtkBackendTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string home = gtk_test::make_private_dir("quillett-gtk-test");
+    // No accessibility bus: its launcher would register with the session
+    // manager stand-ins of other tests on the same private bus.
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/quillett-test-a11y", 1);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    backend = new Backend();
+    backend->assets.add("/index.html", kDocument);
+    backend->assets.add("/app.js", kScript);
+
+    AppBuilder builder;
+    builder.clipboard = true;
+    builder.opener = true;
+    builder.command_handler = test_commands;
+    builder.setup = [](App& app) -> Status {
+      WindowConfig config;
+      config.label = "main";
+      config.url = "quillet://localhost/index.html";
+      config.title = "Quillett";
+      config.init_script = "window.initScriptRan = typeof globalThis.__quilletShell;";
+      config.inner_size = {680, 620};
+      config.min_inner_size = LogicalSize{680, 620};
+      auto window = app.create_window(config);
+      return window ? Status::ok() : Status::failure(window.error());
+    };
+    auto built = build_app(std::move(builder), test_config(&backend->assets), {"quillett-test"});
+    ASSERT_TRUE(built) << built.error();
+    backend->app = std::move(built).value();
+    ASSERT_TRUE(pump_until([] { return page_ready(view()); }, std::chrono::seconds(30)))
+        << "the test document never loaded";
+  }
+
+  static WebKitWebView* view(const char* label = "main") {
+    auto* window = dynamic_cast<GtkWebWindow*>(backend->app->window(label));
+    return window ? window->web_view() : nullptr;
+  }
+
+  static bool page_ready(WebKitWebView* web_view) {
+    return run_js(web_view,
+                  "return document.readyState === 'complete' && window.appLoaded === true;",
+                  std::chrono::seconds(2)) == json(true);
+  }
+
+  static App& app() { return *backend->app; }
+};
+
+TEST_F(GtkBackendTest, ServesTheDocumentUnderItsPolicyWithTheScriptsInjectedFirst) {
+  EXPECT_EQ(run_js(view(), "return document.title;"), "Test");
+  EXPECT_EQ(run_js(view(), "return location.origin;"), "quillet://localhost");
+  // The policy header came with the document: the unhashed inline script did not run.
+  EXPECT_EQ(run_js(view(), "return window.inlineRan === undefined;"), json(true));
+  // The init script ran after the core script, before the page.
+  EXPECT_EQ(run_js(view(), "return window.initScriptRan;"), "object");
+}
+
+TEST_F(GtkBackendTest, InvokeCarriesJsonRawBodiesHeadersAndErrors) {
+  EXPECT_EQ(run_js(view(), "return await __quilletShell.invoke('echo', {a: 1, s: 'ü|x'});"),
+            json({{"a", 1}, {"s", "ü|x"}}));
+  EXPECT_EQ(run_js(view(), "return await __quilletShell.invoke('echo');"), json::object());
+  EXPECT_EQ(run_js(view(),
+                   "const r = await __quilletShell.invoke('raw', new Uint8Array([1, 2, 3]),"
+                   "  {headers: {'x-test-name': 'AB'}});"
+                   "return [r instanceof ArrayBuffer, Array.from(new Uint8Array(r))];"),
+            json::parse(R"([true, [3, 2, 1, 65, 66]])"));
+  EXPECT_EQ(run_js(view(),
+                   "try { await __quilletShell.invoke('fail'); return 'resolved'; }"
+                   "catch (e) { return e; }"),
+            "bad thing");
+  EXPECT_EQ(run_js(view(),
+                   "try { await __quilletShell.invoke('no_such_command'); return 'resolved'; }"
+                   "catch (e) { return e; }"),
+            IpcRouter::not_found_text("no_such_command"));
+  EXPECT_EQ(run_js(view(), "return await __quilletShell.invoke('later');"), "from a worker");
+}
+
+TEST_F(GtkBackendTest, PluginOperationsFollowThePermissionTable) {
+  EXPECT_EQ(run_js(view(), "return await __quilletShell.invoke('plugin:app|version');"), "1.67.0");
+  // Not granted.
+  EXPECT_EQ(run_js(view(),
+                   "try { await __quilletShell.invoke('plugin:opener|open_url', "
+                   "{url: 'https://example.com/'}); return 'resolved'; } catch (e) { return e; }"),
+            IpcRouter::refused_text("plugin:opener|open_url"));
+  // Granted, but the shell has no such operation.
+  EXPECT_EQ(run_js(view(),
+                   "try { await __quilletShell.invoke('plugin:window|title'); return 'resolved'; }"
+                   "catch (e) { return e; }"),
+            IpcRouter::not_found_text("plugin:window|title"));
+}
+
+TEST_F(GtkBackendTest, RequestsFromAnotherOriginNeverReachTheCommands) {
+  int before = backend->commands_seen;
+  // A document of an opaque origin calling the IPC scheme directly.
+  WindowConfig config;
+  config.label = "probe";
+  config.url = "quillet://localhost/index.html";
+  auto window = app().create_window(config);
+  ASSERT_TRUE(window) << window.error();
+  ASSERT_TRUE(pump_until([] { return page_ready(view("probe")); }, std::chrono::seconds(20)));
+  webkit_web_view_load_html(view("probe"), "<html><body>elsewhere</body></html>", nullptr);
+  ASSERT_TRUE(pump_until([] {
+    return run_js(view("probe"),
+                  "return location.href === 'about:blank' && "
+                  "document.readyState === 'complete';",
+                  std::chrono::seconds(2)) == json(true);
+  }));
+  json result =
+      run_js(view("probe"),
+             "try {"
+             "  const r = await fetch('ipc://localhost/echo', {method: 'POST', body: '{}',"
+             "    headers: {'Content-Type': 'application/json'}});"
+             "  return 'status ' + r.status;"
+             "} catch (e) { return 'failed'; }");
+  EXPECT_EQ(result, "failed");
+  EXPECT_EQ(backend->commands_seen, before);
+  dynamic_cast<GtkWebWindow*>(*window)->destroy_now();
+}
+
+TEST_F(GtkBackendTest, EmittedEventsReachPageAndShellListeners) {
+  std::atomic<int> shell_heard{0};
+  app().listen("test:ping", [&](const json& payload) {
+    if (payload == json({{"n", 1}})) shell_heard++;
+  });
+  ASSERT_EQ(run_js(view(),
+                   "window.heard = [];"
+                   "window.stopPing = await __quilletShell.listen('test:ping',"
+                   "  e => window.heard.push([e.event, e.payload]));"
+                   "return true;"),
+            json(true));
+  std::thread([] { backend->app->emit("test:ping", {{"n", 1}}); }).join();
+  app().emit("test:other", "ignored");
+  ASSERT_TRUE(pump_until([] { return run_js(view(), "return window.heard.length;") == json(1); }));
+  EXPECT_EQ(run_js(view(), "return window.heard;"), json::parse(R"([["test:ping", {"n": 1}]])"));
+  EXPECT_EQ(shell_heard, 1);
+  // After unlisten the page handler hears nothing more.
+  run_js(view(), "window.stopPing(); return true;");
+  app().emit("test:ping", "again");
+  gtk_test::pump_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(run_js(view(), "return window.heard.length;"), json(1));
+}
+
+TEST_F(GtkBackendTest, WindowCallsFromAnotherThreadRunOnTheMainThread) {
+  Window* window = app().window("main");
+  ASSERT_NE(window, nullptr);
+  std::atomic<bool> finished{false};
+  Result<bool> visible_after_show = Result<bool>::failure("not run");
+  Result<bool> visible_after_hide = Result<bool>::failure("not run");
+  std::thread worker([&] {
+    (void)window->show();
+    visible_after_show = window->is_visible();
+    (void)window->hide();
+    visible_after_hide = window->is_visible();
+    finished = true;
+  });
+  ASSERT_TRUE(pump_until([&] { return finished.load(); }));
+  worker.join();
+  EXPECT_TRUE(visible_after_show && visible_after_show.value());
+  EXPECT_TRUE(visible_after_hide && !visible_after_hide.value());
+  EXPECT_EQ(app().window("nope"), nullptr);
+}
+
+TEST_F(GtkBackendTest, HiddenWindowAnswersItsLastMappedPlacement) {
+  Window* window = app().window("main");
+  ASSERT_TRUE(window->set_position({200, 150}));
+  ASSERT_TRUE(window->show());
+  gtk_test::pump_for(std::chrono::milliseconds(500));
+  auto shown = window->outer_position();
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(window->hide());
+  gtk_test::pump_for(std::chrono::milliseconds(200));
+  auto hidden = window->outer_position();
+  ASSERT_TRUE(hidden);
+  EXPECT_EQ(hidden->x, shown->x);
+  EXPECT_EQ(hidden->y, shown->y);
+  auto size = window->inner_size();
+  ASSERT_TRUE(size);
+  EXPECT_GE(size->width, 680);
+  EXPECT_GE(size->height, 620);
+  EXPECT_FALSE(window->monitors().empty());
+}
+
+// Not an assertion: the answer decides how the page may wait for a paint
+// before the window is shown.
+TEST_F(GtkBackendTest, ReportsWhetherAnimationFramesRunInANeverMappedWindow) {
+  WindowConfig config;
+  config.label = "never-mapped";
+  config.url = "quillet://localhost/index.html";
+  auto window = app().create_window(config);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(
+      pump_until([] { return page_ready(view("never-mapped")); }, std::chrono::seconds(20)));
+  json answer = run_js(view("never-mapped"),
+                       "return await new Promise(resolve => {"
+                       "  requestAnimationFrame(() => requestAnimationFrame(() => resolve('ran')));"
+                       "  setTimeout(() => resolve('not run within 2 s'), 2000);"
+                       "});");
+  std::printf("requestAnimationFrame in a never-mapped window: %s\n", answer.dump().c_str());
+  dynamic_cast<GtkWebWindow*>(*window)->destroy_now();
+}
+
+}  // namespace
+}  // namespace quillett::platform::gtk

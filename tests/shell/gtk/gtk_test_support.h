@@ -1,0 +1,118 @@
+#pragma once
+
+// Helpers for tests that drive the real GTK/WebKitGTK backend (header only:
+// every *_test.cpp here is one binary).
+
+#include <brotli/encode.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <webkit2/webkit2.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/config.h"
+
+namespace quillett::gtk_test {
+
+// Page files compressed at run time, served by the real asset scheme.
+class TestAssets : public platform::AssetTable {
+ public:
+  void add(const std::string& key, const std::string& text) {
+    std::size_t size = BrotliEncoderMaxCompressedSize(text.size());
+    std::vector<std::uint8_t> out(size);
+    if (!BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
+                               text.size(), reinterpret_cast<const std::uint8_t*>(text.data()),
+                               &size, out.data())) {
+      throw std::runtime_error("brotli failed");
+    }
+    out.resize(size);
+    auto [it, inserted] = files_.insert_or_assign(key, File{std::move(out), {}});
+    File& file = it->second;
+    file.asset.key = it->first;
+    file.asset.data = file.bytes.data();
+    file.asset.length = file.bytes.size();
+    file.asset.plain_length = text.size();
+  }
+  const platform::EmbeddedAsset* find(std::string_view key) const override {
+    auto it = files_.find(key);
+    return it == files_.end() ? nullptr : &it->second.asset;
+  }
+  std::vector<std::string_view> keys() const override {
+    std::vector<std::string_view> list;
+    for (const auto& entry : files_) list.push_back(entry.first);
+    return list;
+  }
+
+ private:
+  struct File {
+    std::vector<std::uint8_t> bytes;
+    platform::EmbeddedAsset asset;
+  };
+  std::map<std::string, File, std::less<>> files_;
+};
+
+// Runs the default main context until `done` or the timeout; true when done.
+inline bool pump_until(const std::function<bool()>& done,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  auto until = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+  }
+  return true;
+}
+
+inline void pump_for(std::chrono::milliseconds duration) {
+  pump_until([] { return false; }, duration);
+}
+
+struct JsCall {
+  bool done = false;
+  nlohmann::json result;
+};
+
+inline void on_js_done(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* call = static_cast<JsCall*>(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &error);
+  if (!value) {
+    call->result = {{"error", error ? error->message : "unknown"}};
+    if (error) g_error_free(error);
+  } else {
+    if (!jsc_value_is_undefined(value)) {
+      g_autofree char* text = jsc_value_to_json(value, 0);
+      call->result = text ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+    }
+    g_object_unref(value);
+  }
+  call->done = true;
+}
+
+// Runs `body` as an async function in the page and returns its JSON result;
+// a rejection or exception yields {"error": message}.
+inline nlohmann::json run_js(WebKitWebView* view, const std::string& body,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  auto* call = new JsCall();  // leaked on timeout: the callback may still come
+  webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, nullptr, nullptr,
+                                                 nullptr, on_js_done, call);
+  if (!pump_until([&] { return call->done; }, timeout)) return {{"error", "timeout"}};
+  nlohmann::json result = std::move(call->result);
+  delete call;
+  return result;
+}
+
+// A fresh private folder under /tmp, mode 0700.
+inline std::string make_private_dir(const std::string& stem) {
+  std::string pattern = "/tmp/" + stem + "-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+}  // namespace quillett::gtk_test
