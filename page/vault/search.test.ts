@@ -100,6 +100,17 @@ describe("rankSnippets", () => {
     expect(ids(rankSnippets(items, "hello world"))).toEqual(["b", "a", "c", "d"]);
   });
 
+  it("orders by use count also for counts that are not small whole numbers", () => {
+    const items = [
+      snippet("low", { secret: "x", useCount: 1.5 }),
+      snippet("huge", { secret: "x", useCount: 1e300 }),
+      snippet("none", { secret: "x" }),
+      snippet("two", { secret: "x", useCount: 2 }),
+      snippet("alsoNone", { secret: "x", useCount: Number.NaN }),
+    ];
+    expect(ids(rankSnippets(items, "x"))).toEqual(["huge", "two", "low", "none", "alsoNone"]);
+  });
+
   it.each([
     ["ПРИВЕТ мир", "привет"],
     ["ＡＢＣ报价", "ａｂｃ"],
