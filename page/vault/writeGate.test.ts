@@ -5,6 +5,7 @@ import {
   assertWritesOpen,
   closeWrites,
   registerFlusher,
+  registerOperationWaiter,
   reopenWrites,
   writesClosed,
   WritesClosedError,
@@ -56,6 +57,23 @@ describe("write gate", () => {
     order.length = 0;
     await closeWrites();
     expect(order).toEqual([]);
+  });
+
+  it("waits for tracked operations before closing, even when one fails", async () => {
+    const gate = deferred();
+    const order: string[] = [];
+    const removeSlow = registerOperationWaiter(async () => {
+      await gate.promise;
+      order.push("pictures");
+    });
+    const removeFailing = registerOperationWaiter(() => Promise.reject(new Error("x")));
+    const closing = closeWrites().then(() => order.push("closed"));
+    await Promise.resolve();
+    gate.resolve();
+    await closing;
+    expect(order).toEqual(["pictures", "closed"]);
+    removeSlow();
+    removeFailing();
   });
 
   it("names its error and message", () => {

@@ -13,7 +13,11 @@ export class WritesClosedError extends Error {
 
 export type Flusher = () => unknown;
 
+/** Settles once a tracked kind of operation (picture writes, say) has none in flight. */
+export type OperationWaiter = () => Promise<unknown>;
+
 const flushers = new Set<Flusher>();
+const waiters = new Set<OperationWaiter>();
 let closed = false;
 
 /** Adds a function that `closeWrites` runs first; returns its removal. */
@@ -25,13 +29,28 @@ export function registerFlusher(flush: Flusher): () => void {
   };
 }
 
+/** Adds a waiter that `closeWrites` and the vault flush wait for; returns its removal. */
+export function registerOperationWaiter(wait: OperationWaiter): () => void {
+  const entry: OperationWaiter = () => wait();
+  waiters.add(entry);
+  return () => {
+    waiters.delete(entry);
+  };
+}
+
+/** Waits for every registered waiter; a failing one does not stop the others. */
+export async function waitForTrackedOperations(): Promise<void> {
+  await Promise.allSettled([...waiters].map(async (wait) => wait()));
+}
+
 /**
  * Runs every registered flusher (one failing does not stop the others), waits
- * for queued store writes, then refuses every further write.
+ * for queued store writes and tracked operations, then refuses every further write.
  */
 export async function closeWrites(): Promise<void> {
   await Promise.allSettled([...flushers].map(async (flush) => flush()));
   await waitForStoreWrites();
+  await waitForTrackedOperations();
   closed = true;
 }
 

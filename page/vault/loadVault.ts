@@ -1,0 +1,45 @@
+// Opening the stored vault when the page starts, creating key and vault on the first run.
+import { newDeviceKey, readDeviceKey, writeDeviceKey } from "../crypto/deviceKey";
+import { encryptVault, readVault } from "../crypto/vaultEnvelope";
+import { buildVault } from "./document";
+import { saveMessages } from "./saveMessages";
+import { KEY_DEVICE_KEY, KEY_VAULT } from "./storageKeys";
+import type { VaultData } from "./types";
+import { assertWritesOpen } from "./writeGate";
+
+export type OpenedVault =
+  | { ok: true; data: VaultData; deviceKey: string; firstRun: boolean }
+  | { ok: false; error: string };
+
+/** Stores a new empty vault under the stored device key, or a new one when there is none. */
+async function createFirstVault(storage: Storage): Promise<OpenedVault> {
+  const deviceKey = (await readDeviceKey(storage)) ?? newDeviceKey();
+  const data = buildVault([], undefined, 1);
+  const envelope = await encryptVault(data, deviceKey);
+  // The key goes first: a vault must never be stored without the key that opens it.
+  await writeDeviceKey(deviceKey, storage);
+  assertWritesOpen();
+  storage.setItem(KEY_VAULT, JSON.stringify(envelope));
+  return { ok: true, data, deviceKey, firstRun: true };
+}
+
+/**
+ * Opens the vault. Failures come back as the start-up error text and leave
+ * everything stored as it was.
+ */
+export async function openVaultAtStart(storage: Storage): Promise<OpenedVault> {
+  try {
+    if (!storage.getItem(KEY_VAULT)) return await createFirstVault(storage);
+    if (!storage.getItem(KEY_DEVICE_KEY)) {
+      return { ok: false, error: saveMessages.startupUnavailable };
+    }
+  } catch {
+    return { ok: false, error: saveMessages.startupUnavailable };
+  }
+  try {
+    const { data, deviceKey } = await readVault(storage);
+    return { ok: true, data, deviceKey, firstRun: false };
+  } catch {
+    return { ok: false, error: saveMessages.startupUnreadable };
+  }
+}

@@ -1,0 +1,61 @@
+// Texts the save pipeline shows, and the quota test behind the choice between them.
+
+export const saveMessages = {
+  storageFull: "存储空间满了，请清空回收站或删掉不用的内容",
+  storageNearlyFull: "存储空间快满了，请清空回收站或删掉不用的内容",
+  saveFailed: "保存失败，当前内容仍保留，请重试",
+  laterSaveFailed: "最近的改动保存失败，请再操作一次",
+  startupUnavailable: "本地数据无法打开，原数据和密钥已保留。请重试。",
+  startupUnreadable:
+    "本地数据读取失败，原数据和密钥已保留。请重试；如仍失败，请先备份应用数据再排查。",
+  reloading: "正在重新加载…",
+  refreshed: "已刷新",
+  refreshFailed: "刷新失败，当前数据未改变",
+  trashPurgeFailed: "自动清理回收站失败，内容已保留",
+} as const;
+
+/** How long each toast of the pipeline stays, ms; 0 keeps it until replaced. */
+export const saveToastMs = {
+  laterSaveFailed: 4800,
+  storageNearlyFull: 3600,
+  reloading: 0,
+  refreshed: 1800,
+  refreshFailed: 2400,
+  trashPurgeFailed: 2800,
+} as const;
+
+const quotaNames: ReadonlySet<unknown> = new Set([
+  "QuotaExceededError",
+  "NS_ERROR_DOM_QUOTA_REACHED",
+]);
+const quotaCodes: ReadonlySet<unknown> = new Set([22, 1014]);
+
+/** The error, its cause or that one's cause is a storage quota failure. */
+export function isQuotaError(error: unknown): boolean {
+  let current: unknown = error;
+  for (let level = 0; level < 3; level += 1) {
+    if (typeof current !== "object" || current === null) return false;
+    const record = current as { name?: unknown; code?: unknown; cause?: unknown };
+    if (quotaNames.has(record.name) || quotaCodes.has(record.code)) return true;
+    current = record.cause;
+  }
+  return false;
+}
+
+export interface SaveResult {
+  saved: boolean;
+  /** Empty when saved; otherwise the text the form shows. */
+  error: string;
+}
+
+export async function trySave(save: () => Promise<unknown>): Promise<SaveResult> {
+  try {
+    await save();
+    return { saved: true, error: "" };
+  } catch (error) {
+    return {
+      saved: false,
+      error: isQuotaError(error) ? saveMessages.storageFull : saveMessages.saveFailed,
+    };
+  }
+}

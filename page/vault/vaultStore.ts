@@ -1,0 +1,323 @@
+// The page's one owner of the decrypted vault: the current document, the task
+// chain every change and write passes through, and the save pipeline around it.
+import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
+import { waitForStoreWrites } from "../crypto/keyQueue";
+import { parseEnvelope } from "../crypto/envelope";
+import { encryptVault } from "../crypto/vaultEnvelope";
+import { buildVault } from "./document";
+import type { DebouncedWriter } from "./debouncedWriter";
+import { openVaultAtStart, type OpenedVault } from "./loadVault";
+import {
+  attachPipeline,
+  createPipelineWriter,
+  defaultPageLifecycle,
+  type PageLifecycle,
+  type ToastSink,
+} from "./pipeline";
+import {
+  restoreView,
+  takeRefreshContext,
+  type ParsedRefreshContext,
+  type RestoredView,
+} from "./refreshContext";
+import { runRefresh, type RefreshOutcome, type RefreshRequest } from "./refreshVault";
+import { saveMessages, saveToastMs } from "./saveMessages";
+import { isStorageNearlyFull } from "./storageBudget";
+import { KEY_VAULT } from "./storageKeys";
+import { expiredTrashIds, withoutTrashed } from "./trashPurge";
+import type { VaultData } from "./types";
+import { assertWritesOpen, waitForTrackedOperations } from "./writeGate";
+
+export type VaultStatus = "loading" | "loaded" | "failed";
+
+export type LoadResult =
+  | {
+      ok: true;
+      data: VaultData;
+      deviceKey: string;
+      /** The view a reload left behind, checked against the loaded folders. */
+      restored?: RestoredView;
+      /** The gallery was shown before the reload. */
+      imageView: boolean;
+    }
+  | { ok: false; error: string };
+
+export type VaultChange = (data: VaultData) => VaultData;
+export type VaultTask<T> = () => T | Promise<T>;
+
+export interface VaultStoreOptions {
+  /** Defaults to the page's local storage, looked up when first needed. */
+  storage?: Storage;
+  toast?: ToastSink;
+  bridge?: () => QuilletDesktop | undefined;
+  lifecycle?: PageLifecycle;
+}
+
+export interface VaultStore {
+  status(): VaultStatus;
+  /** Empty unless the load failed. */
+  startupError(): string;
+  /** Empty until the load has finished. */
+  deviceKey(): string;
+  currentVault(): VaultData;
+  applyVault(data: VaultData): void;
+  /** Called after every `applyVault`; returns the unsubscribe. */
+  subscribe(listener: (data: VaultData) => void): () => void;
+  setToastSink(toast: ToastSink): void;
+  /** Runs once per store; later calls return the same outcome. */
+  loadVaultOnStart(): Promise<LoadResult>;
+  enqueueVaultTask<T>(task: VaultTask<T>): Promise<T>;
+  writeVault(data: VaultData): Promise<void>;
+  /** Only from inside a vault task. Resolves with the normalised document written. */
+  saveVaultNow(data: VaultData): Promise<VaultData>;
+  commitVault(change: VaultChange): Promise<VaultData>;
+  commitVaultLater(change: VaultChange): Promise<VaultData>;
+  flushPendingWrites(): Promise<void>;
+  /** Starts the debounced writer and its triggers; returns the stop. */
+  startPipeline(): () => void;
+  /** Whether the debounced writer holds an unwritten change or a write in flight. */
+  hasPendingWrites(): boolean;
+  refreshVault(request: RefreshRequest): Promise<RefreshOutcome>;
+  isRefreshing(): boolean;
+  /** Removes expired trashed items; resolves with how many were purged. Never fails. */
+  purgeExpiredTrash(retentionDays: number, now?: number): Promise<number>;
+}
+
+function ignore(): void {}
+
+/** The salt of the stored vault envelope, kept so the cached key derivation stays valid. */
+function storedVaultSalt(storage: Storage): string | undefined {
+  const stored = storage.getItem(KEY_VAULT);
+  if (!stored) return undefined;
+  try {
+    return parseEnvelope(stored).salt || undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
+  const storageOf = (): Storage => options.storage ?? globalThis.localStorage;
+  const bridgeOf = options.bridge ?? desktopBridge;
+  let toast: ToastSink = options.toast ?? ignore;
+  const toastNow = () => toast;
+
+  let status: VaultStatus = "loading";
+  let startupError = "";
+  let deviceKey = "";
+  let data: VaultData = buildVault([], undefined, 1);
+  const listeners = new Set<(data: VaultData) => void>();
+  let chain: Promise<void> = Promise.resolve();
+  let writer: DebouncedWriter | undefined;
+  // A deferred change made while no pipeline runs; the next pipeline writes it.
+  let dirtyWithoutWriter = false;
+  let nearlyFullShown = false;
+  let refreshing = false;
+  let loading: Promise<LoadResult> | undefined;
+
+  const currentVault = () => data;
+
+  const applyVault = (next: VaultData) => {
+    data = next;
+    for (const listener of [...listeners]) listener(next);
+  };
+
+  const normalise = (next: VaultData): VaultData =>
+    buildVault(
+      next.items,
+      next.folders,
+      next.nextSnippetNumber,
+      next.folderColors,
+      next.sharedSeen ?? data.sharedSeen,
+    );
+
+  const enqueueVaultTask = <T>(task: VaultTask<T>): Promise<T> => {
+    const run = chain.then(task);
+    chain = run.then(ignore, ignore);
+    return run;
+  };
+
+  const waitForChain = async () => {
+    let seen: Promise<void>;
+    do {
+      seen = chain;
+      await seen;
+    } while (seen !== chain);
+  };
+
+  const writeVault = async (next: VaultData) => {
+    if (!deviceKey) throw new Error("The vault is not open");
+    const storage = storageOf();
+    const envelope = await encryptVault(next, deviceKey, storedVaultSalt(storage));
+    assertWritesOpen();
+    storage.setItem(KEY_VAULT, JSON.stringify(envelope));
+    if (!nearlyFullShown && isStorageNearlyFull(storage)) {
+      nearlyFullShown = true;
+      // After the current step, so the caller's write completes first.
+      setTimeout(() => {
+        toast(saveMessages.storageNearlyFull, "error", saveToastMs.storageNearlyFull);
+      }, 0);
+    }
+  };
+
+  const saveVaultNow = async (next: VaultData) => {
+    const normalised = normalise(next);
+    await writeVault(normalised);
+    applyVault(normalised);
+    // The write just made holds every deferred change.
+    writer?.cancel();
+    dirtyWithoutWriter = false;
+    return normalised;
+  };
+
+  const commitVault = (change: VaultChange) =>
+    enqueueVaultTask(() => saveVaultNow(change(currentVault())));
+
+  const commitVaultLater = (change: VaultChange) =>
+    enqueueVaultTask(() => {
+      const next = normalise(change(currentVault()));
+      applyVault(next);
+      if (writer) writer.markDirty();
+      else dirtyWithoutWriter = true;
+      return next;
+    });
+
+  const flushPendingWrites = async () => {
+    try {
+      await waitForChain();
+      await writer?.flush();
+      await waitForChain();
+      await waitForStoreWrites();
+      await waitForTrackedOperations();
+    } catch {
+      // Failures are the writers' to report; the flush only waits.
+    }
+  };
+
+  const startPipeline = () => {
+    if (status !== "loaded" || !deviceKey) return ignore;
+    const own = createPipelineWriter(
+      () => enqueueVaultTask(() => writeVault(currentVault())),
+      toastNow,
+    );
+    writer = own;
+    if (dirtyWithoutWriter) {
+      dirtyWithoutWriter = false;
+      own.markDirty();
+    }
+    const detach = attachPipeline({
+      writer: own,
+      flushPendingWrites,
+      bridge: bridgeOf(),
+      lifecycle: options.lifecycle ?? defaultPageLifecycle(),
+    });
+    let stopped = false;
+    return () => {
+      if (stopped) return;
+      stopped = true;
+      detach();
+      if (writer === own) writer = undefined;
+      void own.flush();
+    };
+  };
+
+  const load = async (): Promise<LoadResult> => {
+    let context: ParsedRefreshContext;
+    let opened: OpenedVault;
+    try {
+      const storage = storageOf();
+      context = takeRefreshContext(storage);
+      opened = await openVaultAtStart(storage);
+    } catch {
+      opened = { ok: false, error: saveMessages.startupUnavailable };
+      context = { imageView: false };
+    }
+    if (!opened.ok) {
+      status = "failed";
+      startupError = opened.error;
+      return opened;
+    }
+    deviceKey = opened.deviceKey;
+    applyVault(opened.data);
+    status = "loaded";
+    const result: LoadResult = {
+      ok: true,
+      data: opened.data,
+      deviceKey: opened.deviceKey,
+      imageView: context.imageView,
+    };
+    if (context.memo) result.restored = restoreView(context.memo, opened.data);
+    return result;
+  };
+
+  const refreshVault = async (request: RefreshRequest): Promise<RefreshOutcome> => {
+    if (refreshing) return { status: "ignored" };
+    refreshing = true;
+    const outcome = await runRefresh(request, {
+      storage: storageOf(),
+      bridge: bridgeOf(),
+      toast: (message, tone, ms) => toast(message, tone, ms),
+      settle: async () => {
+        try {
+          await writer?.flush();
+          await waitForChain();
+        } catch {
+          // A failed write is reported by the writer; the reload goes on.
+        }
+      },
+      adopt: (next, key) => {
+        deviceKey = key;
+        applyVault(next);
+      },
+    });
+    // A desktop reload ends with the restart of the program.
+    if (outcome.status !== "relaunching") refreshing = false;
+    return outcome;
+  };
+
+  const purgeExpiredTrash = async (retentionDays: number, now = Date.now()) => {
+    const ids = expiredTrashIds(currentVault().items, now, retentionDays);
+    if (ids.length === 0) return 0;
+    try {
+      let purged = 0;
+      await commitVault((current) => {
+        const next = withoutTrashed(current, ids);
+        purged = current.items.length - next.items.length;
+        return next;
+      });
+      return purged;
+    } catch {
+      toast(saveMessages.trashPurgeFailed, "error", saveToastMs.trashPurgeFailed);
+      return 0;
+    }
+  };
+
+  return {
+    status: () => status,
+    startupError: () => startupError,
+    deviceKey: () => deviceKey,
+    currentVault,
+    applyVault,
+    subscribe: (listener) => {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
+    },
+    setToastSink: (next) => {
+      toast = next;
+    },
+    loadVaultOnStart: () => (loading ??= load()),
+    enqueueVaultTask,
+    writeVault,
+    saveVaultNow,
+    commitVault,
+    commitVaultLater,
+    flushPendingWrites,
+    startPipeline,
+    hasPendingWrites: () => dirtyWithoutWriter || (writer?.hasPending() ?? false),
+    refreshVault,
+    isRefreshing: () => refreshing,
+    purgeExpiredTrash,
+  };
+}
