@@ -487,14 +487,21 @@ function Bench() {
   );
 }
 
+// ?part=bench renders only the measured specimens, which keeps the browser tests quick.
+const benchOnly = new URLSearchParams(location.search).get("part") === "bench";
+
 function Gallery() {
   return (
     <main className="gallery">
-      <div className="gallery-row">
-        <FullSample />
-        <MiniSample />
-      </div>
-      <Pieces />
+      {!benchOnly && (
+        <>
+          <div className="gallery-row">
+            <FullSample />
+            <MiniSample />
+          </div>
+          <Pieces />
+        </>
+      )}
       <Bench />
     </main>
   );
