@@ -1,9 +1,11 @@
+import { desktopBridge } from "../bridge/desktop";
+
 /**
  * Puts text on the clipboard: through the desktop bridge when it is there, else through the web
  * clipboard. Rejects when the copy fails.
  */
 export async function copyToClipboard(text: string): Promise<void> {
-  const bridge = globalThis.quilletDesktop;
+  const bridge = desktopBridge();
   if (bridge && typeof bridge.copyText === "function") {
     await bridge.copyText(text);
     return;
