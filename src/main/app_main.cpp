@@ -10,11 +10,13 @@
 
 #include "automation/bridge_state.h"
 #include "flush/flush.h"
+#include "flush/handshake.h"
 #include "main/context.h"
 #include "main/dispatch_command.h"
 #include "main/setup_app.h"
 #include "platform/gtk/gtk_app.h"
 #include "shell/shell.h"
+#include "shell/summon.h"
 #include "update/updates.h"
 #include "window_mode/window_mode.h"
 
@@ -30,16 +32,6 @@ constexpr std::size_t kContextStackSize = 8u * 1024 * 1024;
   std::_Exit(1);
 }
 
-// The second launch's summons. Stand-in until the shell module's handler
-// is wired in: bring the main window up.
-void on_second_instance(platform::App& app, const std::vector<std::string>&, const std::string&) {
-  if (platform::Window* window = app.window(window_mode::kMainWindowLabel)) {
-    (void)window->unminimize();
-    (void)window->show();
-    (void)window->set_focus();
-  }
-}
-
 void* context_thread_main(void* out) {
   pthread_setname_np(pthread_self(), "context");
   auto built = build_generated_context();
@@ -52,7 +44,7 @@ void* context_thread_main(void* out) {
 
 platform::AppBuilder assemble_app() {
   platform::AppBuilder builder;
-  builder.on_second_instance = on_second_instance;
+  builder.on_second_instance = shell::on_second_instance;
   builder.autostart_args = {"--hidden"};
   builder.opener = true;
   builder.clipboard = true;
@@ -91,7 +83,7 @@ void app_main(int argc, char** argv) {
   auto app = platform::gtk::build_app(std::move(builder), std::move(config), std::move(args));
   if (!app) fail_fast("Quillet failed to start: " + app.error());
 
-  int code = platform::gtk::run_app(*app.value(), nullptr);
+  int code = platform::gtk::run_app(*app.value(), flush::on_run_event);
   std::fflush(nullptr);
   // Workers may still be inside a task; end without running their destructors.
   std::_Exit(code);

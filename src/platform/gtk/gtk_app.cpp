@@ -27,6 +27,7 @@
 #include "platform/gtk/tray_sni.h"
 #include "platform/gtk/worker_pool.h"
 #include "platform/ipc_router.h"
+#include "platform/xdg_autostart.h"
 
 namespace quillett::platform::gtk {
 
@@ -63,7 +64,7 @@ class GtkApp final : public App {
         args_(std::move(args)),
         on_second_instance_(std::move(builder.on_second_instance)),
         setup_(std::move(builder.setup)),
-        autostart_(config_.identifier, config_.display_name, builder.autostart_args),
+        autostart_({config_.identifier, config_.display_name, builder.autostart_args}),
         pool_(std::max(4u, std::thread::hardware_concurrency())),
         automation_(has_argument(args_, "--automation")) {
     states_ = std::move(builder.states);

@@ -1,12 +1,5 @@
 #include "platform/gtk/gtk_services.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <libsecret/secret.h>
@@ -25,18 +18,6 @@ Status on_main(const std::function<Status()>& fn) {
 
 GtkClipboard* main_clipboard() {
   return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-}
-
-std::string executable_path() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : path.string();
-}
-
-std::string config_home() {
-  const char* xdg = g_getenv("XDG_CONFIG_HOME");
-  if (xdg && g_path_is_absolute(xdg)) return xdg;
-  return std::string(g_get_home_dir()) + "/.config";
 }
 
 const SecretSchema* credential_schema() {
@@ -133,86 +114,6 @@ Status GioOpener::open_path(const std::string& path) {
     return Status::failure(take_error(error));
   }
   return Status::ok();
-}
-
-// --- autostart -------------------------------------------------------------
-
-XdgAutostart::XdgAutostart(std::string identifier, std::string display_name,
-                           std::vector<std::string> args)
-    : identifier_(std::move(identifier)),
-      display_name_(std::move(display_name)),
-      args_(std::move(args)) {}
-
-std::string XdgAutostart::entry_path() const {
-  return config_home() + "/autostart/" + identifier_ + ".desktop";
-}
-
-std::string quote_exec_argument(const std::string& arg) {
-  bool plain = !arg.empty();
-  for (char c : arg) {
-    if (!(g_ascii_isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '+' ||
-          c == ',' || c == ':' || c == '=' || c == '@')) {
-      plain = false;
-    }
-  }
-  if (plain) return arg;
-  std::string quoted = "\"";
-  for (char c : arg) {
-    // Inside quotes: escape ", `, $ and \ ; then the desktop-entry string
-    // escaping doubles every backslash again.
-    if (c == '\\') {
-      quoted += "\\\\\\\\";
-      continue;
-    }
-    if (c == '"' || c == '`' || c == '$') quoted += "\\\\";
-    if (c == '%') {
-      quoted += "%%";
-      continue;
-    }
-    if (c == '\n' || c == '\r') continue;
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
-
-Status XdgAutostart::enable() {
-  std::string exe = executable_path();
-  if (exe.empty()) return Status::failure("cannot find the executable");
-  std::string exec = quote_exec_argument(exe);
-  for (const auto& arg : args_) exec += " " + quote_exec_argument(arg);
-  std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + display_name_ +
-                      "\nExec=" + exec + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
-
-  std::filesystem::path path = entry_path();
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
-  if (error) return Status::failure("cannot create " + path.parent_path().string());
-  std::string temporary = path.string() + ".tmp";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return Status::failure("cannot write " + temporary);
-  bool written = ::write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
-  written = ::fsync(fd) == 0 && written;
-  ::close(fd);
-  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return Status::failure("cannot write " + path.string());
-  }
-  return Status::ok();
-}
-
-Status XdgAutostart::disable() {
-  std::error_code error;
-  std::filesystem::remove(entry_path(), error);
-  if (error) return Status::failure("cannot remove " + entry_path());
-  return Status::ok();
-}
-
-Result<bool> XdgAutostart::is_enabled() {
-  std::error_code error;
-  bool exists = std::filesystem::exists(entry_path(), error);
-  if (error) return Result<bool>::failure("cannot read " + entry_path());
-  return exists;
 }
 
 // --- credentials -------------------------------------------------------------

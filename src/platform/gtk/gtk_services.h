@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/services.h"
 
@@ -23,22 +22,6 @@ class GioOpener final : public Opener {
   Status open_path(const std::string& path) override;
 };
 
-// Launch at login as an XDG autostart entry named after the identifier.
-class XdgAutostart final : public Autostart {
- public:
-  XdgAutostart(std::string identifier, std::string display_name, std::vector<std::string> args);
-  Status enable() override;
-  Status disable() override;
-  Result<bool> is_enabled() override;
-
-  std::string entry_path() const;
-
- private:
-  std::string identifier_;
-  std::string display_name_;
-  std::vector<std::string> args_;
-};
-
 // The Secret Service through libsecret.
 class SecretServiceCredentials final : public Credentials {
  public:
@@ -47,8 +30,5 @@ class SecretServiceCredentials final : public Credentials {
                const std::string& secret) override;
   Status remove(const std::string& service, const std::string& user) override;
 };
-
-// Quotes one argument for the Exec key of a desktop entry.
-std::string quote_exec_argument(const std::string& arg);
 
 }  // namespace quillett::platform::gtk
