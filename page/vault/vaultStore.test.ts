@@ -57,18 +57,22 @@ function snippet(id: string): VaultItem {
 }
 
 function fakeBridge(order: string[] = []) {
-  let request: (() => void) | undefined;
+  const listeners = new Set<() => void>();
   const flushDone = vi.fn(() => order.push("done"));
   const bridge: QuilletDesktop = {
     onFlushRequest: vi.fn((callback: () => void) => {
-      request = callback;
+      const entry = () => callback();
+      listeners.add(entry);
       return () => {
-        request = undefined;
+        listeners.delete(entry);
       };
     }),
     flushDone,
   };
-  return { bridge, flushDone, request: () => request?.() };
+  const request = () => {
+    for (const listener of listeners) listener();
+  };
+  return { bridge, flushDone, request, listeners };
 }
 
 interface Opened {
@@ -232,6 +236,21 @@ describe("flush handshake", () => {
     expect((await readVault(storage)).data.items.every((item) => item.pinned)).toBe(true);
     stop();
     expect(bridge.onFlushRequest).toHaveBeenCalledTimes(1);
+  });
+
+  it("keeps one subscription when the pipeline is started again", async () => {
+    const { bridge, flushDone, request, listeners } = fakeBridge();
+    const { store, stop } = await openStore(bridge);
+    const restart = store.startPipeline();
+    expect(listeners.size).toBe(1);
+    stop();
+    expect(listeners.size).toBe(1);
+    request();
+    await until(() => flushDone.mock.calls.length === 1);
+    await idleRounds();
+    expect(flushDone).toHaveBeenCalledTimes(1);
+    restart();
+    expect(listeners.size).toBe(0);
   });
 
   it("never answers after a failed write, and answers again once a write succeeds", async () => {

@@ -194,8 +194,12 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
     }
   };
 
+  let stopRunning: (() => void) | undefined;
+
   const startPipeline = () => {
     if (status !== "loaded" || !deviceKey) return ignore;
+    // One pipeline at a time: a second start replaces the first.
+    stopRunning?.();
     const own = createPipelineWriter(
       () => enqueueVaultTask(() => writeVault(currentVault())),
       toastNow,
@@ -212,13 +216,16 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
       lifecycle: options.lifecycle ?? defaultPageLifecycle(),
     });
     let stopped = false;
-    return () => {
+    const stop = () => {
       if (stopped) return;
       stopped = true;
+      if (stopRunning === stop) stopRunning = undefined;
       detach();
       if (writer === own) writer = undefined;
       void own.flush();
     };
+    stopRunning = stop;
+    return stop;
   };
 
   const load = async (): Promise<LoadResult> => {
