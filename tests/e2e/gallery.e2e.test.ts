@@ -26,6 +26,25 @@ describe("gallery", () => {
   });
 });
 
+describe("start screens", () => {
+  it.each(["loading", "error"])("centres the %s screen on the page colour", async (part) => {
+    const { page, errors } = await e2e.openTestPage("gallery", {
+      path: `?part=${part}`,
+      viewport: { width: 680, height: 620 },
+    });
+    const main = page.locator("main");
+    await main.waitFor();
+    await page.screenshot({ path: await screenshotPath(`start-${part}`) });
+    const box = await main.boundingBox();
+    expect(box?.height).toBe(620);
+    const mark = await page.locator(".vault-mark").boundingBox();
+    expect(Math.abs((mark?.y ?? 0) + (mark?.height ?? 0) / 2 - 310)).toBeLessThan(
+      part === "loading" ? 1 : 120,
+    );
+    expect(errors).toEqual([]);
+  });
+});
+
 describe("theme", () => {
   // data-theme wins over the system; without it the system preference decides.
   it.each([

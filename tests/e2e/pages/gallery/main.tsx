@@ -487,8 +487,32 @@ function Bench() {
   );
 }
 
-// ?part=bench renders only the measured specimens, which keeps the browser tests quick.
-const benchOnly = new URLSearchParams(location.search).get("part") === "bench";
+// ?part=bench renders only the measured specimens, which keeps the browser tests quick;
+// ?part=loading and ?part=error show the full-window start screens.
+const part = new URLSearchParams(location.search).get("part");
+const benchOnly = part === "bench";
+
+function StartScreen() {
+  const mark = (
+    <span className="vault-mark" aria-hidden="true">
+      <span className="vault-lid" />
+      <span className="vault-body">Q</span>
+    </span>
+  );
+  return part === "loading" ? (
+    <main className="loading-page">
+      {mark}
+      <span>正在打开 Quillett…</span>
+    </main>
+  ) : (
+    <main className="start-error">
+      {mark}
+      <h1>Quillett 无法打开数据</h1>
+      <p>本机保存的数据读不出来。可能是存储空间已满，或浏览器清理了本机数据。</p>
+      <button>重试</button>
+    </main>
+  );
+}
 
 function Gallery() {
   return (
@@ -507,4 +531,6 @@ function Gallery() {
   );
 }
 
-createRoot(document.getElementById("root")!).render(<Gallery />);
+createRoot(document.getElementById("root")!).render(
+  part === "loading" || part === "error" ? <StartScreen /> : <Gallery />,
+);
