@@ -130,46 +130,39 @@ Status FakeWindow::set_fullscreen(bool on) {
                 [on](auto& s) { s.fullscreen = on; });
 }
 
-Result<bool> FakeWindow::is_minimized() const {
+template <class T>
+Result<T> FakeWindow::query(const std::string& operation, T FakeWindowState::*field) const {
   std::lock_guard lock(mutex_);
-  if (auto error = failure_of("is_minimized")) return Result<bool>::failure(*error);
-  return state_.minimized;
+  if (auto error = failure_of(operation)) return Result<T>::failure(*error);
+  return state_.*field;
+}
+
+Result<bool> FakeWindow::is_minimized() const {
+  return query("is_minimized", &FakeWindowState::minimized);
 }
 
 Result<bool> FakeWindow::is_maximized() const {
-  std::lock_guard lock(mutex_);
-  if (auto error = failure_of("is_maximized")) return Result<bool>::failure(*error);
-  return state_.maximized;
+  return query("is_maximized", &FakeWindowState::maximized);
 }
 
 Result<bool> FakeWindow::is_fullscreen() const {
-  std::lock_guard lock(mutex_);
-  if (auto error = failure_of("is_fullscreen")) return Result<bool>::failure(*error);
-  return state_.fullscreen;
+  return query("is_fullscreen", &FakeWindowState::fullscreen);
 }
 
 Result<bool> FakeWindow::is_visible() const {
-  std::lock_guard lock(mutex_);
-  if (auto error = failure_of("is_visible")) return Result<bool>::failure(*error);
-  return state_.visible;
+  return query("is_visible", &FakeWindowState::visible);
 }
 
 Result<double> FakeWindow::scale_factor() const {
-  std::lock_guard lock(mutex_);
-  if (auto error = failure_of("scale_factor")) return Result<double>::failure(*error);
-  return state_.scale;
+  return query("scale_factor", &FakeWindowState::scale);
 }
 
 Result<PhysicalPoint> FakeWindow::outer_position() const {
-  std::lock_guard lock(mutex_);
-  if (auto error = failure_of("outer_position")) return Result<PhysicalPoint>::failure(*error);
-  return state_.position;
+  return query("outer_position", &FakeWindowState::position);
 }
 
 Result<PhysicalSize> FakeWindow::inner_size() const {
-  std::lock_guard lock(mutex_);
-  if (auto error = failure_of("inner_size")) return Result<PhysicalSize>::failure(*error);
-  return state_.size;
+  return query("inner_size", &FakeWindowState::size);
 }
 
 Status FakeWindow::set_min_size(std::optional<LogicalSize> size) {

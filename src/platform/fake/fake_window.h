@@ -102,6 +102,8 @@ class FakeWindow : public Window {
   Status record(const std::string& call, const std::string& operation,
                 const std::function<void(FakeWindowState&)>& effect);
   std::optional<std::string> failure_of(const std::string& operation) const;
+  template <class T>
+  Result<T> query(const std::string& operation, T FakeWindowState::*field) const;
   void clamp_size(FakeWindowState& state) const;
 
   const WindowConfig config_;
