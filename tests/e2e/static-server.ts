@@ -1,5 +1,6 @@
+import { createHash } from "node:crypto";
 import { createReadStream } from "node:fs";
-import { stat } from "node:fs/promises";
+import { readFile, stat } from "node:fs/promises";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { extname, join, normalize, sep } from "node:path";
@@ -28,6 +29,19 @@ export interface Mount {
 export interface StaticServer {
   origin: string;
   close(): Promise<void>;
+}
+
+/** Adds the hashes of the document's inline scripts to script-src, as the shell does. */
+export function policyForDocument(csp: string, html: string): string {
+  const hashes = [...html.matchAll(/<script\b(?![^>]*\bsrc=)[^>]*>([\s\S]*?)<\/script>/gi)]
+    .map((m) => m[1])
+    .filter((text) => text.length > 0)
+    .map((text) => `'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`);
+  if (hashes.length === 0) return csp;
+  return csp.replace(
+    /script-src ([^;]*)/,
+    (_, sources: string) => `script-src ${sources} ${hashes.join(" ")}`,
+  );
 }
 
 /** Resolves a URL path inside root, or null when it would leave it. */
@@ -64,7 +78,12 @@ export async function startStaticServer(mounts: Mount[]): Promise<StaticServer> 
     }
     const type = CONTENT_TYPES[extname(file)] ?? "application/octet-stream";
     const headers: Record<string, string> = { "content-type": type, "cache-control": "no-store" };
-    if (mount.csp && type.startsWith("text/html")) headers["content-security-policy"] = mount.csp;
+    if (mount.csp && type.startsWith("text/html")) {
+      const html = await readFile(file, "utf8");
+      headers["content-security-policy"] = policyForDocument(mount.csp, html);
+      res.writeHead(200, headers).end(html);
+      return;
+    }
     res.writeHead(200, headers);
     createReadStream(file).pipe(res);
   });
