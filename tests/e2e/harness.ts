@@ -1,12 +1,19 @@
 /**
  * Browser test harness: Debian Chromium through playwright-core, pages served on
  * 127.0.0.1 by the global setup (the built app from page-dist/ at "/", test-only
- * pages from tests/e2e/pages/<name>/ at "/__pages/<name>/").
+ * pages from tests/e2e/pages/<name>/ at "/__pages/<name>/"), every HTML document
+ * under the page's content-security policy.
  *
- *   const e2e = useBrowser();
+ *   const e2e = useBrowser();            // once per file or describe block
  *   it("…", async () => {
- *     const { page } = await e2e.openApp({ initScript: stubDesktop });
+ *     const { page, errors } = await e2e.openApp({ initScript: stubDesktop });
+ *     …
+ *     expect(errors).toEqual([]);
  *   });
+ *
+ * Build the app first (`npm run build`); test pages need nothing: any folder of
+ * tests/e2e/pages/ with an index.html is built once per run by the global setup.
+ * Run: `npx vitest run --config vitest.e2e.config.ts [file or -t name]`.
  */
 import { mkdir } from "node:fs/promises";
 import { resolve } from "node:path";
