@@ -1,0 +1,81 @@
+import { stat } from "node:fs/promises";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { builtDocument, launch, makeHome, runDirect, windowShown, type AppHome } from "./harness";
+import type { WebDriver } from "./webdriver";
+
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function waitUntil(check: () => Promise<boolean>, timeoutMs: number): Promise<boolean> {
+  const until = Date.now() + timeoutMs;
+  while (Date.now() < until) {
+    if (await check()) return true;
+    await sleep(100);
+  }
+  return false;
+}
+
+describe("a normal start", () => {
+  let home: AppHome;
+  let driver: WebDriver;
+
+  beforeAll(async () => {
+    home = await makeHome();
+    driver = await launch(home);
+    await driver.waitFor("return document.readyState === 'complete'");
+  });
+
+  afterAll(async () => {
+    await driver?.quit();
+  });
+
+  it("serves the built document with the bridge in place", async () => {
+    expect(await driver.url()).toBe("quillet://localhost/index.html");
+    expect(await driver.title()).toBe("Quillett");
+    const served = await driver.execute<string>(
+      "return fetch('/index.html').then((r) => r.text());",
+    );
+    expect(served).toBe(await builtDocument());
+    expect(
+      await driver.execute("return [typeof quilletDesktop, quilletDesktop.platform];"),
+    ).toEqual(["object", "win32"]);
+    expect(await driver.execute("return quilletDesktop.getVersion();")).toBe("1.67.0");
+  });
+
+  it("shows the window and keeps its data folder private", async () => {
+    expect(await waitUntil(() => windowShown(), 10_000)).toBe(true);
+    const folder = await stat(home.dataDir);
+    expect(folder.isDirectory()).toBe(true);
+    expect(folder.mode & 0o777).toBe(0o700);
+  });
+
+  it("hands a second launch to the running instance, which summons its window", async () => {
+    await driver.execute(
+      "window.__summoned = 0;" +
+        "return __quilletShell.listen('quillet:focus-search', () => { window.__summoned++; })" +
+        ".then(() => true);",
+    );
+    const second = await runDirect(home, ["--hidden", "a|b"], { cwd: home.root });
+    expect(second).toMatchObject({ code: 0, signal: null });
+    await driver.waitFor("return window.__summoned > 0;");
+  });
+});
+
+describe("a start at login", () => {
+  let driver: WebDriver;
+
+  beforeAll(async () => {
+    driver = await launch(await makeHome(), ["--hidden"]);
+    await driver.waitFor("return document.readyState === 'complete'");
+  });
+
+  afterAll(async () => {
+    await driver?.quit();
+  });
+
+  it("keeps the window hidden past the fallback show", async () => {
+    await sleep(5_000);
+    expect(await windowShown()).toBe(false);
+    expect(await driver.execute("return typeof quilletDesktop;")).toBe("object");
+  });
+});
