@@ -43,6 +43,62 @@ describe("pinyin matching", () => {
     expect(pinyinHit(title(), token)).toBe(hit);
   });
 
+  // The matching rule written out plainly, over the converter's forms of the whole text.
+  const referenceHit = (text: string, token: string): boolean => {
+    const { syllables, initials } = pinyinForms(text);
+    if (initials.includes(token)) return true;
+    for (let start = 0; start < syllables.length; start += 1) {
+      let joined = "";
+      for (let next = start; next < syllables.length && joined.length < token.length; next += 1) {
+        joined += syllables[next];
+        if (joined.startsWith(token)) return true;
+        if (!token.startsWith(joined)) break;
+      }
+    }
+    return false;
+  };
+
+  it("agrees with the converter's forms, also around characters of several readings", () => {
+    const texts = [
+      "银行行长重新还款",
+      "重庆快乐音乐",
+      "长大的校长还是",
+      "报价单发货 A1 确认",
+      "的确目的地和谐",
+      "䶵女呣〇单于",
+      "没有中文",
+      "您好谢谢物流快递",
+      "询盘接待客户跟进",
+    ];
+    const tokens = new Set(["ao", "ia", "x", "zz", "hang", "xing", "zhang", "chang", "di", "nv"]);
+    for (const text of texts) {
+      const { syllables } = pinyinForms(text);
+      syllables.forEach((syllable, i) => {
+        for (let end = 1; end <= syllable.length; end += 1) tokens.add(syllable.slice(0, end));
+        const rest = syllables.slice(i + 1).join("");
+        tokens.add(syllable + rest.slice(0, 2));
+        tokens.add(
+          syllables
+            .slice(i, i + 3)
+            .map((s) => s[0])
+            .join(""),
+        );
+        tokens.add(syllable.slice(1));
+      });
+    }
+    for (const text of texts) {
+      for (const token of tokens) {
+        if (!/^[a-z]+$/.test(token)) continue;
+        const field = { text, lower: text, weight: 3, pinyin: true };
+        expect([text, token, pinyinHit(field, token)]).toEqual([
+          text,
+          token,
+          referenceHit(text, token),
+        ]);
+      }
+    }
+  });
+
   it("keeps the forms on the field once worked out", () => {
     const field: { text: string; lower: string; weight: number; pinyin: boolean } = title();
     pinyinHit(field, "bj");

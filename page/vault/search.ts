@@ -1,91 +1,23 @@
-import { pinyin } from "pinyin-pro";
 import { displaySnippetNumber, parseSnippetNumber } from "./numbering";
+import { pinyinHit } from "./pinyin";
+import type { PinyinField } from "./pinyin";
 import type { VaultItem } from "./types";
 
-export interface PinyinForms {
-  syllables: string[];
-  initials: string;
-}
+export type { PinyinForms } from "./pinyin";
+export { pinyinForms, pinyinHit, preparePinyin } from "./pinyin";
 
-export interface SearchField {
+export interface SearchField extends PinyinField {
   text: string;
   lower: string;
   weight: number;
   pinyin: boolean;
-  /** Computed the first time a pinyin match is tried on this field. */
-  forms?: PinyinForms;
-  /** The syllables joined, with a mark at each offset where a syllable starts. */
-  syllableIndex?: { joined: string; starts: Uint8Array };
 }
 
-const emptyForms: PinyinForms = Object.freeze({ syllables: [], initials: "" }) as PinyinForms;
-const hanPattern = /[\u3400-\u9fff]/;
-const hanRuns = /[\u3400-\u9fff]+/g;
 const latinToken = /^[a-z]+$/;
-const pinyinOptions = { toneType: "none", type: "array", nonZh: "removed" } as const;
-
-// Other characters split words anyway, so each run of Chinese characters is converted on its own
-// and remembered: folder, stage and product words recur across many items.
-const runCache = new Map<string, readonly string[]>();
-const runCacheLimit = 50_000;
-
-function runSyllables(run: string): readonly string[] {
-  const cached = runCache.get(run);
-  if (cached) return cached;
-  const syllables = pinyin(run, pinyinOptions)
-    .map((syllable) => syllable.toLowerCase())
-    .filter((syllable) => syllable !== "");
-  if (runCache.size >= runCacheLimit) runCache.clear();
-  runCache.set(run, syllables);
-  return syllables;
-}
 
 /** The search text trimmed, lower-cased and split at white space. */
 export function searchTokens(query: string): string[] {
   return query.trim().toLowerCase().split(/\s+/).filter(Boolean);
-}
-
-/** Toneless syllables of the Chinese characters of a text, and their initials. */
-export function pinyinForms(text: string): PinyinForms {
-  if (!hanPattern.test(text)) return emptyForms;
-  try {
-    const syllables: string[] = [];
-    for (const [run] of text.matchAll(hanRuns)) syllables.push(...runSyllables(run));
-    return { syllables, initials: syllables.map((syllable) => syllable[0]).join("") };
-  } catch {
-    return emptyForms;
-  }
-}
-
-/** Loads the converter's tables ahead of the first search, e.g. while the page is idle. */
-export function preparePinyin(): void {
-  pinyinForms("拼音");
-}
-
-function indexSyllables(syllables: readonly string[]): { joined: string; starts: Uint8Array } {
-  const joined = syllables.join("");
-  const starts = new Uint8Array(joined.length);
-  let offset = 0;
-  for (const syllable of syllables) {
-    starts[offset] = 1;
-    offset += syllable.length;
-  }
-  return { joined, starts };
-}
-
-/**
- * A token (letters a to z) hits a field through any run of initials, a prefix of one syllable, or
- * whole syllables followed by a prefix of the next; it never starts inside a syllable. The last
- * two cases are the token occurring in the joined syllables at a syllable start.
- */
-export function pinyinHit(field: SearchField, token: string): boolean {
-  field.forms ??= pinyinForms(field.text);
-  if (field.forms.initials.includes(token)) return true;
-  const { joined, starts } = (field.syllableIndex ??= indexSyllables(field.forms.syllables));
-  for (let at = joined.indexOf(token); at >= 0; at = joined.indexOf(token, at + 1)) {
-    if (starts[at] === 1) return true;
-  }
-  return false;
 }
 
 const fieldCache = new WeakMap<VaultItem, SearchField[]>();
