@@ -44,11 +44,9 @@ AppConfig test_config(const AssetTable* assets) {
   Capability capability;
   capability.identifier = "main-capability";
   capability.windows = {"main"};
-  capability.grants = {{"event", "listen"},
-                       {"event", "unlisten"},
-                       {"app", "version"},
-                       {"window", "title"},
-                       {"clipboard", "write_text"}};
+  capability.grants = {{"event", "listen"},         {"event", "unlisten"},
+                       {"app", "version"},          {"window", "title"},
+                       {"clipboard", "write_text"}, {"clipboard", "write_image"}};
   config.capabilities.push_back(capability);
   return config;
 }
@@ -267,6 +265,53 @@ TEST_F(GtkBackendTest, HiddenWindowAnswersItsLastMappedPlacement) {
   EXPECT_FALSE(window->monitors().empty());
 }
 
+TEST_F(GtkBackendTest, NavigationAwayFromTheAppOriginIsRefused) {
+  EXPECT_EQ(run_js(view(),
+                   "location.href = 'http://127.0.0.1:9/elsewhere';"
+                   "await new Promise(r => setTimeout(r, 500));"
+                   "return location.href;"),
+            "quillet://localhost/index.html");
+}
+
+TEST_F(GtkBackendTest, ClipboardWritesReachTheSystemClipboard) {
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  ASSERT_EQ(run_js(view(),
+                   "return await __quilletShell.invoke('plugin:clipboard|write_text',"
+                   " {text: 'héllo wörld'});"),
+            json(nullptr));
+  g_autofree char* text = gtk_clipboard_wait_for_text(clipboard);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "héllo wörld");
+
+  GdkPixbuf* source = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 3, 2);
+  gdk_pixbuf_fill(source, 0xff000080);
+  gchar* png = nullptr;
+  gsize png_size = 0;
+  ASSERT_TRUE(gdk_pixbuf_save_to_buffer(source, &png, &png_size, "png", nullptr, nullptr));
+  g_object_unref(source);
+  g_autofree char* encoded = g_base64_encode(reinterpret_cast<const guchar*>(png), png_size);
+  g_free(png);
+  ASSERT_EQ(run_js(view(), std::string("const bytes = Uint8Array.from(atob('") + encoded +
+                               "'), c => c.charCodeAt(0));"
+                               "return await __quilletShell.invoke("
+                               "'plugin:clipboard|write_image', bytes);"),
+            json(nullptr));
+  GdkPixbuf* image = gtk_clipboard_wait_for_image(clipboard);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(image), 3);
+  EXPECT_EQ(gdk_pixbuf_get_height(image), 2);
+  g_object_unref(image);
+  EXPECT_TRUE(gtk_clipboard_wait_is_target_available(clipboard,
+                                                     gdk_atom_intern_static_string("image/png")));
+
+  json refused = run_js(view(),
+                        "try { await __quilletShell.invoke('plugin:clipboard|write_image',"
+                        " new Uint8Array([1, 2, 3])); return 'resolved'; }"
+                        "catch (e) { return e; }");
+  ASSERT_TRUE(refused.is_string());
+  EXPECT_TRUE(refused.get<std::string>().starts_with("invalid PNG image")) << refused;
+}
+
 // Not an assertion: the answer decides how the page may wait for a paint
 // before the window is shown.
 TEST_F(GtkBackendTest, ReportsWhetherAnimationFramesRunInANeverMappedWindow) {
@@ -284,6 +329,34 @@ TEST_F(GtkBackendTest, ReportsWhetherAnimationFramesRunInANeverMappedWindow) {
                        "});");
   std::printf("requestAnimationFrame in a never-mapped window: %s\n", answer.dump().c_str());
   dynamic_cast<GtkWebWindow*>(*window)->destroy_now();
+}
+
+// Last: running the loop to its end tears the backend down.
+TEST_F(GtkBackendTest, ExitRequestsPassThroughTheRunEventHandler) {
+  std::vector<std::string> seen;
+  int held = 0;
+  auto handler = [&](App& running, const RunEvent& event) {
+    switch (event.kind) {
+      case RunEvent::Kind::Ready:
+        seen.push_back("ready");
+        std::thread([&running] { running.request_exit(3); }).detach();
+        break;
+      case RunEvent::Kind::ExitRequested:
+        seen.push_back("exit requested " + std::to_string(event.exit_code));
+        if (held++ == 0) {
+          *event.prevent_exit = true;
+          running.request_exit(3);
+        }
+        break;
+      case RunEvent::Kind::Exit:
+        seen.push_back("exit");
+        break;
+    }
+  };
+  EXPECT_EQ(run_app(app(), handler), 3);
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"ready", "exit requested 3", "exit requested 3", "exit"}));
+  EXPECT_EQ(app().window("main"), nullptr) << "the web views are gone after the loop";
 }
 
 }  // namespace
