@@ -26,6 +26,36 @@ describe("gallery", () => {
   });
 });
 
+describe("desktop rules", () => {
+  it.each([
+    ["", 52, 42, "flex", false],
+    ["&desktop", 14, 36, "none", true],
+  ] as const)("with root classes %j", async (flag, sidebarTop, miniTop, lights, desktop) => {
+    const { page } = await e2e.openTestPage("gallery", { path: `?theme=light${flag}` });
+    await page.locator(".full-sample .sidebar-top").waitFor();
+    const measured = await page.evaluate(() => {
+      const style = (selector: string) => getComputedStyle(document.querySelector(selector)!);
+      return {
+        sidebarTop: document.querySelector(".sidebar-top")!.getBoundingClientRect().height,
+        miniTop: document.querySelector(".mini-top")!.getBoundingClientRect().height,
+        lights: style(".sidebar-top .traffic-lights").display,
+        miniLightsWidth: document
+          .querySelector(".mini-top .traffic-lights")!
+          .getBoundingClientRect().width,
+        titleFont: style(".section-head h2").fontFamily,
+        bodyFont: style("body").fontFamily,
+        dragRegion: style(".toolbar").getPropertyValue("app-region"),
+      };
+    });
+    expect(measured.sidebarTop).toBe(sidebarTop);
+    expect(measured.miniTop).toBe(miniTop);
+    expect(measured.lights).toBe(lights);
+    expect(measured.miniLightsWidth === 0).toBe(desktop);
+    expect(measured.titleFont === measured.bodyFont).toBe(desktop);
+    expect(measured.dragRegion).toBe(desktop ? "no-drag" : "drag");
+  });
+});
+
 describe("start screens", () => {
   it.each(["loading", "error"])("centres the %s screen on the page colour", async (part) => {
     const { page, errors } = await e2e.openTestPage("gallery", {

@@ -16,6 +16,10 @@ import { PresenceText } from "../../../../page/ui/motion";
 // ?theme=light|dark sets data-theme; anything else leaves the system preference in charge.
 const theme = new URLSearchParams(location.search).get("theme");
 if (theme === "light" || theme === "dark") document.documentElement.dataset.theme = theme;
+// ?desktop puts on the root classes the desktop bridge script sets.
+if (new URLSearchParams(location.search).has("desktop")) {
+  document.documentElement.classList.add("desktop-app", "platform-win32");
+}
 
 /** What the specimens reported, for the browser tests. */
 const log: string[] = [];
