@@ -89,49 +89,70 @@ function tokenScore(fields: SearchField[], token: Token): number {
   return 0;
 }
 
-interface Scored {
-  item: VaultItem;
-  pinned: number;
-  score: number;
-  uses: number;
-}
-
 const useCountOf = (item: VaultItem): number =>
   typeof item.useCount === "number" && Number.isFinite(item.useCount) ? item.useCount : 0;
 
-// Pinned first, then score, then use count, all descending; ties keep their incoming order.
-function compareScored(a: Scored, b: Scored): number {
-  return b.pinned - a.pinned || b.score - a.score || b.uses - a.uses;
+// Scratch columns of the current ranking, grown as needed: a search allocates no record per hit.
+let hitAt = new Int32Array(0);
+let hitScore = new Float64Array(0);
+let hitUses = new Float64Array(0);
+let hitPinned = new Uint8Array(0);
+const countingKeyLimit = 1 << 16;
+
+function ensureCapacity(n: number): void {
+  if (hitAt.length >= n) return;
+  hitAt = new Int32Array(n);
+  hitScore = new Float64Array(n);
+  hitUses = new Float64Array(n);
+  hitPinned = new Uint8Array(n);
 }
 
 /**
- * Orders the scored items. Scores and use counts are small whole numbers in practice, so they are
- * folded into one key and the items bucketed by it; anything else takes a stable sort.
+ * Orders the hits: pinned first, then score, then use count, all descending; ties keep their
+ * incoming order. Scores are small whole numbers and use counts take few distinct values, so the
+ * three fold into one small key and a counting sort places the hits; a stable sort otherwise.
  */
-function ranked(scored: Scored[]): VaultItem[] {
+function ranked(items: VaultItem[], count: number): VaultItem[] {
   let maxScore = 0;
-  let maxUses = 0;
-  let wholeNumbers = true;
-  for (const entry of scored) {
-    if (entry.score > maxScore) maxScore = entry.score;
-    if (entry.uses > maxUses) maxUses = entry.uses;
-    if (!Number.isInteger(entry.uses) || entry.uses < 0 || !Number.isInteger(entry.score)) {
-      wholeNumbers = false;
-    }
+  const distinctUses = new Set<number>();
+  for (let j = 0; j < count; j += 1) {
+    if (hitScore[j]! > maxScore) maxScore = hitScore[j]!;
+    distinctUses.add(hitUses[j]!);
   }
-  const keySpace = 2 * (maxScore + 1) * (maxUses + 1);
-  if (!wholeNumbers || !Number.isSafeInteger(keySpace)) {
-    return scored.sort(compareScored).map((entry) => entry.item);
+  const useRank = new Map(
+    [...distinctUses].sort((a, b) => a - b).map((uses, rank) => [uses, rank]),
+  );
+  const keySpace = 2 * (maxScore + 1) * useRank.size;
+  const result = new Array<VaultItem>(count);
+  if (!Number.isInteger(maxScore) || keySpace > countingKeyLimit) {
+    const order = Array.from({ length: count }, (_, j) => j);
+    order.sort(
+      (a, b) =>
+        hitPinned[b]! - hitPinned[a]! || hitScore[b]! - hitScore[a]! || hitUses[b]! - hitUses[a]!,
+    );
+    order.forEach((j, k) => {
+      result[k] = items[hitAt[j]!]!;
+    });
+    return result;
   }
-  const buckets = new Map<number, VaultItem[]>();
-  for (const entry of scored) {
-    const key = (entry.pinned * (maxScore + 1) + entry.score) * (maxUses + 1) + entry.uses;
-    const bucket = buckets.get(key);
-    if (bucket) bucket.push(entry.item);
-    else buckets.set(key, [entry.item]);
+  const keys = new Uint32Array(count);
+  for (let j = 0; j < count; j += 1) {
+    keys[j] =
+      (hitPinned[j]! * (maxScore + 1) + hitScore[j]!) * useRank.size + useRank.get(hitUses[j]!)!;
   }
-  const keys = [...buckets.keys()].sort((a, b) => b - a);
-  return keys.flatMap((key) => buckets.get(key)!);
+  const next = new Uint32Array(keySpace);
+  for (let j = 0; j < count; j += 1) next[keys[j]!]! += 1;
+  let position = 0;
+  for (let key = keySpace - 1; key >= 0; key -= 1) {
+    const size = next[key]!;
+    next[key] = position;
+    position += size;
+  }
+  for (let j = 0; j < count; j += 1) {
+    result[next[keys[j]!]!] = items[hitAt[j]!]!;
+    next[keys[j]!]! += 1;
+  }
+  return result;
 }
 
 function rankBy<T>(
@@ -140,8 +161,10 @@ function rankBy<T>(
   score: (item: VaultItem, token: T) => number,
 ): VaultItem[] {
   if (tokens.length === 0) return items;
-  const scored: Scored[] = [];
-  for (const item of items) {
+  ensureCapacity(items.length);
+  let count = 0;
+  for (let i = 0; i < items.length; i += 1) {
+    const item = items[i]!;
     let total = 0;
     for (const token of tokens) {
       const s = score(item, token);
@@ -152,15 +175,14 @@ function rankBy<T>(
       total += s;
     }
     if (total > 0) {
-      scored.push({
-        item,
-        pinned: item.pinned === true ? 1 : 0,
-        score: total,
-        uses: useCountOf(item),
-      });
+      hitAt[count] = i;
+      hitScore[count] = total;
+      hitUses[count] = useCountOf(item);
+      hitPinned[count] = item.pinned === true ? 1 : 0;
+      count += 1;
     }
   }
-  return ranked(scored);
+  return ranked(items, count);
 }
 
 /** Snippets matching every token, pinned first, then by score, use count and list order. */
