@@ -173,10 +173,9 @@ function indexSyllables(syllables: readonly string[]): { joined: string; starts:
  */
 export function pinyinHit(field: PinyinField, token: string): boolean {
   if (!field.forms) {
-    if (!hanPattern.test(field.text)) return false;
     if (field.missed !== undefined && token.startsWith(field.missed)) return false;
     if (field.readings === undefined) {
-      field.readings = readingsOf(field.text);
+      field.readings = hanPattern.test(field.text) ? readingsOf(field.text) : [];
       field.initialsMask = maskOf(field.readings);
     }
     const readings = field.readings;
