@@ -102,7 +102,9 @@ describe("desktop bridge script", () => {
   it("maps arguments, converts errors and never rejects compressImage", async () => {
     const { page } = await open();
     const result = await page.evaluate(async () => {
-      const d = globalThis.quilletDesktop!;
+      const d = globalThis.quilletDesktop as Required<
+        NonNullable<typeof globalThis.quilletDesktop>
+      >;
       d.setWindowMode("MINI");
       d.setWindowMode("mini");
       await d.setLaunchAtLogin("yes" as unknown as boolean);
@@ -135,7 +137,9 @@ describe("desktop bridge script", () => {
   it("subscriptions: events reach callbacks, an early unsubscribe still removes the listener", async () => {
     const { page } = await open();
     const seen = await page.evaluate(async () => {
-      const d = globalThis.quilletDesktop!;
+      const d = globalThis.quilletDesktop as Required<
+        NonNullable<typeof globalThis.quilletDesktop>
+      >;
       const test = (
         globalThis as unknown as {
           __test: { setListenDelay(ms: number): void; listenerCount(): number };
