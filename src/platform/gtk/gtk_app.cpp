@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -36,12 +37,25 @@ namespace {
 constexpr const char* kDefaultOrigin = "quillet://localhost";
 constexpr const char* kAssetScheme = "quillet";
 constexpr const char* kIpcScheme = "ipc";
-constexpr auto kTeardownGrace = std::chrono::milliseconds(400);
+// How long the exit waits for WebKit's helper processes to write and end.
+constexpr auto kHelperExitLimit = std::chrono::milliseconds(2000);
 
 std::filesystem::path data_home() {
   const char* xdg = ::getenv("XDG_DATA_HOME");
   if (xdg && *xdg == '/') return xdg;
   return std::filesystem::path(g_get_home_dir()) / ".local" / "share";
+}
+
+// True while a process started by this one (WebKit's web and network
+// processes) is still alive or not yet reaped.
+bool has_child_processes() {
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream children(task.path() / "children");
+    int pid = 0;
+    if (children >> pid) return true;
+  }
+  return false;
 }
 
 bool has_argument(const std::vector<std::string>& args, std::string_view wanted) {
@@ -395,8 +409,10 @@ class GtkApp final : public App {
     session_hooks_.reset();
     if (context_) g_object_unref(context_);
     context_ = nullptr;
-    auto until = std::chrono::steady_clock::now() + kTeardownGrace;
-    while (std::chrono::steady_clock::now() < until) {
+    // A relaunched process must not open WebKit's storage while ours still
+    // writes it: wait for the helpers to end (they are reaped by GLib here).
+    auto until = std::chrono::steady_clock::now() + kHelperExitLimit;
+    while (std::chrono::steady_clock::now() < until && has_child_processes()) {
       if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10000);
     }
     if (single_instance_) single_instance_->release();
