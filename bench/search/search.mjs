@@ -1,9 +1,10 @@
 // Run: node bench/search/search.mjs   (or bench/search/run; part of `make bench`)
 //
 // Snippet search over 10,000 generated snippets with Chinese and English text: the median time
-// of `rankSnippets` per keystroke once the first search has built the search fields, next to a
-// plain substring filter over the same fields, and the first search on fresh records. Loads the
-// page's TypeScript through Vite's SSR loader, so nothing is built first.
+// of `rankSnippets` for the keystroke that completes each query while it is typed letter by
+// letter, once the first search has built the search fields, next to a plain substring filter
+// over the same fields; and the first search on fresh records. Loads the page's TypeScript
+// through Vite's SSR loader, so nothing is built first.
 import { performance } from "node:perf_hooks";
 import { fileURLToPath } from "node:url";
 import { createServer } from "vite";
@@ -233,15 +234,35 @@ console.log(
     `ratio ${(cold.wall / coldPlain.wall).toFixed(1).padStart(5)}  target <${COLD_TARGET_MS} ` +
     `${verdict(cold.wall, COLD_TARGET_MS)}  (first in process ${veryFirst.wall.toFixed(2)})`,
 );
+// Warm typing: the query typed letter by letter, again and again; each keystroke searches the
+// whole list (a search narrows to the hits of the one before it when the user typed on).
+function typing(query) {
+  const last = [];
+  const every = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    for (let end = 1; end <= query.length; end += 1) {
+      const sample = timeOnce(() => rankSnippets(items, query.slice(0, end)));
+      every.push(sample.wall);
+      if (end === query.length) last.push(sample);
+    }
+  }
+  return {
+    wall: median(last.map((sample) => sample.wall)),
+    cpu: median(last.map((sample) => sample.cpu)),
+    every: median(every),
+  };
+}
+
 for (const query of cases) {
   const hits = rankSnippets(items, query).length;
-  const warm = timeMedian(() => rankSnippets(items, query));
+  const warm = typing(query);
   const plain = timeMedian(() => plainFilter(items, query));
   console.log(
     `keystroke ${JSON.stringify(query).padEnd(13)} ${fmt(warm.wall)} (cpu ${fmt(warm.cpu)})  ` +
       `plain ${fmt(plain.wall)}  ratio ${(warm.wall / plain.wall).toFixed(1).padStart(5)}  ` +
       `target <${WARM_TARGET_MS} ${verdict(warm.wall, WARM_TARGET_MS)}  ` +
-      `(${hits} hits; slowest prefix when first typed ${slowestPrefix[query].toFixed(2)})`,
+      `(${hits} hits; all keystrokes ${warm.every.toFixed(2)}; ` +
+      `slowest when first typed ${slowestPrefix[query].toFixed(2)})`,
   );
 }
 

@@ -206,6 +206,45 @@ describe("rankSnippets", () => {
   });
 });
 
+describe("typing narrows the search without changing its results", () => {
+  const items = [
+    snippet("quote", { label: "报价单", secret: "Best price" }),
+    snippet("ship", { label: "发货", secret: "We ship by sea", pinned: true }),
+    snippet("bank", { label: "银行信息", secret: "bank account", useCount: 3 }),
+    snippet("pack", { label: "包装", secret: "packing list" }),
+  ];
+  const fresh = (list: VaultItem[], query: string) => {
+    rankSnippets([], "reset");
+    return ids(rankSnippets(list, query));
+  };
+
+  it.each([
+    [["b", "ba", "bao", "baoj", "bao", "b"]],
+    [["b", "b j", "b ji", "bj"]],
+    [["s", "sh", "shi", "ship", "shipping"]],
+    [["1", "12", "x"]],
+  ])("over %j", (queries) => {
+    for (const query of queries) {
+      const expected = fresh(items, query);
+      rankSnippets(items, query.slice(0, -1) || query);
+      expect([query, ids(rankSnippets(items, query))]).toEqual([query, expected]);
+    }
+  });
+
+  it("starts over when the list or the mode changes", () => {
+    expect(ids(rankSnippets(items, "b"))).toEqual(fresh(items, "b"));
+    const longer = [...items, snippet("late", { label: "报表" })];
+    rankSnippets(items, "b");
+    expect(ids(rankSnippets(longer, "bb"))).toEqual(fresh(longer, "bb"));
+    rankSnippets(items, "b");
+    expect(ids(rankSnippets(longer, "b"))).toContain("late");
+    rankByEnglishWords(items, "s");
+    expect(ids(rankSnippets(items, "sh"))).toEqual(fresh(items, "sh"));
+    rankSnippets(items, "b");
+    expect(ids(rankByEnglishWords(items, "ba"))).toEqual(["bank"]);
+  });
+});
+
 describe("English words", () => {
   it.each([
     ["world", 2],

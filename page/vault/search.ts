@@ -26,7 +26,18 @@ function field(parts: readonly unknown[], weight: number, usesPinyin: boolean): 
   const text = parts
     .filter((part): part is string => typeof part === "string" && part !== "")
     .join(" ");
-  return { text, lower: lowerCased(text), weight, pinyin: usesPinyin };
+  // All slots from the start, so every field has the one object shape the hot loops expect.
+  return {
+    text,
+    lower: lowerCased(text),
+    weight,
+    pinyin: usesPinyin,
+    forms: undefined,
+    syllableIndex: undefined,
+    readings: undefined,
+    initialsMask: undefined,
+    missed: undefined,
+  };
 }
 
 // Characters without a lower-case form: ASCII other than A to Z, CJK punctuation and characters,
@@ -155,40 +166,73 @@ function ranked(items: VaultItem[], count: number): VaultItem[] {
   return result;
 }
 
+type SearchMode = "pinyin" | "english";
+
+/**
+ * The last search, to narrow the next one while the user types: when every earlier token is a
+ * prefix of the token in its place, only the earlier hits can still match, in both modes.
+ */
+interface LastSearch {
+  mode: SearchMode;
+  items: VaultItem[];
+  tokens: string[];
+  hits: Int32Array;
+}
+let lastSearch: LastSearch | undefined;
+
+function candidatesFor(mode: SearchMode, items: VaultItem[], tokens: string[]): Int32Array | null {
+  const last = lastSearch;
+  if (!last || last.mode !== mode || last.tokens.length > tokens.length) return null;
+  if (!last.tokens.every((token, k) => tokens[k]!.startsWith(token))) return null;
+  if (last.items.length !== items.length) return null;
+  for (let i = 0; i < items.length; i += 1) if (last.items[i] !== items[i]) return null;
+  return last.hits;
+}
+
 function rankBy<T>(
+  mode: SearchMode,
   items: VaultItem[],
+  texts: string[],
   tokens: readonly T[],
   score: (item: VaultItem, token: T) => number,
 ): VaultItem[] {
   if (tokens.length === 0) return items;
   ensureCapacity(items.length);
+  const candidates = candidatesFor(mode, items, texts);
+  const total = candidates ? candidates.length : items.length;
   let count = 0;
-  for (let i = 0; i < items.length; i += 1) {
+  for (let c = 0; c < total; c += 1) {
+    const i = candidates ? candidates[c]! : c;
     const item = items[i]!;
-    let total = 0;
+    let sum = 0;
     for (const token of tokens) {
       const s = score(item, token);
       if (s === 0) {
-        total = 0;
+        sum = 0;
         break;
       }
-      total += s;
+      sum += s;
     }
-    if (total > 0) {
+    if (sum > 0) {
       hitAt[count] = i;
-      hitScore[count] = total;
+      hitScore[count] = sum;
       hitUses[count] = useCountOf(item);
       hitPinned[count] = item.pinned === true ? 1 : 0;
       count += 1;
     }
   }
+  // A copy of the list, so that later changes to the caller's array are noticed.
+  lastSearch = { mode, items: items.slice(), tokens: texts, hits: hitAt.slice(0, count) };
   return ranked(items, count);
 }
 
 /** Snippets matching every token, pinned first, then by score, use count and list order. */
 export function rankSnippets(items: VaultItem[], query: string): VaultItem[] {
-  const tokens = searchTokens(query).map((text) => ({ text, latin: latinToken.test(text) }));
-  return rankBy(items, tokens, (item, token) => tokenScore(searchFieldsOf(item), token));
+  const texts = searchTokens(query);
+  const tokens = texts.map((text) => ({ text, latin: latinToken.test(text) }));
+  return rankBy("pinyin", items, texts, tokens, (item, token) =>
+    tokenScore(searchFieldsOf(item), token),
+  );
 }
 
 const isWordChar = (code: number): boolean =>
@@ -210,7 +254,8 @@ export function englishWordScore(text: string, token: string): number {
 
 /** The English-word mode: whole words and word starts in the English text only. */
 export function rankByEnglishWords(items: VaultItem[], query: string): VaultItem[] {
-  return rankBy(items, searchTokens(query), (item, token) =>
+  const tokens = searchTokens(query);
+  return rankBy("english", items, tokens, tokens, (item, token) =>
     englishWordScore(typeof item.secret === "string" ? item.secret.toLowerCase() : "", token),
   );
 }
