@@ -91,6 +91,17 @@ export async function windowShown(title = "Quillett"): Promise<boolean> {
   }
 }
 
+/** Position and size of the client area of the window titled `title`. */
+export async function windowGeometry(
+  title = "Quillett",
+): Promise<{ x: number; y: number; width: number; height: number }> {
+  const { stdout: ids } = await run("xdotool", ["search", "--onlyvisible", "--name", `^${title}$`]);
+  const id = ids.trim().split("\n")[0];
+  const { stdout } = await run("xdotool", ["getwindowgeometry", "--shell", id]);
+  const value = (key: string) => Number(new RegExp(`^${key}=(-?\\d+)$`, "m").exec(stdout)?.[1]);
+  return { x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
+}
+
 export async function builtDocument(): Promise<string> {
   return readFile(resolve(REPO, "page-dist/index.html"), "utf8");
 }

@@ -1,7 +1,16 @@
-import { stat } from "node:fs/promises";
+import { mkdir, stat, writeFile } from "node:fs/promises";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { builtDocument, launch, makeHome, runDirect, windowShown, type AppHome } from "./harness";
+import {
+  builtDocument,
+  launch,
+  makeHome,
+  runDirect,
+  windowGeometry,
+  windowShown,
+  type AppHome,
+} from "./harness";
 import type { WebDriver } from "./webdriver";
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -77,5 +86,32 @@ describe("a start at login", () => {
     await sleep(5_000);
     expect(await windowShown()).toBe(false);
     expect(await driver.execute("return typeof quilletDesktop;")).toBe("object");
+  });
+});
+
+describe("a start with a saved placement", () => {
+  let driver: WebDriver;
+
+  afterAll(async () => {
+    await driver?.quit();
+  });
+
+  it("opens the window at its saved size and place", async () => {
+    const home = await makeHome();
+    await mkdir(home.dataDir, { recursive: true, mode: 0o700 });
+    await writeFile(
+      join(home.dataDir, "window-state.json"),
+      '{"x":300.0,"y":200.0,"width":1200.0,"height":800.0}\n',
+    );
+    driver = await launch(home);
+    expect(await waitUntil(() => windowShown(), 10_000)).toBe(true);
+    const geometry = await windowGeometry();
+    expect(geometry.width).toBe(1200);
+    expect(geometry.height).toBe(800);
+    // The client area sits inside the window manager's frame.
+    expect(geometry.x).toBeGreaterThanOrEqual(300);
+    expect(geometry.x).toBeLessThan(340);
+    expect(geometry.y).toBeGreaterThanOrEqual(200);
+    expect(geometry.y).toBeLessThan(260);
   });
 });

@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_window.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/gtk/main_thread.h"
 
@@ -198,6 +199,9 @@ Result<PhysicalPoint> GtkWebWindow::outer_position() const {
   return query<PhysicalPoint>([this] {
     double scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
     LogicalPoint p = last_mapped_position_;
+    if ((state_ & GDK_WINDOW_STATE_ICONIFIED) && last_normal_bounds_) {
+      p = {last_normal_bounds_->x, last_normal_bounds_->y};
+    }
     bool live =
         gtk_widget_get_mapped(GTK_WIDGET(window_)) && (state_ & GDK_WINDOW_STATE_ICONIFIED) == 0;
     if (live) {
@@ -247,9 +251,13 @@ Status GtkWebWindow::set_size(LogicalSize size) {
 
 Status GtkWebWindow::set_position(LogicalPoint position) {
   return on_main([this, position] {
+    gtk_window_set_position(window_, GTK_WIN_POS_NONE);
     gtk_window_move(window_, static_cast<int>(position.x), static_cast<int>(position.y));
     last_position_seen_ = position;
-    if (!gtk_widget_get_mapped(GTK_WIDGET(window_))) last_mapped_position_ = position;
+    if (!gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+      last_mapped_position_ = position;
+      pending_position_ = position;
+    }
     return Status::ok();
   });
 }
@@ -381,6 +389,7 @@ void GtkWebWindow::on_destroy(GtkWidget*, gpointer data) {
   g_signal_handlers_disconnect_by_data(window, self);
   self->window_ = nullptr;
   self->view_ = nullptr;
+  self->destroyed_ = true;
   self->fire(WindowEvent::Kind::Destroyed);
   if (self->hooks_.destroyed) self->hooks_.destroyed();
   g_object_unref(window);
@@ -427,7 +436,11 @@ void GtkWebWindow::on_realize(GtkWidget*, gpointer data) {
 }
 
 void GtkWebWindow::on_map(GtkWidget*, gpointer data) {
-  static_cast<GtkWebWindow*>(data)->apply_functions();
+  auto* self = static_cast<GtkWebWindow*>(data);
+  self->apply_functions();
+  if (auto position = std::exchange(self->pending_position_, std::nullopt)) {
+    gtk_window_move(self->window_, static_cast<int>(position->x), static_cast<int>(position->y));
+  }
 }
 
 gboolean GtkWebWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {

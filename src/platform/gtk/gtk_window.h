@@ -1,7 +1,7 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -30,7 +30,7 @@ class GtkWebWindow final : public Window {
 
   std::string label() const override { return label_; }
   WebKitWebView* web_view() const { return view_; }
-  bool destroyed() const { return window_ == nullptr; }
+  bool destroyed() const { return destroyed_.load(); }
 
   Status show() override;
   Status hide() override;
@@ -102,7 +102,8 @@ class GtkWebWindow final : public Window {
 
   std::string label_;
   std::string origin_prefix_;
-  GtkWindow* window_ = nullptr;
+  GtkWindow* window_ = nullptr;  // main thread only
+  std::atomic<bool> destroyed_{false};
   WebKitWebView* view_ = nullptr;
   WindowHooks hooks_;
   WindowEventHandler handler_;
@@ -113,6 +114,9 @@ class GtkWebWindow final : public Window {
   bool maximizable_ = true;
   GdkWindowState state_ = GdkWindowState(0);
   std::optional<ButtonPress> last_press_;
+  // A move asked for while unmapped: the window manager may place a window
+  // on its own when it is mapped again, so the move is repeated then.
+  std::optional<LogicalPoint> pending_position_;
   // X11 reports no real position for an unmapped window: answer the last
   // position seen while mapped (or the requested one).
   LogicalPoint last_mapped_position_;

@@ -252,6 +252,8 @@ TEST_F(GtkBackendTest, HiddenWindowAnswersItsLastMappedPlacement) {
   gtk_test::pump_for(std::chrono::milliseconds(500));
   auto shown = window->outer_position();
   ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->x, 200);
+  EXPECT_EQ(shown->y, 150);
   ASSERT_TRUE(window->hide());
   gtk_test::pump_for(std::chrono::milliseconds(200));
   auto hidden = window->outer_position();
