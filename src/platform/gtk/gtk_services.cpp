@@ -124,7 +124,7 @@ Result<std::string> SecretServiceCredentials::read(const std::string& service,
   gchar* secret = secret_password_lookup_sync(credential_schema(), nullptr, &error, "service",
                                               service.c_str(), "user", user.c_str(), nullptr);
   if (error) return Result<std::string>::failure(take_error(error));
-  if (!secret) return Result<std::string>::failure("not found");
+  if (!secret) return Result<std::string>::failure("no such credential");
   std::string value = secret;
   secret_password_free(secret);
   return value;

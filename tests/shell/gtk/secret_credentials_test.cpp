@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <glib.h>
+
+#include "gtk_test_support.h"
+#include "platform/gtk/gtk_services.h"
+
+namespace quillett::platform::gtk {
+namespace {
+
+// A Secret Service of our own on the test's private session bus.
+class SecretCredentialsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string home = gtk_test::make_private_dir("quillett-keyring");
+    std::string runtime = home + "/run";
+    g_mkdir_with_parents(runtime.c_str(), 0700);
+    gchar** env = g_get_environ();
+    env = g_environ_setenv(env, "HOME", home.c_str(), TRUE);
+    env = g_environ_setenv(env, "XDG_DATA_HOME", (home + "/data").c_str(), TRUE);
+    env = g_environ_setenv(env, "XDG_RUNTIME_DIR", runtime.c_str(), TRUE);
+    const gchar* argv[] = {"gnome-keyring-daemon", "--foreground", "--unlock",
+                           "--components=secrets", nullptr};
+    gint input = -1;
+    GError* error = nullptr;
+    if (!g_spawn_async_with_pipes(
+            nullptr, const_cast<gchar**>(argv), env,
+            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                     G_SPAWN_STDERR_TO_DEV_NULL | G_SPAWN_DO_NOT_REAP_CHILD),
+            nullptr, nullptr, &daemon_, &input, nullptr, nullptr, &error)) {
+      g_strfreev(env);
+      skip_reason_ = error ? error->message : "cannot start gnome-keyring-daemon";
+      if (error) g_error_free(error);
+      return;
+    }
+    g_strfreev(env);
+    // The login password on stdin unlocks (and first creates) the login keyring.
+    (void)::write(input, "test", 4);
+    ::close(input);
+  }
+
+  static void TearDownTestSuite() {
+    if (daemon_ > 0) {
+      ::kill(daemon_, SIGTERM);
+      ::waitpid(daemon_, nullptr, 0);
+      g_spawn_close_pid(daemon_);
+    }
+  }
+
+  void SetUp() override {
+    if (!skip_reason_.empty()) GTEST_SKIP() << skip_reason_;
+  }
+
+  // The daemon takes a moment to claim its bus name.
+  static Status write_when_ready(SecretServiceCredentials& store, const std::string& secret) {
+    Status status = Status::failure("not tried");
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      status = store.write("dev.quillett.test", "ai-key", secret);
+      if (status) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return status;
+  }
+
+  static inline GPid daemon_ = 0;
+  static inline std::string skip_reason_;
+};
+
+TEST_F(SecretCredentialsTest, WritesReadsOverwritesAndRemovesOneSecretPerServiceAndUser) {
+  SecretServiceCredentials store;
+  ASSERT_TRUE(write_when_ready(store, "sk-first")) << "no Secret Service answered";
+  ASSERT_TRUE(store.write("dev.quillett.test", "other-user", "unrelated"));
+
+  auto read = store.read("dev.quillett.test", "ai-key");
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read.value(), "sk-first");
+
+  ASSERT_TRUE(store.write("dev.quillett.test", "ai-key", "sk-second ünicode"));
+  EXPECT_EQ(store.read("dev.quillett.test", "ai-key").value(), "sk-second ünicode");
+
+  ASSERT_TRUE(store.remove("dev.quillett.test", "ai-key"));
+  auto gone = store.read("dev.quillett.test", "ai-key");
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(gone.error(), "no such credential");
+  EXPECT_EQ(store.read("dev.quillett.test", "other-user").value(), "unrelated");
+  // Removing what is not there is not an error.
+  EXPECT_TRUE(store.remove("dev.quillett.test", "ai-key"));
+}
+
+}  // namespace
+}  // namespace quillett::platform::gtk
