@@ -317,8 +317,8 @@ class GtkApp final : public App {
     g_object_unref(settings);
 
     WindowHooks hooks;
-    hooks.open_external = [this](const std::string& url) {
-      if (opener_plugin_) (void)opener_.open_url(url);
+    hooks.open_external = [this, label = window_config.label](const std::string& url) {
+      if (opener_plugin_ && config_.opener_allows(label, url)) (void)opener_.open_url(url);
     };
     hooks.destroyed = [this] { on_window_destroyed(); };
     auto window = std::make_unique<GtkWebWindow>(window_config, view, std::move(hooks));

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdlib>
+
+#include <glib/gstdio.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,7 +48,9 @@ AppConfig test_config(const AssetTable* assets) {
   capability.windows = {"main"};
   capability.grants = {{"event", "listen"},         {"event", "unlisten"},
                        {"app", "version"},          {"window", "title"},
-                       {"clipboard", "write_text"}, {"clipboard", "write_image"}};
+                       {"clipboard", "write_text"}, {"clipboard", "write_image"},
+                       {"opener", "open_url"}};
+  capability.opener_schemes = {"http:", "https:", "mailto:", "tel:"};
   config.capabilities.push_back(capability);
   return config;
 }
@@ -80,6 +84,40 @@ bool test_commands(App& app, IncomingCommand& command) {
   return false;
 }
 
+// The user's default handler for web and mail addresses: a script that
+// appends each address it is given to opened.txt.
+std::string opened_file;
+
+void install_test_opener(const std::string& home) {
+  opened_file = home + "/opened.txt";
+  std::string script = home + "/opener.sh";
+  g_file_set_contents(script.c_str(),
+                      ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened_file + "'\n").c_str(), -1,
+                      nullptr);
+  g_chmod(script.c_str(), 0700);
+  g_mkdir_with_parents((home + "/data/applications").c_str(), 0700);
+  g_mkdir_with_parents((home + "/config").c_str(), 0700);
+  std::string entry =
+      "[Desktop Entry]\nType=Application\nName=Test opener\nExec=" + script +
+      " %u\nNoDisplay=true\n"
+      "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n";
+  g_file_set_contents((home + "/data/applications/quillett-test-opener.desktop").c_str(),
+                      entry.c_str(), -1, nullptr);
+  std::string defaults =
+      "[Default Applications]\nx-scheme-handler/http=quillett-test-opener.desktop\n"
+      "x-scheme-handler/https=quillett-test-opener.desktop\n"
+      "x-scheme-handler/mailto=quillett-test-opener.desktop\n";
+  g_file_set_contents((home + "/config/mimeapps.list").c_str(), defaults.c_str(), -1, nullptr);
+}
+
+std::string opened_addresses() {
+  gchar* text = nullptr;
+  if (!g_file_get_contents(opened_file.c_str(), &text, nullptr, nullptr)) return "";
+  std::string result = text;
+  g_free(text);
+  return result;
+}
+
 class GtkBackendTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -91,6 +129,7 @@ class GtkBackendTest : public ::testing::Test {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    install_test_opener(home);
     backend = new Backend();
     backend->assets.add("/index.html", kDocument);
     backend->assets.add("/app.js", kScript);
@@ -164,9 +203,9 @@ TEST_F(GtkBackendTest, PluginOperationsFollowThePermissionTable) {
   EXPECT_EQ(run_js(view(), "return await __quilletShell.invoke('plugin:app|version');"), "1.67.0");
   // Not granted.
   EXPECT_EQ(run_js(view(),
-                   "try { await __quilletShell.invoke('plugin:opener|open_url', "
-                   "{url: 'https://example.com/'}); return 'resolved'; } catch (e) { return e; }"),
-            IpcRouter::refused_text("plugin:opener|open_url"));
+                   "try { await __quilletShell.invoke('plugin:clipboard|read_text');"
+                   " return 'resolved'; } catch (e) { return e; }"),
+            IpcRouter::refused_text("plugin:clipboard|read_text"));
   // Granted, but the shell has no such operation.
   EXPECT_EQ(run_js(view(),
                    "try { await __quilletShell.invoke('plugin:window|title'); return 'resolved'; }"
@@ -312,6 +351,37 @@ TEST_F(GtkBackendTest, ClipboardWritesReachTheSystemClipboard) {
                         "catch (e) { return e; }");
   ASSERT_TRUE(refused.is_string());
   EXPECT_TRUE(refused.get<std::string>().starts_with("invalid PNG image")) << refused;
+}
+
+TEST_F(GtkBackendTest, LinksForANewWindowOpenWithTheDefaultHandler) {
+  ASSERT_EQ(run_js(view(),
+                   "const link = document.createElement('a');"
+                   "link.href = 'https://example.com/new-tab'; link.target = '_blank';"
+                   "link.textContent = 'x'; document.body.append(link); link.click();"
+                   "const plain = document.createElement('a');"
+                   "plain.href = 'https://example.com/ctrl-click'; document.body.append(plain);"
+                   "plain.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true,"
+                   "  ctrlKey: true}));"
+                   "window.open('mailto:someone@example.com');"
+                   "return location.href;"),
+            "quillet://localhost/index.html");
+  ASSERT_TRUE(pump_until(
+      [] {
+        std::string opened = opened_addresses();
+        return opened.find("new-tab") != std::string::npos &&
+               opened.find("ctrl-click") != std::string::npos &&
+               opened.find("mailto:") != std::string::npos;
+      },
+      std::chrono::seconds(10)))
+      << opened_addresses();
+  // Other schemes are refused before any handler runs.
+  json refused = run_js(view(),
+                        "try { await __quilletShell.invoke('plugin:opener|open_url',"
+                        " {url: 'file:///etc/passwd'}); return 'resolved'; }"
+                        "catch (e) { return e; }");
+  EXPECT_TRUE(refused.is_string() && refused.get<std::string>() != "resolved") << refused;
+  gtk_test::pump_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(opened_addresses().find("file:"), std::string::npos);
 }
 
 // Not an assertion: the answer decides how the page may wait for a paint
