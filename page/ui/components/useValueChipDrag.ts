@@ -23,6 +23,8 @@ interface ChipGesture {
   startLayout: number;
   lastX: number;
   dragging: boolean;
+  /** The chip last swapped with, skipped until the pointer has left it. */
+  swappedWith: string | null;
   chip: HTMLElement;
   group: HTMLElement;
   handle: HTMLElement;
@@ -110,7 +112,12 @@ export function useValueChipDrag({ onReorder }: ValueChipDragOptions) {
           );
         });
         const targetValue = target?.dataset.optionValue;
+        // After a swap the target may still lie under the pointer (chips differ in width):
+        // swapping back at once would make the pair flicker.
+        if (targetValue === current.swappedWith) return;
+        current.swappedWith = null;
         if (targetValue !== undefined && targetValue !== current.value) {
+          current.swappedWith = targetValue;
           reorderRef.current(current.name, current.value, targetValue);
         }
       };
@@ -128,6 +135,7 @@ export function useValueChipDrag({ onReorder }: ValueChipDragOptions) {
         startLayout: chip.offsetLeft,
         lastX: event.clientX,
         dragging: false,
+        swappedWith: null,
         chip,
         group,
         handle,

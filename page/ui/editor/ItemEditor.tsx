@@ -157,6 +157,10 @@ export function ItemEditor({
     }
   };
 
+  // Read the value before queueing the update: React clears the event's target afterwards.
+  const setField = (field: Parameters<typeof setDraftField>[1], value: string) =>
+    setDraft((d) => setDraftField(d, field, value));
+
   const onSubmit = (event: FormEvent) => {
     event.preventDefault();
     void submit(false);
@@ -218,9 +222,7 @@ export function ItemEditor({
               value={draft.title}
               maxLength={TITLE_MAX_LENGTH}
               placeholder={note ? "例如 常用地址" : "例如 售后夸赞"}
-              onChange={(event) =>
-                setDraft((d) => setDraftField(d, "title", event.currentTarget.value))
-              }
+              onChange={(event) => setField("title", event.currentTarget.value)}
             />
           </Field>
           <Field label="目录 " note={note ? "可选择或手写" : "必选"}>
@@ -233,9 +235,7 @@ export function ItemEditor({
                   maxLength={FOLDER_MAX_LENGTH}
                   placeholder="未分类"
                   autoComplete="off"
-                  onChange={(event) =>
-                    setDraft((d) => setDraftField(d, "folder", event.currentTarget.value))
-                  }
+                  onChange={(event) => setField("folder", event.currentTarget.value)}
                 />
                 <datalist id={folderListId}>
                   {folders.map((folder) => (
@@ -248,9 +248,7 @@ export function ItemEditor({
                 className="folder-select"
                 value={draft.folder}
                 required
-                onChange={(event) =>
-                  setDraft((d) => setDraftField(d, "folder", event.currentTarget.value))
-                }
+                onChange={(event) => setField("folder", event.currentTarget.value)}
               >
                 {draft.folder === "" && <option value="" disabled />}
                 {folders.map((folder) => (
@@ -335,9 +333,7 @@ export function ItemEditor({
                 rows={CHINESE_TEXT_ROWS}
                 value={draft.chineseText}
                 placeholder="复制时点「中文」就会复制这里的内容"
-                onChange={(event) =>
-                  setDraft((d) => setDraftField(d, "chineseText", event.currentTarget.value))
-                }
+                onChange={(event) => setField("chineseText", event.currentTarget.value)}
               />
             </Field>
             {draft.aiNotice !== "" && (
@@ -368,9 +364,7 @@ export function ItemEditor({
                   <input
                     className="soft-input"
                     value={draft.product}
-                    onChange={(event) =>
-                      setDraft((d) => setDraftField(d, "product", event.currentTarget.value))
-                    }
+                    onChange={(event) => setField("product", event.currentTarget.value)}
                   />
                 </Field>
                 <Field label="使用备注">
@@ -378,9 +372,7 @@ export function ItemEditor({
                     className="soft-textarea"
                     rows={USAGE_NOTE_ROWS}
                     value={draft.usageNote}
-                    onChange={(event) =>
-                      setDraft((d) => setDraftField(d, "usageNote", event.currentTarget.value))
-                    }
+                    onChange={(event) => setField("usageNote", event.currentTarget.value)}
                   />
                 </Field>
               </details>

@@ -106,7 +106,6 @@ export function PlaceholderText({
               onContextMenu={(event) => {
                 // The right press is the pin gesture; the web view's own menu never opens here.
                 event.preventDefault();
-                event.stopPropagation();
                 events.onTogglePin(name, event.currentTarget.value.trim());
               }}
               onChange={(event) => events.onValueChange(name, event.currentTarget.value)}
