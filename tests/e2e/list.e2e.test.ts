@@ -129,6 +129,26 @@ describe("row reordering", () => {
   });
 });
 
+describe("row entrance", () => {
+  it("marks rows entered once, so a re-render never replays the entrance", async () => {
+    const { page } = await openList();
+    const marks = () =>
+      page
+        .locator(".native-list > .native-row")
+        .evaluateAll((rows) =>
+          rows.map((row) => [
+            row.hasAttribute("data-entered"),
+            getComputedStyle(row).animationName,
+          ]),
+        );
+    expect(await marks()).toEqual(Array(5).fill([true, "none"]));
+    // Expanding a row re-renders every row of the list.
+    await page.getByRole("button", { name: "展开 感谢" }).click();
+    await nextFrames(page);
+    expect(await marks()).toEqual(Array(5).fill([true, "none"]));
+  });
+});
+
 describe("placeholder inputs", () => {
   const input = (page: Page, name: string) => page.getByRole("textbox", { name: "变量 " + name });
   const focusedVar = (page: Page) =>

@@ -114,6 +114,8 @@ export function DragHandle({
             onMove={(step) => {
               setMenu(null);
               onMove(step);
+              // Keyboard users keep their place on the grip, which moved with its row.
+              if (!keepFocus) buttonRef.current?.focus();
             }}
             onClose={() => {
               setMenu(null);
