@@ -1,0 +1,1308 @@
+// The application hub: all interface state of the page, the derived list, and every operation
+// the layouts call. Vault changes go through the vault store's queue.
+import {
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent as ReactKeyboardEvent,
+} from "react";
+import { desktopBridge, type QuilletWindowMode } from "../../bridge/desktop";
+import { copyToClipboard } from "../../vault/clipboard";
+import { autoFolderColors, neutralFolderColor } from "../../vault/colors";
+import {
+  colorEntries,
+  createVaultFolder,
+  deleteVaultFolder,
+  normalizeFolderName,
+  renameVaultFolder,
+  setVaultFolderColor,
+} from "../../vault/folders";
+import { arrayMove, moveAvailability } from "../../vault/ordering";
+import { isQuotaError, saveMessages } from "../../vault/saveMessages";
+import { countByFolder } from "../../vault/search";
+import { KEY_ACCOUNT_LOCK, KEY_THEME } from "../../vault/storageKeys";
+import { moveItems, purgeItem, restoreItem, trashItems } from "../../vault/trash";
+import type { FolderChange } from "../../vault/folders";
+import type { ItemKind, VaultData, VaultItem, ViewId } from "../../vault/types";
+import { kindOf } from "../../vault/types";
+import { markItemUsed } from "../../vault/usage";
+import { folderOfView, folderView, isTrashed, itemsOfKind, viewCounts } from "../../vault/views";
+import type { VaultStore } from "../../vault/vaultStore";
+import { ALL_PRODUCTS, textForLanguage, needsFill, type FillState } from "../placeholders/fill";
+import { placeholderNames } from "../placeholders/grammar";
+import { entryOf, withEntry, type NameMap } from "../placeholders/nameMap";
+import {
+  forgetValue as forgetMemoryValue,
+  rememberValues,
+  reorderValue as reorderMemoryValue,
+  togglePinnedValue,
+  type PinnedValues,
+  type ValueMemory,
+} from "../placeholders/valueMemory";
+import { forgetValueToast, pinResultToast } from "../placeholders/valueMessages";
+import {
+  loadPinnedValues,
+  loadValuesCollapsed,
+  savePinnedValues,
+  saveValuesCollapsed,
+} from "../placeholders/valueStorage";
+import { useEditorSession } from "../editor/useEditorSession";
+import { applyEditorSave, savedToastText, type EditorSavePayload } from "../editor/model/save";
+import { prefersReducedMotion } from "../motion";
+import { focusFirstEmptyPlaceholder, scrollRowIntoView } from "./dom";
+import { CONFIRM_MS, MISSING_MS, decideFillAndCopy } from "./fillCopy";
+import { fillStateFor } from "../list/rowModel";
+import { dialogKeepsShellInert, homeShortcutGate } from "./gate";
+import { isComposingKey } from "./keys";
+import {
+  COLLAPSE_MS,
+  COPIED_MS,
+  UNDO_MS,
+  bulkMovedText,
+  folderDeletedText,
+  hubMessages,
+  hubToastMs,
+  movedText,
+  purgedCountText,
+  restoredText,
+} from "./messages";
+import {
+  applyThemeAttribute,
+  readOpenCard,
+  readPreferences,
+  writeOpenCard,
+  writePreference,
+  type Preferences,
+  type Theme,
+} from "./preferences";
+import { offerStillHolds, restoreBatch, type UndoOffer } from "./undo";
+import { useToast } from "./useToast";
+import type { ToastTone } from "./toast";
+import {
+  collapsedKeyOf,
+  expandedRowId,
+  isBlankQuery,
+  rowReorderBlock,
+  selectedIndexOf,
+  visibleItems,
+} from "./visible";
+
+export type HubStatus = "loading" | "loaded" | "failed";
+
+export interface NewFolderForm {
+  name: string;
+  error: string;
+}
+
+export interface FolderRename {
+  from: string;
+  value: string;
+  error: string;
+}
+
+export interface FolderMenuState {
+  name: string;
+  top: number;
+  left: number;
+}
+
+export interface DeleteRequest {
+  item: VaultItem;
+  permanent: true;
+}
+
+type Timer = ReturnType<typeof setTimeout>;
+
+function hasAccountLock(): boolean {
+  try {
+    return globalThis.localStorage?.getItem(KEY_ACCOUNT_LOCK) != null;
+  } catch {
+    return false;
+  }
+}
+
+function withItem(data: VaultData, id: string, change: (item: VaultItem) => VaultItem): VaultData {
+  return { ...data, items: data.items.map((item) => (item.id === id ? change(item) : item)) };
+}
+
+export function useHub(store: VaultStore) {
+  const bridge = desktopBridge();
+  const { toast, toastTone, showToast, clearToast } = useToast();
+
+  // Start-up --------------------------------------------------------------------------------
+  const [status, setStatus] = useState<HubStatus>(() => store.status());
+  const [startupError, setStartupError] = useState(() => store.startupError());
+  const [data, setData] = useState<VaultData>(() => store.currentVault());
+
+  // Interface state ----------------------------------------------------------------------
+  const [kind, setKind] = useState<ItemKind>("snippet");
+  const [view, setView] = useState<ViewId>("all");
+  const [query, setQueryState] = useState("");
+  const [searchAllFolders, setSearchAllFolders] = useState(false);
+  const [englishSearch, setEnglishSearch] = useState(false);
+  const [productFilter, setProductFilter] = useState(ALL_PRODUCTS);
+  const [cursor, setCursor] = useState(0);
+  const [openCard, setOpenCardState] = useState(readOpenCard);
+  const [collapsedKey, setCollapsedKey] = useState("");
+  const [collapsingIds, setCollapsingIds] = useState<string[]>([]);
+  const editorSession = useEditorSession();
+  const editor = editorSession.session;
+  const [copiedId, setCopiedId] = useState("");
+  const [rowMenuId, setRowMenuId] = useState("");
+  const [bulkMode, setBulkMode] = useState(false);
+  const [bulkSelection, setBulkSelection] = useState<string[]>([]);
+  const [bulkMoveMenu, setBulkMoveMenu] = useState(false);
+  const [newFolder, setNewFolder] = useState<NewFolderForm | null>(null);
+  const [rename, setRename] = useState<FolderRename | null>(null);
+  const [folderMenu, setFolderMenu] = useState<FolderMenuState | null>(null);
+  const [deletePending, setDeletePending] = useState("");
+  const [productMenu, setProductMenu] = useState(false);
+  const [undoOffer, setUndoOffer] = useState<UndoOffer | null>(null);
+  const [deleteRequest, setDeleteRequest] = useState<DeleteRequest | null>(null);
+  const [fillState, setFillState] = useState<FillState | undefined>(undefined);
+  const [placeholderFocused, setPlaceholderFocused] = useState(false);
+  const [valueMemory, setValueMemory] = useState<ValueMemory>({});
+  const [pinnedValues, setPinnedValues] = useState<PinnedValues>(loadPinnedValues);
+  const [valuesCollapsed, setValuesCollapsedState] = useState(loadValuesCollapsed);
+  const [windowMode, setWindowModeState] = useState<QuilletWindowMode>("full");
+  const [preferences, setPreferences] = useState<Preferences>(readPreferences);
+  const [accountLocked] = useState(hasAccountLock);
+  const [version, setVersion] = useState("");
+  const [buildTime, setBuildTime] = useState("");
+
+  const searchRef = useRef<HTMLInputElement | null>(null);
+  const editorTriggerRef = useRef<Element | null>(null);
+  const focusReturnPendingRef = useRef(false);
+  const copiedTimerRef = useRef<Timer | undefined>(undefined);
+  const undoTimerRef = useRef<Timer | undefined>(undefined);
+  const undoSerialRef = useRef(0);
+  const collapseTimersRef = useRef(new Map<string, Timer>());
+  const focusTimersRef = useRef(new Set<Timer>());
+
+  // Derived values --------------------------------------------------------------------------
+  const imageView = false;
+  const accountPage = kind === "secret" && !imageView;
+  const accountPageLocked = accountPage && accountLocked;
+  const folders = data.folders[kind];
+  const folderColors = useMemo(() => {
+    const colors = new Map(autoFolderColors(folders));
+    for (const [name, color] of colorEntries(data.folderColors, kind)) colors.set(name, color);
+    return colors;
+  }, [data.folderColors, folders, kind]);
+  const folderColorOf = useCallback(
+    (folder: string | undefined) =>
+      folder && folder.trim() !== ""
+        ? (folderColors.get(folder) ?? neutralFolderColor)
+        : neutralFolderColor,
+    [folderColors],
+  );
+  const liveItems = useMemo(() => itemsOfKind(data.items, kind, "active"), [data.items, kind]);
+  const trashedItems = useMemo(() => itemsOfKind(data.items, kind, "trash"), [data.items, kind]);
+  const folderCounts = useMemo(() => countByFolder(liveItems), [liveItems]);
+  const counts = useMemo(() => viewCounts(data.items, kind), [data.items, kind]);
+  const visible = useMemo(
+    () =>
+      visibleItems({
+        items: data.items,
+        kind,
+        view,
+        query,
+        searchAllFolders,
+        englishSearch,
+        productFilter,
+      }),
+    [data.items, kind, view, query, searchAllFolders, englishSearch, productFilter],
+  );
+  const moveFlags = useMemo(() => moveAvailability(visible), [visible]);
+  const selectedIndex = selectedIndexOf(visible, openCard, cursor);
+  const expandedId = expandedRowId({
+    visible,
+    openCard,
+    cursor,
+    collapsedKey,
+    view,
+    kind,
+    query,
+    bulkMode,
+  });
+  const editorOpen = editor !== null;
+  const dialogFlags = {
+    sheetImportOpen: false,
+    deleteConfirmOpen: deleteRequest !== null,
+    settingsOpen: false,
+    backupDialogOpen: false,
+  };
+  const shellInert = dialogKeepsShellInert(dialogFlags);
+  const { homeShortcutsEnabled, backgroundInert } = homeShortcutGate({
+    // In the mini window the editor is not on screen: its draft waits for the full window.
+    editorOpen: editorOpen && windowMode === "full",
+    placeholderFocused,
+    newFolderOpen: newFolder !== null,
+    renamingFolder: rename !== null,
+    ...dialogFlags,
+  });
+  const reorderBlock = rowReorderBlock(view, query, searchAllFolders, shellInert);
+  const bulkVisibleSelection = bulkSelection.filter((id) => visible.some((item) => item.id === id));
+
+  // Small helpers ------------------------------------------------------------------------
+  const later = useCallback((action: () => void, ms: number) => {
+    const timer = setTimeout(() => {
+      focusTimersRef.current.delete(timer);
+      action();
+    }, ms);
+    focusTimersRef.current.add(timer);
+  }, []);
+
+  const focusSearch = useCallback(
+    (ms: number) => later(() => searchRef.current?.focus(), ms),
+    [later],
+  );
+
+  const dropUndoOffer = useCallback(() => {
+    clearTimeout(undoTimerRef.current);
+    setUndoOffer(null);
+  }, []);
+
+  /** Every message of the page; a new one ends the undo offer so it never hides a failure. */
+  const notify = useCallback(
+    (message: string, tone?: ToastTone, ms?: number) => {
+      if (message !== "") dropUndoOffer();
+      showToast(message, tone, ms);
+    },
+    [dropUndoOffer, showToast],
+  );
+
+  const setOpenCard = useCallback((id: string) => {
+    setOpenCardState(id);
+    writeOpenCard(id);
+  }, []);
+
+  const setQuery = useCallback((text: string) => {
+    setQueryState(text);
+    setCursor(0);
+    setRowMenuId("");
+    if (isBlankQuery(text)) {
+      setSearchAllFolders(false);
+      setEnglishSearch(false);
+    }
+  }, []);
+
+  // Start-up sequence -------------------------------------------------------------------
+  useEffect(() => {
+    store.setToastSink(notify);
+  }, [store, notify]);
+
+  useEffect(() => {
+    const unsubscribe = store.subscribe(setData);
+    let cancelled = false;
+    void store.loadVaultOnStart().then((result) => {
+      if (cancelled) return;
+      if (!result.ok) {
+        setStartupError(result.error);
+        setStatus("failed");
+        return;
+      }
+      setData(store.currentVault());
+      if (result.restored) {
+        setKind(result.restored.kind);
+        setView(result.restored.view);
+        setProductFilter(result.restored.productFilter);
+        setQueryState(result.restored.query);
+      }
+      setStatus("loaded");
+    });
+    return () => {
+      cancelled = true;
+      unsubscribe();
+    };
+  }, [store]);
+
+  useEffect(() => {
+    if (status !== "loaded") return;
+    const stopPipeline = store.startPipeline();
+    void store.purgeExpiredTrash(preferences.trashRetentionDays);
+    return stopPipeline;
+    // The retention is read once per load; the settings run their own purge on change.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [status, store]);
+
+  useEffect(() => {
+    const desktop = desktopBridge();
+    desktop?.getVersion?.().then(setVersion, () => {});
+    desktop?.getBuildTime?.().then(setBuildTime, () => {});
+    const prefs = readPreferences();
+    desktop?.setMiniHidePolicy?.(prefs.miniHidePolicy);
+    desktop?.setCloseBehavior?.(prefs.closeBehavior);
+    const unsubscribe = desktop?.onWindowMode?.((mode) => {
+      setWindowModeState(mode === "mini" ? "mini" : "full");
+    });
+    return () => unsubscribe?.();
+  }, []);
+
+  useEffect(() => {
+    applyThemeAttribute(preferences.theme, document.documentElement);
+    desktopBridge()?.setTheme?.(preferences.theme);
+  }, [preferences.theme]);
+
+  const setTheme = useCallback((theme: Theme) => {
+    writePreference(KEY_THEME, theme);
+    setPreferences((current) => ({ ...current, theme }));
+  }, []);
+
+  // Timers end with the page.
+  useEffect(() => {
+    const collapseTimers = collapseTimersRef.current;
+    const focusTimers = focusTimersRef.current;
+    return () => {
+      clearTimeout(copiedTimerRef.current);
+      clearTimeout(undoTimerRef.current);
+      for (const timer of collapseTimers.values()) clearTimeout(timer);
+      for (const timer of focusTimers) clearTimeout(timer);
+    };
+  }, []);
+
+  // The undo offer ends when one of its items left the trash by another way.
+  useEffect(() => {
+    if (undoOffer && !offerStillHolds(data.items, undoOffer.ids)) dropUndoOffer();
+  }, [data.items, undoOffer, dropUndoOffer]);
+
+  // Going mini leaves the trash, whoever asked for the mini window.
+  useEffect(() => {
+    if (windowMode === "mini") setView((current) => (current === "trash" ? "all" : current));
+  }, [windowMode]);
+
+  useEffect(() => {
+    if (status === "loaded") scrollRowIntoView(selectedIndex);
+  }, [status, selectedIndex, windowMode, view, kind]);
+
+  // Cursor and expanded row -----------------------------------------------------------------
+  const startCollapse = useCallback((id: string) => {
+    if (id === "" || prefersReducedMotion()) return;
+    const timers = collapseTimersRef.current;
+    clearTimeout(timers.get(id));
+    setCollapsingIds((current) => (current.includes(id) ? current : [...current, id]));
+    timers.set(
+      id,
+      setTimeout(() => {
+        timers.delete(id);
+        setCollapsingIds((current) => current.filter((entry) => entry !== id));
+      }, COLLAPSE_MS),
+    );
+  }, []);
+
+  const moveCursor = useCallback(
+    (next: (index: number) => number) => {
+      const index = Math.min(Math.max(0, next(selectedIndex)), Math.max(0, visible.length - 1));
+      const target = visible[index];
+      if (expandedId !== "" && expandedId !== target?.id) startCollapse(expandedId);
+      setCursor(index);
+      setCollapsedKey("");
+      if (!bulkMode) setOpenCard(target?.id ?? "");
+    },
+    [selectedIndex, visible, expandedId, bulkMode, startCollapse, setOpenCard],
+  );
+
+  const selectRow = useCallback(
+    (index: number) => {
+      const target = visible[index];
+      if (fillState && target && fillState.itemId !== target.id) setFillState(undefined);
+      moveCursor(() => index);
+      setRowMenuId("");
+    },
+    [visible, fillState, moveCursor],
+  );
+
+  const collapseExpandedRow = useCallback(() => {
+    if (bulkMode || expandedId === "") return;
+    startCollapse(expandedId);
+    setCollapsedKey(collapsedKeyOf(cursor, view, kind, query));
+    setOpenCard("");
+    setRowMenuId("");
+  }, [bulkMode, expandedId, startCollapse, cursor, view, kind, query, setOpenCard]);
+
+  // Navigation -------------------------------------------------------------------------
+  const closeTransientUi = useCallback(() => {
+    setRowMenuId("");
+    setFolderMenu(null);
+    setDeletePending("");
+    setBulkMode(false);
+    setBulkSelection([]);
+    setBulkMoveMenu(false);
+  }, []);
+
+  const switchKind = useCallback(
+    (next: ItemKind) => {
+      if (next === kind && !imageView) return;
+      setKind(next);
+      setView("all");
+      setProductFilter(ALL_PRODUCTS);
+      setQuery("");
+      setCursor(0);
+      closeTransientUi();
+      setRename(null);
+      setNewFolder(null);
+      setFillState(undefined);
+    },
+    [kind, imageView, setQuery, closeTransientUi],
+  );
+
+  const selectView = useCallback(
+    (next: ViewId) => {
+      setView(next);
+      if (next === "trash") setProductFilter(ALL_PRODUCTS);
+      setCursor(0);
+      closeTransientUi();
+      setFillState(undefined);
+    },
+    [closeTransientUi],
+  );
+
+  const switchWindowMode = useCallback(
+    (mode: QuilletWindowMode) => {
+      setWindowModeState(mode);
+      setProductMenu(false);
+      setRowMenuId("");
+      desktopBridge()?.setWindowMode?.(mode);
+      focusSearch(60);
+    },
+    [focusSearch],
+  );
+
+  const chooseProductFilter = useCallback((filter: string) => {
+    setProductFilter(filter);
+    setProductMenu(false);
+    setCursor(0);
+  }, []);
+
+  const chooseSearchMethod = useCallback((english: boolean) => {
+    setEnglishSearch(english);
+    setCursor(0);
+  }, []);
+
+  const chooseSearchScope = useCallback((all: boolean) => {
+    setSearchAllFolders(all);
+    setCursor(0);
+  }, []);
+
+  // Editor -----------------------------------------------------------------------------
+  const { open: openSession, close: closeSession, setDraft: updateEditorDraft } = editorSession;
+  const openEditor = useCallback(
+    (item?: VaultItem) => {
+      editorTriggerRef.current = document.activeElement;
+      const itemKind = item ? kindOf(item) : kind;
+      const defaultFolder = folderOfView(view);
+      openSession({
+        ...(item ? { item } : {}),
+        kind: itemKind,
+        folders: data.folders[itemKind],
+        ...(defaultFolder !== undefined ? { defaultFolder } : {}),
+      });
+    },
+    [kind, view, data.folders, openSession],
+  );
+
+  const closeEditor = useCallback(() => {
+    focusReturnPendingRef.current = true;
+    closeSession();
+  }, [closeSession]);
+
+  // Focus returns once the editor has closed and no dialog keeps the shell inert.
+  useEffect(() => {
+    if (editorOpen || shellInert || !focusReturnPendingRef.current) return;
+    focusReturnPendingRef.current = false;
+    const trigger = editorTriggerRef.current;
+    editorTriggerRef.current = null;
+    if (trigger instanceof HTMLElement && trigger.isConnected) trigger.focus();
+    else if (searchRef.current?.isConnected) searchRef.current.focus();
+  }, [editorOpen, shellInert]);
+
+  /** Saves the editor's payload; a failure throws back to the editor. */
+  const saveEditorItem = useCallback(
+    async (payload: EditorSavePayload) => {
+      const editingId = editor?.draft.itemId ?? null;
+      let created = false;
+      await store.commitVault((current) => {
+        const applied = applyEditorSave(current.items, payload, editingId, Date.now(), () =>
+          crypto.randomUUID(),
+        );
+        created = applied.created;
+        return { ...current, items: applied.items };
+      });
+      closeEditor();
+      notify(savedToastText(created));
+    },
+    [editor, store, closeEditor, notify],
+  );
+
+  // Copy flows -------------------------------------------------------------------------
+  const markCopied = useCallback((id: string) => {
+    clearTimeout(copiedTimerRef.current);
+    setCopiedId(id);
+    copiedTimerRef.current = setTimeout(() => setCopiedId(""), COPIED_MS);
+  }, []);
+
+  /** Resolves true when the text reached the clipboard. */
+  const copyAndMarkUsed = useCallback(
+    async (item: VaultItem, text: string): Promise<boolean> => {
+      try {
+        await copyToClipboard(text);
+      } catch {
+        return false;
+      }
+      const now = Date.now();
+      store
+        .commitVaultLater((current) =>
+          withItem(current, item.id, (entry) => markItemUsed(entry, now)),
+        )
+        .catch(() => notify(hubMessages.useMarkFailed, "error"));
+      markCopied(item.id);
+      desktopBridge()?.didCopy?.();
+      return true;
+    },
+    [store, notify, markCopied],
+  );
+
+  const copyPlain = useCallback(
+    async (item: VaultItem, language: "en" | "zh" = "en") => {
+      const text = textForLanguage(item, language);
+      if (text === "") return false;
+      return copyAndMarkUsed(item, text);
+    },
+    [copyAndMarkUsed],
+  );
+
+  const selectRowOf = useCallback(
+    (item: VaultItem) => {
+      const index = visible.findIndex((entry) => entry.id === item.id);
+      if (index >= 0 && expandedId !== item.id) selectRow(index);
+    },
+    [visible, expandedId, selectRow],
+  );
+
+  const fillAndCopy = useCallback(
+    async (item: VaultItem, values?: NameMap<string>, justSet?: string) => {
+      const state = fillStateFor(fillState, item, valueMemory);
+      const decision = decideFillAndCopy({
+        item,
+        state,
+        ...(values ? { values } : {}),
+        ...(justSet !== undefined ? { justSet } : {}),
+      });
+      switch (decision.action) {
+        case "nothing":
+          return false;
+        case "missing":
+          selectRowOf(item);
+          setFillState(decision.state);
+          notify(decision.message, "ok", MISSING_MS);
+          later(() => focusFirstEmptyPlaceholder(item.id), 60);
+          return false;
+        case "confirm":
+          selectRowOf(item);
+          setFillState(decision.state);
+          notify(decision.message, "ok", CONFIRM_MS);
+          return false;
+        case "copy": {
+          setFillState(decision.state);
+          const copied = await copyAndMarkUsed(item, decision.text);
+          if (copied) {
+            setValueMemory((memory) => rememberValues(memory, decision.state.values, pinnedValues));
+          }
+          return copied;
+        }
+      }
+    },
+    [fillState, valueMemory, pinnedValues, selectRowOf, notify, later, copyAndMarkUsed],
+  );
+
+  const copyItem = useCallback(
+    (item: VaultItem, language: "en" | "zh" = "en") => {
+      const chinese = item.snippetMeta?.chineseText ?? "";
+      if (kindOf(item) === "snippet" && (needsFill(item) || chinese.trim() !== "")) {
+        return fillAndCopy(item);
+      }
+      return copyPlain(item, language);
+    },
+    [fillAndCopy, copyPlain],
+  );
+
+  const currentFillState = useCallback(
+    (item: VaultItem) => fillStateFor(fillState, item, valueMemory),
+    [fillState, valueMemory],
+  );
+
+  const setFillLanguage = useCallback(
+    (item: VaultItem, language: "en" | "zh") => {
+      setFillState({ ...currentFillState(item), language });
+    },
+    [currentFillState],
+  );
+
+  /** Typing in a placeholder input: the value is the user's own, so it is confirmed. */
+  const typeFillValue = useCallback(
+    (item: VaultItem, name: string, value: string) => {
+      const state = currentFillState(item);
+      setFillState({
+        ...state,
+        values: withEntry(state.values, name, value),
+        remembered: state.remembered.filter((entry) => entry !== name),
+      });
+    },
+    [currentFillState],
+  );
+
+  /** Picking a remembered or built-in value; copies at once when nothing is left blank. */
+  const setFillValue = useCallback(
+    (item: VaultItem, name: string, value: string) => {
+      const state = currentFillState(item);
+      const values = withEntry(state.values, name, value);
+      const next = {
+        ...state,
+        values,
+        remembered: state.remembered.filter((entry) => entry !== name),
+      };
+      setFillState(next);
+      const names = placeholderNames(textForLanguage(item, next.language));
+      const complete = names.every((entry) => (entryOf(values, entry) ?? "").trim() !== "");
+      if (complete) {
+        // The fill state of this render is stale; hand the new one over explicitly.
+        const decision = decideFillAndCopy({ item, state: next, values, justSet: name });
+        if (decision.action === "copy") {
+          void copyAndMarkUsed(item, decision.text).then((copied) => {
+            if (copied) setValueMemory((memory) => rememberValues(memory, values, pinnedValues));
+          });
+        } else if (decision.action === "confirm") {
+          setFillState(decision.state);
+          notify(decision.message, "ok", CONFIRM_MS);
+        }
+      } else {
+        later(() => focusFirstEmptyPlaceholder(item.id, name), 40);
+      }
+    },
+    [currentFillState, copyAndMarkUsed, pinnedValues, notify, later],
+  );
+
+  const togglePinnedValueOf = useCallback(
+    (name: string, value: string) => {
+      const change = togglePinnedValue(valueMemory, pinnedValues, name, value);
+      setValueMemory(change.memory);
+      if (change.pins !== pinnedValues) {
+        setPinnedValues(change.pins);
+        savePinnedValues(change.pins);
+      }
+      const message = pinResultToast(change.result, name, value);
+      notify(message.text, message.tone, message.ms);
+    },
+    [valueMemory, pinnedValues, notify],
+  );
+
+  const forgetValueOf = useCallback(
+    (name: string, value: string) => {
+      const change = forgetMemoryValue(valueMemory, pinnedValues, name, value);
+      setValueMemory(change.memory);
+      setPinnedValues(change.pins);
+      savePinnedValues(change.pins);
+      const message = forgetValueToast(value);
+      notify(message.text, message.tone, message.ms);
+    },
+    [valueMemory, pinnedValues, notify],
+  );
+
+  const reorderValueOf = useCallback(
+    (name: string, moved: string, target: string) => {
+      const change = reorderMemoryValue(valueMemory, pinnedValues, name, moved, target);
+      setValueMemory(change.memory);
+      if (change.pins !== pinnedValues) {
+        setPinnedValues(change.pins);
+        savePinnedValues(change.pins);
+      }
+    },
+    [valueMemory, pinnedValues],
+  );
+
+  const setValuesCollapsed = useCallback((collapsed: boolean) => {
+    setValuesCollapsedState(collapsed);
+    saveValuesCollapsed(collapsed);
+  }, []);
+
+  // Trash and undo ---------------------------------------------------------------------
+  const trashWithUndo = useCallback(
+    async (target: VaultItem | readonly VaultItem[]) => {
+      const list: readonly VaultItem[] = Array.isArray(target) ? target : [target as VaultItem];
+      const ids = list.map((item) => item.id);
+      if (ids.length === 0) return;
+      try {
+        await store.commitVault((current) => ({
+          ...current,
+          items: trashItems(current.items, ids, Date.now()),
+        }));
+      } catch {
+        notify(hubMessages.trashFailed, "error", hubToastMs.failure);
+        return;
+      }
+      setCursor(0);
+      clearTimeout(undoTimerRef.current);
+      clearToast();
+      const serial = ++undoSerialRef.current;
+      setUndoOffer({ serial, ids });
+      undoTimerRef.current = setTimeout(() => {
+        setUndoOffer((current) => (current?.serial === serial ? null : current));
+      }, UNDO_MS);
+    },
+    [store, notify, clearToast],
+  );
+
+  const undoTrash = useCallback(async () => {
+    const offer = undoOffer;
+    if (!offer) return;
+    dropUndoOffer();
+    let count = 0;
+    try {
+      await store.commitVault((current) => {
+        const restored = restoreBatch(current.items, offer.ids);
+        count = restored.count;
+        return { ...current, items: restored.items };
+      });
+    } catch {
+      notify(hubMessages.restoreFailed, "error");
+      return;
+    }
+    setCursor(0);
+    if (count > 0) notify(restoredText(count));
+  }, [undoOffer, dropUndoOffer, store, notify]);
+
+  const restoreFromTrash = useCallback(
+    async (item: VaultItem) => {
+      try {
+        await store.commitVault((current) => ({
+          ...current,
+          items: restoreItem(current.items, item.id),
+        }));
+      } catch {
+        notify(hubMessages.restoreFailed, "error", hubToastMs.failure);
+        return;
+      }
+      setCursor(0);
+      notify(hubMessages.restoredOne);
+    },
+    [store, notify],
+  );
+
+  const requestPermanentDelete = useCallback((item: VaultItem) => {
+    setDeleteRequest({ item, permanent: true });
+  }, []);
+
+  const closeDeleteRequest = useCallback(() => setDeleteRequest(null), []);
+
+  /** Throws when the purge was not saved; the dialog shows its own message then. */
+  const confirmPermanentDelete = useCallback(async () => {
+    const request = deleteRequest;
+    if (!request) return;
+    await store.commitVault((current) => ({
+      ...current,
+      items: purgeItem(current.items, request.item.id),
+    }));
+    setDeleteRequest(null);
+    setCursor(0);
+    notify(hubMessages.purged);
+  }, [deleteRequest, store, notify]);
+
+  const emptyTrash = useCallback(async () => {
+    const count = store.currentVault().items.filter(isTrashed).length;
+    dropUndoOffer();
+    try {
+      await store.commitVault((current) => ({
+        ...current,
+        items: current.items.filter((item) => !isTrashed(item)),
+      }));
+    } catch (error) {
+      notify(
+        isQuotaError(error) ? saveMessages.storageFull : hubMessages.emptyTrashFailed,
+        "error",
+        hubToastMs.emptyTrash,
+      );
+      return;
+    }
+    notify(purgedCountText(count));
+  }, [store, dropUndoOffer, notify]);
+
+  // Other item actions -----------------------------------------------------------------
+  const togglePinned = useCallback(
+    (item: VaultItem) => {
+      store
+        .commitVaultLater((current) =>
+          withItem(current, item.id, (entry) => ({ ...entry, pinned: entry.pinned !== true })),
+        )
+        .catch(() => notify(hubMessages.pinFailed, "error", hubToastMs.failure));
+    },
+    [store, notify],
+  );
+
+  const moveItem = useCallback(
+    async (item: VaultItem, folder: string) => {
+      setRowMenuId("");
+      try {
+        await store.commitVault((current) => ({
+          ...current,
+          items: moveItems(current.items, [item.id], folder, Date.now()),
+        }));
+      } catch {
+        notify(hubMessages.moveFailed, "error", hubToastMs.failure);
+        return;
+      }
+      notify(movedText(folder), undefined, hubToastMs.move);
+    },
+    [store, notify],
+  );
+
+  const leaveBulkMode = useCallback(() => {
+    setBulkMode(false);
+    setBulkSelection([]);
+    setBulkMoveMenu(false);
+  }, []);
+
+  const toggleBulkMode = useCallback(() => {
+    if (bulkMode) {
+      leaveBulkMode();
+      return;
+    }
+    setBulkMode(true);
+    setRowMenuId("");
+  }, [bulkMode, leaveBulkMode]);
+
+  const toggleBulkItem = useCallback((id: string) => {
+    setBulkSelection((current) =>
+      current.includes(id) ? current.filter((entry) => entry !== id) : [...current, id],
+    );
+  }, []);
+
+  const toggleBulkAll = useCallback(() => {
+    const all = visible.map((item) => item.id);
+    setBulkSelection(bulkVisibleSelection.length === all.length ? [] : all);
+  }, [visible, bulkVisibleSelection.length]);
+
+  const bulkMove = useCallback(
+    async (folder: string) => {
+      setBulkMoveMenu(false);
+      const ids = bulkVisibleSelection;
+      if (ids.length > 0) {
+        try {
+          await store.commitVault((current) => ({
+            ...current,
+            items: moveItems(current.items, ids, folder, Date.now()),
+          }));
+          notify(bulkMovedText(ids.length, folder));
+        } catch {
+          notify(hubMessages.moveFailed, "error");
+        }
+      }
+      leaveBulkMode();
+    },
+    [bulkVisibleSelection, store, notify, leaveBulkMode],
+  );
+
+  const bulkTrash = useCallback(() => {
+    const chosen = visible.filter((item) => bulkVisibleSelection.includes(item.id));
+    leaveBulkMode();
+    void trashWithUndo(chosen);
+  }, [visible, bulkVisibleSelection, leaveBulkMode, trashWithUndo]);
+
+  // Reordering -------------------------------------------------------------------------
+  const sortAnimationRef = useRef<((scope: "card" | "folder") => void) | null>(null);
+
+  const saveItemOrder = useCallback(
+    (reorder: (items: VaultItem[]) => VaultItem[]) => {
+      sortAnimationRef.current?.("card");
+      store
+        .commitVaultLater((current) => ({ ...current, items: reorder(current.items) }))
+        .then(
+          () => notify(hubMessages.orderSaved, undefined, hubToastMs.order),
+          () => notify(hubMessages.orderFailed, "error", hubToastMs.failure),
+        );
+    },
+    [store, notify],
+  );
+
+  const saveFolderOrder = useCallback(
+    (reorder: (names: string[]) => string[]) => {
+      sortAnimationRef.current?.("folder");
+      const folderKind = kind;
+      store
+        .commitVaultLater((current) => ({
+          ...current,
+          folders: { ...current.folders, [folderKind]: reorder(current.folders[folderKind]) },
+        }))
+        .then(
+          () => notify(hubMessages.folderOrderSaved, undefined, hubToastMs.order),
+          () => notify(hubMessages.folderOrderFailed, "error", hubToastMs.failure),
+        );
+    },
+    [kind, store, notify],
+  );
+
+  const dropFolder = useCallback(
+    (source: string, target: string) =>
+      saveFolderOrder((names) => arrayMove(names, source, target)),
+    [saveFolderOrder],
+  );
+
+  // Folder operations ------------------------------------------------------------------
+  /** Resolves with the error text, empty on success. */
+  const runFolderOp = useCallback(
+    async (op: (data: VaultData) => FolderChange, successText: string) => {
+      const error = await store.enqueueVaultTask(async () => {
+        const result = op(store.currentVault());
+        if (result.error) return result.error;
+        try {
+          await store.saveVaultNow(result.data);
+        } catch {
+          return hubMessages.folderSaveFailed;
+        }
+        return "";
+      });
+      if (error) notify(error, "error", hubToastMs.folderError);
+      else notify(successText, undefined, hubToastMs.folder);
+      return error;
+    },
+    [store, notify],
+  );
+
+  const openNewFolder = useCallback(() => {
+    setFolderMenu(null);
+    setDeletePending("");
+    setRename(null);
+    setNewFolder({ name: "", error: "" });
+  }, []);
+
+  const submitNewFolder = useCallback(async () => {
+    if (!newFolder) return;
+    const folderKind = kind;
+    const creation = createVaultFolder(store.currentVault().folders, folderKind, newFolder.name);
+    if (creation.folder === "") {
+      setNewFolder({ ...newFolder, error: hubMessages.folderNameMissing });
+      return;
+    }
+    if (creation.created) {
+      try {
+        await store.commitVault((current) => ({
+          ...current,
+          folders: createVaultFolder(current.folders, folderKind, creation.folder).folders,
+        }));
+      } catch {
+        setNewFolder((current) =>
+          current ? { ...current, error: hubMessages.folderCreateFailed } : current,
+        );
+        return;
+      }
+    }
+    setNewFolder(null);
+    selectView(folderView(creation.folder));
+    notify(creation.created ? hubMessages.folderCreated : hubMessages.folderExists);
+  }, [newFolder, kind, store, selectView, notify]);
+
+  const openFolderMenu = useCallback(
+    (name: string, anchor: DOMRect) => {
+      if (folderMenu?.name === name) {
+        setFolderMenu(null);
+        setDeletePending("");
+        return;
+      }
+      const top = Math.min(Math.max(anchor.bottom + 4, 8), window.innerHeight - 270);
+      setFolderMenu({ name, top, left: anchor.left });
+      setDeletePending("");
+    },
+    [folderMenu],
+  );
+
+  const closeFolderMenu = useCallback(() => {
+    setFolderMenu(null);
+    setDeletePending("");
+  }, []);
+
+  const submitRename = useCallback(async () => {
+    if (!rename) return;
+    const folderKind = kind;
+    const { from } = rename;
+    const target = normalizeFolderName(rename.value);
+    if (target === from) {
+      setRename(null);
+      return;
+    }
+    const error = await runFolderOp(
+      (current) => renameVaultFolder(current, folderKind, from, target),
+      hubMessages.folderRenamed,
+    );
+    if (error) {
+      setRename((current) => (current && current.from === from ? { ...current, error } : current));
+      return;
+    }
+    setRename(null);
+    setView((current) => (current === folderView(from) ? folderView(target) : current));
+  }, [rename, kind, runFolderOp]);
+
+  const startRename = useCallback((name: string) => {
+    setFolderMenu(null);
+    setDeletePending("");
+    setNewFolder(null);
+    setRename({ from: name, value: name, error: "" });
+  }, []);
+
+  const deleteFolder = useCallback(
+    async (name: string) => {
+      closeFolderMenuNow();
+      const folderKind = kind;
+      const error = await runFolderOp(
+        (current) => deleteVaultFolder(current, folderKind, name),
+        folderDeletedText(name),
+      );
+      if (!error) setView((current) => (current === folderView(name) ? "all" : current));
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [kind, runFolderOp],
+  );
+
+  const setFolderColor = useCallback(
+    (name: string, color: string | undefined) => {
+      const folderKind = kind;
+      void runFolderOp(
+        (current) => ({ data: setVaultFolderColor(current, folderKind, name, color) }),
+        hubMessages.colorUpdated,
+      );
+    },
+    [kind, runFolderOp],
+  );
+
+  function closeFolderMenuNow() {
+    setFolderMenu(null);
+    setDeletePending("");
+  }
+
+  const showItem = useCallback((item: VaultItem) => {
+    setKind("snippet");
+    setView("all");
+    setProductFilter(ALL_PRODUCTS);
+    setSearchAllFolders(true);
+    setQueryState(item.label);
+    setCursor(0);
+  }, []);
+
+  // Keys -------------------------------------------------------------------------------
+  /** The search box's keys. Nothing acts while an input method composes. */
+  const handleListKeys = useCallback(
+    (event: ReactKeyboardEvent<HTMLInputElement>) => {
+      if (isComposingKey(event)) return;
+      if (accountPageLocked) return;
+      switch (event.key) {
+        case "ArrowDown":
+          event.preventDefault();
+          moveCursor((index) => Math.min(index + 1, Math.max(0, visible.length - 1)));
+          return;
+        case "ArrowUp":
+          event.preventDefault();
+          moveCursor((index) => Math.max(index - 1, 0));
+          return;
+        case "Enter": {
+          const row = visible[selectedIndex];
+          if (view === "trash" || (kind === "secret" && view === "all") || !row) return;
+          event.preventDefault();
+          void copyItem(row);
+          return;
+        }
+        case "Escape":
+          setQuery("");
+          event.currentTarget.blur();
+          return;
+      }
+    },
+    [accountPageLocked, moveCursor, visible, selectedIndex, view, kind, copyItem, setQuery],
+  );
+
+  // The window's key listener and the focus-search subscription stay the same for the
+  // page's life; they read the current state through this reference.
+  const latest = useRef({
+    homeShortcutsEnabled,
+    newFolderOpen: false,
+    dialogOpen: false,
+    bulkMode,
+    setQuery,
+    leaveBulkMode,
+  });
+  latest.current = {
+    homeShortcutsEnabled,
+    newFolderOpen: newFolder !== null,
+    dialogOpen: shellInert,
+    bulkMode,
+    setQuery,
+    leaveBulkMode,
+  };
+
+  useEffect(() => {
+    if (status !== "loaded") return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || isComposingKey(event) || event.defaultPrevented) return;
+      const now = latest.current;
+      if (now.newFolderOpen && !now.dialogOpen) {
+        setNewFolder(null);
+        setTimeout(() => document.querySelector<HTMLElement>(".new-folder-button")?.focus(), 0);
+        return;
+      }
+      if (!now.homeShortcutsEnabled) return;
+      if (now.bulkMode) {
+        now.leaveBulkMode();
+        return;
+      }
+      now.setQuery("");
+      setProductMenu(false);
+      setRowMenuId("");
+      if (document.activeElement === searchRef.current) searchRef.current?.blur();
+    };
+    window.addEventListener("keydown", onKey);
+    const unsubscribe = desktopBridge()?.onFocusSearch?.(() => {
+      const now = latest.current;
+      if (!now.homeShortcutsEnabled) return;
+      setView("all");
+      now.setQuery("");
+      setTimeout(() => searchRef.current?.focus(), 30);
+    });
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      unsubscribe?.();
+    };
+  }, [status]);
+
+  return {
+    // state
+    status,
+    startupError,
+    data,
+    kind,
+    imageView,
+    view,
+    query,
+    searchAllFolders,
+    englishSearch,
+    productFilter,
+    cursor,
+    openCard,
+    collapsingIds,
+    editor,
+    copiedId,
+    rowMenuId,
+    bulkMode,
+    bulkSelection: bulkVisibleSelection,
+    bulkMoveMenu,
+    newFolder,
+    rename,
+    folderMenu,
+    deletePending,
+    productMenu,
+    undoOffer,
+    deleteRequest,
+    fillState,
+    valueMemory,
+    pinnedValues,
+    valuesCollapsed,
+    windowMode,
+    preferences,
+    version,
+    buildTime,
+    toast,
+    toastTone,
+    bridgePresent: bridge !== undefined,
+    // derived
+    accountPage,
+    accountPageLocked,
+    folders,
+    folderColors,
+    folderColorOf,
+    folderCounts,
+    liveItems,
+    trashedItems,
+    counts,
+    visible,
+    moveFlags,
+    selectedIndex,
+    expandedId,
+    homeShortcutsEnabled,
+    backgroundInert,
+    shellInert,
+    reorderBlock,
+    // refs
+    searchRef,
+    sortAnimationRef,
+    // operations
+    notify,
+    setQuery,
+    switchKind,
+    selectView,
+    switchWindowMode,
+    chooseProductFilter,
+    setProductMenu,
+    chooseSearchMethod,
+    chooseSearchScope,
+    moveCursor,
+    selectRow,
+    collapseExpandedRow,
+    openEditor,
+    updateEditorDraft,
+    closeEditor,
+    saveEditorItem,
+    copyItem,
+    copyPlain,
+    fillAndCopy,
+    copyAndMarkUsed,
+    currentFillState,
+    setFillLanguage,
+    typeFillValue,
+    setFillValue,
+    setPlaceholderFocused,
+    togglePinnedValue: togglePinnedValueOf,
+    forgetValue: forgetValueOf,
+    reorderValue: reorderValueOf,
+    setValuesCollapsed,
+    trashWithUndo,
+    undoTrash,
+    restoreFromTrash,
+    requestPermanentDelete,
+    closeDeleteRequest,
+    confirmPermanentDelete,
+    emptyTrash,
+    togglePinned,
+    moveItem,
+    setRowMenuId,
+    toggleBulkMode,
+    leaveBulkMode,
+    toggleBulkItem,
+    toggleBulkAll,
+    setBulkMoveMenu,
+    bulkMove,
+    bulkTrash,
+    saveItemOrder,
+    saveFolderOrder,
+    dropFolder,
+    runFolderOp,
+    openNewFolder,
+    setNewFolder,
+    submitNewFolder,
+    setRename,
+    openFolderMenu,
+    closeFolderMenu,
+    startRename,
+    submitRename,
+    deleteFolder,
+    setFolderColor,
+    showItem,
+    handleListKeys,
+    setDeletePending,
+    setTheme,
+    focusSearch,
+    later,
+    setCursor,
+    setOpenCard,
+    isComposingKey,
+  };
+}
+
+export type Hub = ReturnType<typeof useHub>;
