@@ -1,0 +1,65 @@
+// The page: start screens, then the layout of the window mode with its dialogs and toast.
+import { useCallback, useState } from "react";
+import { createVaultStore, type VaultStore } from "../../vault/vaultStore";
+import { FullLayout } from "../layout/FullLayout";
+import { MiniLayout } from "../layout/MiniLayout";
+import { LoadingScreen, StartupErrorScreen } from "../layout/StartScreens";
+import { ToastHost } from "../layout/ToastHost";
+import { DeleteConfirmDialog } from "./DeleteConfirmDialog";
+import { HubList } from "./HubList";
+import { HubEditor } from "./HubEditor";
+import { HubMiniList } from "./HubMiniList";
+import { useClickAway } from "./useClickAway";
+import { useHub } from "./useHub";
+
+export function App({ store }: { store?: VaultStore }) {
+  const [ownStore] = useState(() => store ?? createVaultStore());
+  const hub = useHub(ownStore);
+
+  const closeProductMenu = useCallback(() => hub.setProductMenu(false), [hub.setProductMenu]);
+  const closeRowMenus = useCallback(() => {
+    hub.setRowMenuId("");
+    hub.setBulkMoveMenu(false);
+  }, [hub.setRowMenuId, hub.setBulkMoveMenu]);
+  const closeAll = useCallback(() => {
+    closeProductMenu();
+    closeRowMenus();
+    hub.closeFolderMenu();
+  }, [closeProductMenu, closeRowMenus, hub.closeFolderMenu]);
+  useClickAway({
+    active: hub.productMenu || hub.rowMenuId !== "" || hub.bulkMoveMenu || hub.folderMenu !== null,
+    closeProductMenu,
+    closeRowMenus,
+    closeAll,
+  });
+
+  if (hub.status === "loading") return <LoadingScreen />;
+  if (hub.status === "failed") return <StartupErrorScreen reason={hub.startupError} />;
+
+  const mini = hub.windowMode === "mini";
+  const shellClasses = ["app-shell", mini ? "mini" : "full"];
+  if (hub.shellInert) shellClasses.push("editing");
+  return (
+    <main className={mini ? "desktop-stage mini-stage" : "desktop-stage"}>
+      <section
+        className={shellClasses.join(" ")}
+        inert={hub.shellInert}
+        aria-hidden={hub.shellInert ? true : undefined}
+      >
+        {mini ? (
+          <MiniLayout hub={hub} list={<HubMiniList hub={hub} />} />
+        ) : (
+          <FullLayout hub={hub} list={<HubList hub={hub} editorNode={<HubEditor hub={hub} />} />} />
+        )}
+      </section>
+      {hub.deleteRequest && (
+        <DeleteConfirmDialog
+          request={hub.deleteRequest}
+          close={hub.closeDeleteRequest}
+          confirm={hub.confirmPermanentDelete}
+        />
+      )}
+      <ToastHost hub={hub} />
+    </main>
+  );
+}

@@ -1,0 +1,49 @@
+// The full window's content: toolbar, section head, list, bulk bar and status bar.
+import type { ReactNode } from "react";
+import { viewAllowsAdd } from "../../vault/views";
+import { ScrollFrame } from "../components";
+import type { Hub } from "../hub/useHub";
+import { Icon } from "../list/Icon";
+import { BulkBar } from "./BulkBar";
+import { LockedNotice } from "./LockedNotice";
+import { SearchBox } from "./SearchBox";
+import { SectionHead } from "./SectionHead";
+
+export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
+  const canAdd = viewAllowsAdd(hub.view) && !hub.accountPageLocked;
+  return (
+    <section className="content-panel">
+      <div className="toolbar drag-region">
+        <SearchBox hub={hub} />
+        <button
+          type="button"
+          className="primary"
+          disabled={!canAdd}
+          onClick={() => hub.openEditor()}
+        >
+          <Icon name="plus" />
+          新增
+        </button>
+        <button
+          type="button"
+          className="icon"
+          aria-label="迷你模式"
+          title="迷你模式"
+          onClick={() => hub.switchWindowMode("mini")}
+        >
+          <Icon name="mini" />
+        </button>
+      </div>
+      {hub.accountPageLocked ? (
+        <LockedNotice />
+      ) : (
+        <>
+          <SectionHead hub={hub} />
+          <ScrollFrame>{list}</ScrollFrame>
+          {hub.bulkMode && <BulkBar hub={hub} />}
+        </>
+      )}
+      <footer className="status-bar">{hub.visible.length + " 条"}</footer>
+    </section>
+  );
+}

@@ -1,0 +1,179 @@
+// The full window's sidebar: kind switch, quick entries, folders and the trash entry.
+import { useEffect, useRef } from "react";
+import type { Hub } from "../hub/useHub";
+import { folderView } from "../../vault/views";
+import type { ViewId } from "../../vault/types";
+import { Icon, type IconName } from "../list/Icon";
+import { KindSwitch } from "./KindSwitch";
+import { SidebarFolderRow } from "../list/SidebarFolderRow";
+import { useDragReorder } from "../components/useDragReorder";
+import { arrayMoveByStep } from "../../vault/ordering";
+
+const quickEntries: { id: "all" | "pinned" | "recent"; label: string; icon: IconName }[] = [
+  { id: "all", label: "全部", icon: "grid" },
+  { id: "pinned", label: "收藏", icon: "star" },
+  { id: "recent", label: "最近", icon: "clock" },
+];
+
+function NavItem(props: {
+  active: boolean;
+  icon: IconName;
+  label: string;
+  count?: number;
+  onSelect: () => void;
+}) {
+  return (
+    <button
+      type="button"
+      className={props.active ? "nav-item active" : "nav-item"}
+      aria-current={props.active ? "page" : undefined}
+      onClick={props.onSelect}
+    >
+      <Icon name={props.icon} />
+      <span>{props.label}</span>
+      {props.count !== undefined && <span className="count">{props.count}</span>}
+    </button>
+  );
+}
+
+function NewFolderForm({ hub }: { hub: Hub }) {
+  const inputRef = useRef<HTMLInputElement>(null);
+  const form = hub.newFolder;
+  useEffect(() => {
+    inputRef.current?.focus();
+  }, []);
+  if (!form) return null;
+  return (
+    <form
+      className="directory-row new-folder-form"
+      onSubmit={(event) => {
+        event.preventDefault();
+        void hub.submitNewFolder();
+      }}
+    >
+      <input
+        ref={inputRef}
+        value={form.name}
+        maxLength={30}
+        placeholder="目录名称"
+        title="输入名称，回车创建"
+        aria-label="新目录名称"
+        onChange={(event) => hub.setNewFolder({ name: event.target.value, error: "" })}
+        onBlur={() =>
+          hub.later(() => {
+            hub.setNewFolder((current) => (current && current.name.trim() === "" ? null : current));
+          }, 120)
+        }
+      />
+      {form.error !== "" && (
+        <small className="folder-error" role="alert">
+          {form.error}
+        </small>
+      )}
+    </form>
+  );
+}
+
+export function Sidebar({ hub }: { hub: Hub }) {
+  const counts = new Map(hub.counts.map((entry) => [entry.id, entry.count]));
+  const recentCount = hub.accountPage
+    ? Math.min(counts.get("recent") ?? 0, 20)
+    : (counts.get("recent") ?? 0);
+  const trashCount = hub.trashedItems.length;
+  const select = (view: ViewId) => hub.selectView(view);
+  const folderDrag = useDragReorder({
+    enabled: !hub.shellInert,
+    scope: "folder",
+    onDrop: hub.dropFolder,
+  });
+  return (
+    <nav className="sidebar" aria-label="目录">
+      <div className="sidebar-top drag-region">
+        <span className="traffic-lights" aria-hidden="true">
+          <span />
+          <span />
+          <span />
+        </span>
+      </div>
+      <KindSwitch kind={hub.kind} onSelect={hub.switchKind} />
+      <div className="nav-scroll">
+        <div className="nav-list" role="group" aria-label="快捷入口">
+          {quickEntries.map((entry) => (
+            <NavItem
+              key={entry.id}
+              active={hub.view === entry.id}
+              icon={entry.icon}
+              label={entry.label}
+              count={entry.id === "recent" ? recentCount : (counts.get(entry.id) ?? 0)}
+              onSelect={() => select(entry.id)}
+            />
+          ))}
+        </div>
+        {!hub.accountPage && (
+          <>
+            <div className="nav-heading">
+              <span>目录</span>
+              <button
+                type="button"
+                className="new-folder-button"
+                aria-label="新建目录"
+                title="新建目录"
+                onClick={hub.openNewFolder}
+              >
+                <Icon name="plus" />
+              </button>
+            </div>
+            <div className="nav-list" data-folder-list="">
+              {hub.folders.map((name, index) => (
+                <SidebarFolderRow
+                  key={name}
+                  name={name}
+                  color={hub.folderColorOf(name)}
+                  count={hub.folderCounts.get(name) ?? 0}
+                  active={hub.view === folderView(name)}
+                  sortable={!hub.shellInert}
+                  dragging={folderDrag.active && folderDrag.draggingId === name}
+                  dragOver={
+                    folderDrag.active &&
+                    folderDrag.overId === name &&
+                    folderDrag.draggingId !== name
+                  }
+                  canMoveUp={index > 0}
+                  canMoveDown={index < hub.folders.length - 1}
+                  menuOpen={hub.folderMenu?.name === name}
+                  {...(hub.rename?.from === name
+                    ? { rename: { value: hub.rename.value, error: hub.rename.error } }
+                    : {})}
+                  onSelect={() => select(folderView(name))}
+                  onOpenMenu={(button) => hub.openFolderMenu(name, button.getBoundingClientRect())}
+                  onMove={(step) =>
+                    hub.saveFolderOrder((names) => arrayMoveByStep(names, name, step))
+                  }
+                  onDragStart={(event) => folderDrag.beginPointerDrag(event, name)}
+                  onRenameChange={(value) =>
+                    hub.setRename((current) =>
+                      current ? { ...current, value, error: "" } : current,
+                    )
+                  }
+                  onRenameSubmit={() => void hub.submitRename()}
+                  onRenameCancel={() => hub.setRename(null)}
+                  onRenameBlur={() => hub.later(() => hub.setRename(null), 120)}
+                />
+              ))}
+              {hub.newFolder && <NewFolderForm hub={hub} />}
+            </div>
+          </>
+        )}
+      </div>
+      <div className="nav-footer">
+        <NavItem
+          active={hub.view === "trash"}
+          icon="trash"
+          label="回收站"
+          {...(trashCount > 0 ? { count: trashCount } : {})}
+          onSelect={() => select("trash")}
+        />
+      </div>
+    </nav>
+  );
+}

@@ -1,0 +1,477 @@
+// The application hub over the built page: copy flows, keys, trash and undo, window modes,
+// with a recording stand-in for the desktop bridge (or none, as in a plain browser).
+import { describe, expect, it, beforeAll } from "vitest";
+import { newDeviceKey } from "../../page/crypto/deviceKey";
+import { encryptVault } from "../../page/crypto/vaultEnvelope";
+import { buildVault } from "../../page/vault/document";
+import { emptySnippetMeta, type VaultItem } from "../../page/vault/types";
+import type { Locator } from "playwright-core";
+import { nextFrames, screenshotPath, useBrowser, type OpenOptions, type Page } from "./harness";
+
+const e2e = useBrowser();
+
+const seedItems: VaultItem[] = [
+  {
+    id: "welcome",
+    kind: "snippet",
+    label: "欢迎语",
+    secret: "Hi there, thanks for reaching out!",
+    folder: "询盘接待",
+  },
+  {
+    id: "order",
+    kind: "snippet",
+    label: "订单确认",
+    secret: "Hi [Name], your order [Order] ships today.",
+    folder: "报价成交",
+    snippetMeta: { ...emptySnippetMeta(), stage: "报价成交", placeholders: ["Name", "Order"] },
+  },
+  {
+    id: "price",
+    kind: "snippet",
+    label: "报价说明",
+    secret: "Our price is 10 USD per set.",
+    folder: "报价成交",
+    pinned: true,
+  },
+  {
+    id: "shipping",
+    kind: "snippet",
+    label: "物流时效",
+    secret: "Parcels usually arrive within 7 days.",
+    folder: "物流清关",
+    lastUsedAt: 1_700_000_000_000,
+    useCount: 2,
+  },
+  { id: "wifi", kind: "secret", label: "办公室 Wi-Fi", secret: "guest-2024", folder: "办公" },
+];
+
+interface Seed {
+  deviceKey: string;
+  vault: string;
+}
+
+let seed: Seed;
+
+beforeAll(async () => {
+  const deviceKey = newDeviceKey();
+  const data = buildVault(seedItems, undefined, 1);
+  seed = { deviceKey, vault: JSON.stringify(await encryptVault(data, deviceKey)) };
+});
+
+/** Stores the seeded vault once per context; later loads keep what the page saved. */
+function seedScript(value: Seed) {
+  if (localStorage.getItem("quillet.vault.v1") === null) {
+    localStorage.setItem("quillet.device-key.v1", value.deviceKey);
+    localStorage.setItem("quillet.vault.v1", value.vault);
+  }
+}
+
+interface StubOptions {
+  copyFails?: boolean;
+}
+
+/** A desktop bridge that records every call and lets the test fire the shell's events. */
+function stubDesktop(options: StubOptions) {
+  type Listener = (payload?: unknown) => void;
+  const calls: [string, ...unknown[]][] = [];
+  const listeners: Record<string, Listener[]> = {};
+  const state = { copyFails: options.copyFails === true };
+  const subscribe = (event: string) => (callback: Listener) => {
+    (listeners[event] ??= []).push(callback);
+    return () => {
+      listeners[event] = (listeners[event] ?? []).filter((entry) => entry !== callback);
+    };
+  };
+  const record =
+    (name: string, reply?: unknown) =>
+    (...args: unknown[]) => {
+      calls.push([name, ...args]);
+      return reply;
+    };
+  Object.assign(window, {
+    __calls: calls,
+    __stub: state,
+    __fire: (event: string, payload?: unknown) =>
+      (listeners[event] ?? []).forEach((listener) => listener(payload)),
+    quilletDesktop: {
+      platform: "win32",
+      copyText: (text: string) => {
+        calls.push(["copyText", text]);
+        return state.copyFails ? Promise.reject(new Error("clipboard busy")) : Promise.resolve();
+      },
+      didCopy: record("didCopy"),
+      setTheme: record("setTheme"),
+      setCloseBehavior: record("setCloseBehavior"),
+      setMiniHidePolicy: record("setMiniHidePolicy"),
+      setWindowMode: record("setWindowMode"),
+      getVersion: () => Promise.resolve("1.67.0"),
+      getBuildTime: () => Promise.resolve("2026-12-15"),
+      onFocusSearch: subscribe("focus-search"),
+      onWindowMode: subscribe("window-mode"),
+      onFlushRequest: subscribe("flush"),
+      flushDone: record("flushDone"),
+    },
+  });
+}
+
+interface AppOptions extends OpenOptions {
+  stub?: StubOptions | false;
+  storage?: Record<string, string>;
+}
+
+async function openHub(options: AppOptions = {}): Promise<Page> {
+  const { stub = {}, storage = {}, ...rest } = options;
+  const scripts: NonNullable<OpenOptions["initScript"]> = [
+    { content: `(${seedScript.toString()})(${JSON.stringify(seed)});` },
+    {
+      content: `for (const [k, v] of Object.entries(${JSON.stringify(storage)})) if (localStorage.getItem(k) === null) localStorage.setItem(k, v);`,
+    },
+  ];
+  if (stub !== false)
+    scripts.push({ content: `(${stubDesktop.toString()})(${JSON.stringify(stub)});` });
+  const { page } = await e2e.openApp({ reducedMotion: "reduce", ...rest, initScript: scripts });
+  await page.locator(".app-shell").waitFor();
+  await nextFrames(page);
+  return page;
+}
+
+type Call = [string, ...unknown[]];
+const calls = (page: Page) =>
+  page.evaluate(() => (window as unknown as { __calls: Call[] }).__calls.slice());
+const callsNamed = async (page: Page, name: string) =>
+  (await calls(page)).filter((call) => call[0] === name);
+const clearCalls = (page: Page) =>
+  page.evaluate(() => {
+    (window as unknown as { __calls: Call[] }).__calls.length = 0;
+  });
+const fire = (page: Page, event: string, payload?: unknown) =>
+  page.evaluate(
+    ([name, value]) =>
+      (window as unknown as { __fire: (e: unknown, p: unknown) => void }).__fire(name, value),
+    [event, payload] as const,
+  );
+const setCopyFails = (page: Page, fails: boolean) =>
+  page.evaluate((value) => {
+    (window as unknown as { __stub: { copyFails: boolean } }).__stub.copyFails = value;
+  }, fails);
+
+const search = (page: Page) => page.locator(".native-search input");
+const row = (page: Page, title: string) =>
+  page
+    .locator("article.native-row")
+    .filter({ has: page.getByRole("button", { name: new RegExp("展开 " + title) }) });
+/** The toast's message once any leaving copy of an earlier one has gone; empty without a toast. */
+const toastText = (page: Page) =>
+  page.evaluate(() => {
+    const spans = document.querySelectorAll(".toast-host .toast-text > span");
+    return spans.length === 1 ? (spans[0]!.textContent ?? "") : spans.length === 0 ? "" : "…";
+  });
+const countOf = (locator: Locator) => locator.count();
+const visible = (locator: Locator) => locator.isVisible();
+const textOf = (locator: Locator) => locator.evaluate((el) => el.textContent ?? "");
+const hasClass = (locator: Locator, name: string) =>
+  locator.evaluate((el, cls) => el.classList.contains(cls), name);
+
+describe("search and copy", () => {
+  it("copies the selected row by click, double click and Enter", async () => {
+    const page = await openHub();
+    await row(page, "欢迎语").locator(".native-copy").click();
+    expect(await callsNamed(page, "copyText")).toEqual([
+      ["copyText", "Hi there, thanks for reaching out!"],
+    ]);
+    await expect.poll(() => callsNamed(page, "didCopy")).toHaveLength(1);
+    await expect(
+      row(page, "欢迎语").evaluate((el) => el.classList.contains("copied")),
+    ).resolves.toBe(true);
+
+    await clearCalls(page);
+    await row(page, "报价说明").locator(".row-main").dblclick();
+    expect(await callsNamed(page, "copyText")).toEqual([
+      ["copyText", "Our price is 10 USD per set."],
+    ]);
+
+    await clearCalls(page);
+    await search(page).fill("物流");
+    await search(page).press("Enter");
+    expect(await callsNamed(page, "copyText")).toEqual([
+      ["copyText", "Parcels usually arrive within 7 days."],
+    ]);
+  });
+
+  it("moves the selection with the arrow keys and copies the new row", async () => {
+    const page = await openHub();
+    await search(page).fill("s");
+    const rows = page.locator("article.native-row");
+    const firstTitle = await rows.nth(0).locator(".row-title").innerText();
+    const secondTitle = await rows.nth(1).locator(".row-title").innerText();
+    expect(firstTitle).not.toBe(secondTitle);
+    await search(page).press("ArrowDown");
+    await expect
+      .poll(() => rows.nth(1).evaluate((el) => el.classList.contains("selected")))
+      .toBe(true);
+    await search(page).press("Enter");
+    expect(await callsNamed(page, "copyText")).toHaveLength(1);
+  });
+
+  it("asks for missing values, then to confirm remembered ones, then copies", async () => {
+    const page = await openHub();
+    await search(page).fill("订单");
+    await search(page).press("Enter");
+    await expect.poll(() => toastText(page)).toBe("先填写：Order");
+    expect(await callsNamed(page, "copyText")).toEqual([]);
+
+    const order = row(page, "订单确认").locator('input[data-var="Order"]');
+    await expect.poll(() => order.evaluate((el) => el === document.activeElement)).toBe(true);
+    await order.fill("A-17");
+    await order.press("Enter");
+    expect(await callsNamed(page, "copyText")).toEqual([
+      ["copyText", "Hi Friend, your order A-17 ships today."],
+    ]);
+
+    // A fresh fill state (the view was chosen again) takes the remembered value, and wants it
+    // confirmed first.
+    await page.locator(".sidebar .nav-item", { hasText: "全部" }).click();
+    await search(page).fill("订单");
+    await clearCalls(page);
+    await search(page).press("Enter");
+    await expect.poll(() => toastText(page)).toBe("带入了上次的Order（A-17），确认没错再复制一次");
+    expect(await callsNamed(page, "copyText")).toEqual([]);
+    await search(page).press("Enter");
+    expect(await callsNamed(page, "copyText")).toEqual([
+      ["copyText", "Hi Friend, your order A-17 ships today."],
+    ]);
+  });
+
+  it("marks nothing when the clipboard refuses", async () => {
+    const page = await openHub();
+    await setCopyFails(page, true);
+    await row(page, "欢迎语").locator(".native-copy").click();
+    await nextFrames(page);
+    expect(await callsNamed(page, "copyText")).toHaveLength(1);
+    expect(await callsNamed(page, "didCopy")).toEqual([]);
+    expect(await row(page, "欢迎语").evaluate((el) => el.classList.contains("copied"))).toBe(false);
+    // No use mark: the recent view still holds only the item used before.
+    await page.locator(".sidebar .nav-item", { hasText: "最近" }).click();
+    await expect.poll(() => countOf(page.locator("article.native-row"))).toBe(1);
+    await expect
+      .poll(() => textOf(page.locator(".sidebar .nav-item", { hasText: "最近" }).locator(".count")))
+      .toBe("1");
+  });
+
+  it("copies nothing on an Enter that confirms an input method's text", async () => {
+    const page = await openHub();
+    await search(page).fill("欢迎");
+    await search(page).evaluate((input) => {
+      input.dispatchEvent(
+        new KeyboardEvent("keydown", {
+          key: "Enter",
+          keyCode: 229,
+          isComposing: true,
+          bubbles: true,
+        }),
+      );
+      input.dispatchEvent(
+        new KeyboardEvent("keydown", { key: "Enter", keyCode: 229, bubbles: true }),
+      );
+    });
+    await nextFrames(page);
+    expect(await callsNamed(page, "copyText")).toEqual([]);
+  });
+});
+
+describe("keys, events and window modes", () => {
+  it("layers Escape in bulk mode: the first leaves bulk mode, the second clears the query", async () => {
+    const page = await openHub();
+    await search(page).fill("s");
+    await page.getByRole("button", { name: "选择", exact: true }).click();
+    await expect.poll(() => visible(page.locator(".bulk-bar"))).toBe(true);
+    await page.locator(".section-title").click();
+    await page.keyboard.press("Escape");
+    await expect.poll(() => countOf(page.locator(".bulk-bar"))).toBe(0);
+    expect(await search(page).inputValue()).toBe("s");
+    await page.keyboard.press("Escape");
+    expect(await search(page).inputValue()).toBe("");
+
+    // With the focus in the box one Escape does both.
+    await search(page).fill("s");
+    await page.getByRole("button", { name: "选择", exact: true }).click();
+    await search(page).focus();
+    await page.keyboard.press("Escape");
+    await expect.poll(() => countOf(page.locator(".bulk-bar"))).toBe(0);
+    expect(await search(page).inputValue()).toBe("");
+  });
+
+  it("ignores the shell's focus-search while the editor is open, and acts once it closed", async () => {
+    const page = await openHub();
+    await page.locator(".sidebar").getByTitle("报价成交", { exact: true }).click();
+    await search(page).fill("价");
+    await page.locator(".toolbar button", { hasText: "新增" }).click();
+    const title = page.locator(".inline-editor input").first();
+    await title.fill("新话术");
+    await fire(page, "focus-search");
+    await nextFrames(page);
+    expect(await search(page).inputValue()).toBe("价");
+    await expect.poll(() => textOf(page.locator(".section-title"))).toBe("报价成交");
+    expect(await title.inputValue()).toBe("新话术");
+
+    await page.locator(".inline-editor").getByRole("button", { name: "取消", exact: true }).click();
+    await fire(page, "focus-search");
+    await expect.poll(() => textOf(page.locator(".section-title"))).toBe("全部话术");
+    expect(await search(page).inputValue()).toBe("");
+    await expect
+      .poll(() => search(page).evaluate((el) => el === document.activeElement))
+      .toBe(true);
+  });
+
+  it("keeps the editor's working copy across view, query and window-mode changes", async () => {
+    const page = await openHub();
+    await row(page, "欢迎语").locator(".row-main").click();
+    await row(page, "欢迎语").getByRole("button", { name: "编辑" }).click();
+    const text = page.locator(".inline-editor textarea").first();
+    await text.fill("Edited but not saved");
+    await page.locator(".sidebar .nav-item", { hasText: "收藏" }).click();
+    await search(page).fill("报价");
+    await page.getByRole("button", { name: "迷你模式" }).click();
+    await expect.poll(() => visible(page.locator(".app-shell.mini"))).toBe(true);
+    await page.getByRole("button", { name: "恢复完整窗口" }).click();
+    await expect
+      .poll(() => page.locator(".inline-editor textarea").first().inputValue())
+      .toBe("Edited but not saved");
+  });
+
+  it("keeps kind, view and query across a mode switch, and leaves the trash for mini", async () => {
+    const page = await openHub();
+    await page.locator(".sidebar").getByTitle("报价成交", { exact: true }).click();
+    await search(page).fill("价");
+    await page.getByRole("button", { name: "迷你模式" }).click();
+    expect(await callsNamed(page, "setWindowMode")).toEqual([["setWindowMode", "mini"]]);
+    await expect
+      .poll(() => textOf(page.locator(".mini-folders .mini-tab.active")))
+      .toBe("报价成交");
+    expect(await search(page).inputValue()).toBe("价");
+    await fire(page, "window-mode", "full");
+    await expect.poll(() => textOf(page.locator(".section-title"))).toBe("报价成交");
+    expect(await search(page).inputValue()).toBe("价");
+
+    await page.locator(".sidebar .nav-item", { hasText: "回收站" }).click();
+    await fire(page, "window-mode", "mini");
+    await expect.poll(() => visible(page.locator(".app-shell.mini"))).toBe(true);
+    await fire(page, "window-mode", "full");
+    await expect.poll(() => textOf(page.locator(".section-title"))).toBe("全部话术");
+  });
+
+  it("copies the text as stored from a mini row", async () => {
+    const page = await openHub();
+    await fire(page, "window-mode", "mini");
+    await page.locator(".mini-row", { hasText: "订单确认" }).click();
+    expect(await callsNamed(page, "copyText")).toEqual([
+      ["copyText", "Hi [Name], your order [Order] ships today."],
+    ]);
+    await expect
+      .poll(() =>
+        textOf(page.locator(".mini-row", { hasText: "订单确认" }).locator(".mini-copied")),
+      )
+      .toBe("已复制");
+  });
+
+  it("pushes theme, close behaviour and mini-hide policy at start", async () => {
+    const page = await openHub({
+      storage: { "quillet.theme": "dark", "quillet.close-behavior": "quit" },
+    });
+    const names = (await calls(page)).map((call) => call.join(":"));
+    expect(names).toEqual(
+      expect.arrayContaining([
+        "setTheme:dark",
+        "setCloseBehavior:quit",
+        "setMiniHidePolicy:hotkey",
+      ]),
+    );
+    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe("dark");
+  });
+});
+
+describe("trash and undo", () => {
+  it("undoes a move to the trash within 6 s and reports what came back", async () => {
+    const page = await openHub();
+    await row(page, "欢迎语").locator(".row-main").click();
+    await row(page, "欢迎语")
+      .getByRole("button", { name: /更多操作/ })
+      .click();
+    await page.getByRole("menuitem", { name: "移到回收站" }).click();
+    await expect.poll(() => textOf(page.locator(".toast.undo-toast"))).toContain("已移入回收站");
+    await expect.poll(() => countOf(row(page, "欢迎语"))).toBe(0);
+    await page.locator(".toast").getByRole("button", { name: "撤销" }).click();
+    await expect.poll(() => toastText(page)).toBe("已恢复到原目录");
+    await expect.poll(() => countOf(row(page, "欢迎语"))).toBe(1);
+  });
+
+  it("drops the offer when its item was restored from the trash meanwhile", async () => {
+    const page = await openHub();
+    await page.getByRole("button", { name: "选择", exact: true }).click();
+    await page.getByRole("checkbox", { name: "选择 欢迎语" }).click();
+    await page.getByRole("checkbox", { name: "选择 报价说明" }).click();
+    await page.locator(".bulk-bar").getByRole("button", { name: "移到回收站" }).click();
+    await expect
+      .poll(() => textOf(page.locator(".toast.undo-toast")))
+      .toContain("已移入回收站 2 条");
+    await page.locator(".sidebar .nav-item", { hasText: "回收站" }).click();
+    await page.getByRole("button", { name: "恢复 欢迎语" }).click();
+    await expect.poll(() => countOf(page.locator(".toast.undo-toast"))).toBe(0);
+    await expect.poll(() => toastText(page)).toBe("已恢复到原目录");
+  });
+
+  it("lets the offer lapse after 6 s", async () => {
+    const page = await openHub();
+    await page.clock.install();
+    await row(page, "欢迎语").locator(".row-main").click();
+    await row(page, "欢迎语")
+      .getByRole("button", { name: /更多操作/ })
+      .click();
+    await page.getByRole("menuitem", { name: "移到回收站" }).click();
+    await expect.poll(() => visible(page.locator(".toast.undo-toast"))).toBe(true);
+    await page.clock.runFor(5_900);
+    expect(await countOf(page.locator(".toast.undo-toast:not([inert])"))).toBe(1);
+    // The offer ends at 6 s; a leaving toast is inert while it plays its exit.
+    await page.clock.runFor(200);
+    await expect.poll(() => countOf(page.locator(".toast.undo-toast:not([inert])"))).toBe(0);
+  });
+});
+
+describe("plain browser and locked accounts", () => {
+  it("copies through the web clipboard without the bridge", async () => {
+    const page = await openHub({ stub: false });
+    await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    await row(page, "欢迎语").locator(".native-copy").click();
+    await expect
+      .poll(() => page.evaluate(() => navigator.clipboard.readText()))
+      .toBe("Hi there, thanks for reaching out!");
+    await expect.poll(() => hasClass(row(page, "欢迎语"), "copied")).toBe(true);
+  });
+
+  it("shows the locked account page and disables the search box", async () => {
+    const page = await openHub({ storage: { "quillet.account-lock.v1": "{}" } });
+    await page.locator(".kind-switch").getByRole("button", { name: "账号" }).click();
+    await expect.poll(() => textOf(page.locator(".mini-locked strong"))).toBe("账号页已上锁");
+    expect(await search(page).isDisabled()).toBe(true);
+    await fire(page, "window-mode", "mini");
+    await expect
+      .poll(() => textOf(page.locator(".mini-locked")))
+      .toContain("回到完整窗口，输入密码后再用");
+  });
+});
+
+describe("screenshots", () => {
+  for (const scheme of ["light", "dark"] as const) {
+    it(`full and mini layouts, ${scheme}`, async () => {
+      const page = await openHub({ colorScheme: scheme, viewport: { width: 900, height: 640 } });
+      await row(page, "订单确认").locator(".row-main").click();
+      await nextFrames(page, 4);
+      await page.screenshot({ path: await screenshotPath(`hub-full-${scheme}`) });
+      await page.setViewportSize({ width: 360, height: 440 });
+      await fire(page, "window-mode", "mini");
+      await nextFrames(page, 4);
+      await page.screenshot({ path: await screenshotPath(`hub-mini-${scheme}`) });
+    });
+  }
+});
