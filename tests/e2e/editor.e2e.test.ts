@@ -153,6 +153,37 @@ describe("item editor", () => {
     expect(await field(page, "标题").inputValue()).toBe("");
   });
 
+  it("without an AI polish says so and organize tidies by rule, with undo", async () => {
+    const { page } = await openEditor();
+    const area = field(page, "话术内容");
+    await area.fill("Hello ,  world");
+    await editor(page).getByRole("button", { name: "AI 润色" }).click();
+    await expect
+      .poll(() => editor(page).locator(".editor-ai-notice").textContent())
+      .toBe("还没有可用的 AI：请在 设置 → AI 里填写自己的接口，才能润色；「AI 整理」仍可使用");
+    await editor(page).getByRole("button", { name: "AI 整理" }).click();
+    await expect.poll(() => editor(page).locator(".editor-ai-notice").textContent()).toBe("已整理");
+    expect(await area.inputValue()).not.toBe("Hello ,  world");
+    await editor(page).getByRole("button", { name: "撤销" }).click();
+    expect(await area.inputValue()).toBe("Hello ,  world");
+    expect(await editor(page).locator(".editor-ai-notice").count()).toBe(0);
+  });
+
+  it("drops an AI result for a text that changed meanwhile", async () => {
+    const { page } = await openEditor({ path: "?ai=slow" });
+    const area = field(page, "话术内容");
+    await area.fill("first");
+    await editor(page).getByRole("button", { name: "AI 润色" }).click();
+    expect(await editor(page).getByRole("button", { name: "润色中…" }).isDisabled()).toBe(true);
+    await area.fill("second");
+    await expect.poll(() => editor(page).getByRole("button", { name: "AI 润色" }).count()).toBe(1);
+    expect(await area.inputValue()).toBe("second");
+    expect(await editor(page).locator(".editor-ai-notice").count()).toBe(0);
+    await editor(page).getByRole("button", { name: "AI 润色" }).click();
+    await expect.poll(() => area.inputValue()).toBe("SECOND");
+    expect(await editor(page).locator(".editor-ai-notice").textContent()).toBe("已润色");
+  });
+
   it("edits an existing snippet in place of its row", async () => {
     const { page } = await openEditor({ path: "?expand=s3" });
     await page.keyboard.press("Escape");

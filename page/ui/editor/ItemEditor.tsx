@@ -3,7 +3,7 @@ import { useEffect, useId, useLayoutEffect, useRef, type FormEvent, type ReactNo
 import { displaySnippetNumber } from "../../vault/numbering";
 import { copyToClipboard } from "../../vault/clipboard";
 import { trySave } from "../../vault/saveMessages";
-import { compareTidy } from "../../vault/text";
+import { compareTidy, tidyText } from "../../vault/text";
 import type { VaultItem } from "../../vault/types";
 import {
   CHINESE_TEXT_ROWS,
@@ -52,13 +52,18 @@ export interface ItemEditorProps {
   onCancel: () => void;
   /** Existing items: close the editor and trash the item with undo. */
   onTrash?: (item: VaultItem) => void;
-  /** The AI client's runAi; without it the AI buttons report no AI. */
+  /** The AI client's runAi; without it only the rule-based organize is there. */
   runAi?: (action: AiAction, text: string) => Promise<AiRunResult>;
   copyText?: (text: string) => Promise<void>;
   didCopy?: () => void;
 }
 
 let focusedSession = 0;
+
+/** What an action gets when no AI is reachable at all. */
+export async function withoutAi(action: AiAction, text: string): Promise<AiRunResult> {
+  return action === "organize" ? { text: tidyText(text) } : { text: "", unavailable: true };
+}
 
 function bridgeDidCopy(): void {
   try {
@@ -92,7 +97,7 @@ export function ItemEditor({
   onSave,
   onCancel,
   onTrash,
-  runAi,
+  runAi = withoutAi,
   copyText = copyToClipboard,
   didCopy = bridgeDidCopy,
 }: ItemEditorProps) {
@@ -186,7 +191,7 @@ export function ItemEditor({
     setDraft(() => started);
     let result: AiRunResult;
     try {
-      result = runAi ? await runAi(action, sent) : { text: "", unavailable: true };
+      result = await runAi(action, sent);
     } catch (error) {
       result = { text: "", error: error instanceof Error ? error.message : String(error) };
     }

@@ -17,7 +17,7 @@
  *       onSave={saveEditorItem}             // commit, close, toast; reject on failure
  *       onCancel={closeEditor}
  *       onTrash={(item) => { closeEditor(); trashWithUndo(item); }}
- *       runAi={(action, text) => …}         // optional; absent = "no AI" notice
+ *       runAi={runAi}                       // optional; absent = rule-based organize only
  *       copyText? didCopy?                  // default: copyToClipboard, bridge didCopy
  *     />) }} />
  *
@@ -26,7 +26,7 @@
  * items without snippet data), the save error texts of trySave, the highlight
  * blocks and the AI buttons. Model functions are in ./model.
  */
-export { ItemEditor, type ItemEditorProps } from "./ItemEditor";
+export { ItemEditor, withoutAi, type ItemEditorProps } from "./ItemEditor";
 export { useEditorSession, type DraftUpdate, type EditorSession } from "./useEditorSession";
 export { useAutosize, lineHeightOf } from "./useAutosize";
 export * from "./model";

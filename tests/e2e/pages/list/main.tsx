@@ -40,6 +40,14 @@ import type { VaultItem } from "../../../../page/vault/types";
 const params = new URLSearchParams(location.search);
 /** ?save=fail | quota makes the editor's save reject. */
 const saveMode = params.get("save") ?? "ok";
+/** ?ai=slow answers every AI call 300 ms later with the text in capitals. */
+const slowAi =
+  params.get("ai") === "slow"
+    ? (_action: string, text: string) =>
+        new Promise<{ text: string }>((done) =>
+          setTimeout(() => done({ text: text.toUpperCase() }), 300),
+        )
+    : undefined;
 
 const log: unknown[][] = [];
 Object.assign(window, { listLog: log });
@@ -262,6 +270,7 @@ function App() {
                   productGroupsOf={() => []}
                   onSave={onSave}
                   onCancel={editor.close}
+                  {...(slowAi ? { runAi: slowAi } : {})}
                   copyText={async (text) => {
                     record("editor-copy", text);
                   }}
