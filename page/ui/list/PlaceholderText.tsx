@@ -90,6 +90,8 @@ export function PlaceholderText({
               data-var={name}
               value={value}
               placeholder={name}
+              // The sizer gives the chip its width; the input's own default width must not.
+              size={1}
               aria-label={"变量 " + name}
               autoComplete="off"
               spellCheck={false}
