@@ -302,6 +302,29 @@ describe("remembered value chips", () => {
     expect(errors).toEqual([]);
   });
 
+  it("a right press on a chip opens its menu: pin, unpin and forget", async () => {
+    const { page } = await openList({ path: `?expand=s2&memory=${memory}` });
+    const bob = page.getByRole("button", { name: "Bob", exact: true });
+    const menu = page.getByRole("menu", { name: "常用值" });
+    await bob.click({ button: "right" });
+    expect(await menu.getByRole("menuitem", { name: "解锁" }).isDisabled()).toBe(true);
+    await menu.getByRole("menuitem", { name: "固定" }).click();
+    expect(await menu.count()).toBe(0);
+    expect(await entries(page, "pin-value")).toEqual([["pin-value", "Customer", "Bob", "pinned"]]);
+    // Pinned values lead the options.
+    expect(await chipOrder(page)).toEqual(["Bob", "Ann", "Cy"]);
+
+    await bob.click({ button: "right" });
+    expect(await menu.getByRole("menuitem", { name: "固定" }).isDisabled()).toBe(true);
+    await page.keyboard.press("Escape");
+    expect(await menu.count()).toBe(0);
+
+    await bob.click({ button: "right" });
+    await menu.getByRole("menuitem", { name: "删除" }).click();
+    expect(await chipOrder(page)).toEqual(["Ann", "Cy"]);
+    expect(await page.evaluate(() => localStorage.getItem("quillet.pinned-values.v1"))).toBe("{}");
+  });
+
   it("picking a chip keeps the focus in the placeholder input; the strip collapses and stays collapsed", async () => {
     const { page } = await openList({ path: `?expand=s2&memory=${memory}` });
     await page.getByRole("textbox", { name: "变量 Customer" }).click();
