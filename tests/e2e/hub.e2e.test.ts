@@ -421,6 +421,30 @@ describe("trash and undo", () => {
     await expect.poll(() => toastText(page)).toBe("已恢复到原目录");
   });
 
+  it("lets a failure message replace the undo offer", async () => {
+    const page = await openHub();
+    await row(page, "欢迎语").locator(".row-main").click();
+    await row(page, "欢迎语")
+      .getByRole("button", { name: /更多操作/ })
+      .click();
+    await page.getByRole("menuitem", { name: "移到回收站" }).click();
+    await expect.poll(() => countOf(page.locator(".toast.undo-toast"))).toBe(1);
+    // Storage refuses every write from now on: the next change cannot be saved.
+    await page.evaluate(() => {
+      Storage.prototype.setItem = () => {
+        throw new DOMException("full", "QuotaExceededError");
+      };
+    });
+    await row(page, "报价说明").locator(".row-main").click();
+    await row(page, "报价说明")
+      .getByRole("button", { name: /更多操作/ })
+      .click();
+    await page.getByRole("menuitem", { name: "移到回收站" }).click();
+    await expect.poll(() => toastText(page)).toBe("移入回收站失败，条目保持原位");
+    expect(await countOf(page.locator(".toast.undo-toast:not([inert])"))).toBe(0);
+    expect(await countOf(row(page, "报价说明"))).toBe(1);
+  });
+
   it("lets the offer lapse after 6 s", async () => {
     const page = await openHub();
     await page.clock.install();

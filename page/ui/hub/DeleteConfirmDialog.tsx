@@ -61,9 +61,11 @@ export function DeleteConfirmDialog({ request, close, confirm }: DeleteConfirmDi
       >
         <h2 id="delete-confirm-title">永久删除这条内容？</h2>
         <p id="delete-confirm-text">删除后无法恢复，请确认你不再需要它。</p>
-        <div className="sheet-chip">
-          <strong>{request.item.label}</strong> <span>{folder === "" ? "未分类" : folder}</span>
-        </div>
+        <p className="delete-confirm-item">
+          <strong>{request.item.label}</strong>
+          <br />
+          <small>{folder === "" ? "未分类" : folder}</small>
+        </p>
         {error !== "" && (
           <div className="sheet-error" role="alert">
             {error}

@@ -12,7 +12,7 @@ export function BulkBar({ hub }: { hub: Hub }) {
       <button type="button" className="btn ghost" onClick={hub.toggleBulkAll}>
         {allSelected ? "全不选" : "全选"}
       </button>
-      <span className="bulk-move">
+      <span className="bulk-move" style={{ position: "relative" }}>
         <button
           type="button"
           className="btn ghost"
@@ -24,7 +24,12 @@ export function BulkBar({ hub }: { hub: Hub }) {
           移动到
         </button>
         {hub.bulkMoveMenu && (
-          <DropdownMenu label="移动到" className="in-place bulk-move-menu" origin="bottom right">
+          <DropdownMenu
+            label="移动到"
+            className="in-place bulk-move-menu"
+            origin="bottom right"
+            style={{ top: "auto", bottom: "calc(100% + 6px)", right: 0 }}
+          >
             {targets.map((name) => (
               <button
                 key={name}

@@ -85,7 +85,11 @@ export function SectionHead({ hub }: { hub: Hub }) {
             <Icon name="chevronDown" />
           </button>
           {hub.productMenu && (
-            <DropdownMenu label="产品" className="in-place product-menu">
+            <DropdownMenu
+              label="产品"
+              className="in-place product-menu"
+              style={{ top: "calc(100% + 4px)", right: 0 }}
+            >
               {productFilterChoices.map((choice) => (
                 <button
                   key={choice}
