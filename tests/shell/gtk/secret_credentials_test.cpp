@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include <gio/gio.h>
 #include <glib.h>
 
 #include "gtk_test_support.h"
@@ -58,15 +59,34 @@ class SecretCredentialsTest : public ::testing::Test {
     if (!skip_reason_.empty()) GTEST_SKIP() << skip_reason_;
   }
 
-  // The daemon takes a moment to claim its bus name.
-  static Status write_when_ready(SecretServiceCredentials& store, const std::string& secret) {
-    Status status = Status::failure("not tried");
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      status = store.write("dev.quillett.test", "ai-key", secret);
-      if (status) break;
+  // Pid of the owner of the Secret Service name, 0 while nobody owns it.
+  // Asking the bus (not the service) never starts a service by activation.
+  static guint32 secret_service_owner() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) return 0;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply) return 0;
+    guint32 pid = 0;
+    g_variant_get(reply, "(u)", &pid);
+    g_variant_unref(reply);
+    return pid;
+  }
+
+  // libsecret must not be called before our daemon holds the name: the call
+  // would start the desktop's own keyring by activation, which then waits
+  // for an unlock prompt nobody answers.
+  static bool wait_for_our_daemon() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      guint32 owner = secret_service_owner();
+      if (owner == static_cast<guint32>(daemon_)) return true;
+      if (owner != 0) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return status;
+    return false;
   }
 
   static inline GPid daemon_ = 0;
@@ -74,8 +94,9 @@ class SecretCredentialsTest : public ::testing::Test {
 };
 
 TEST_F(SecretCredentialsTest, WritesReadsOverwritesAndRemovesOneSecretPerServiceAndUser) {
+  ASSERT_TRUE(wait_for_our_daemon()) << "the test keyring did not take the Secret Service name";
   SecretServiceCredentials store;
-  ASSERT_TRUE(write_when_ready(store, "sk-first")) << "no Secret Service answered";
+  ASSERT_TRUE(store.write("dev.quillett.test", "ai-key", "sk-first"));
   ASSERT_TRUE(store.write("dev.quillett.test", "other-user", "unrelated"));
 
   auto read = store.read("dev.quillett.test", "ai-key");
