@@ -47,6 +47,7 @@ GtkWebWindow::GtkWebWindow(const WindowConfig& config, WebKitWebView* view, Wind
     gtk_window_move(window_, static_cast<int>(config.position->x),
                     static_cast<int>(config.position->y));
     last_mapped_position_ = last_position_seen_ = *config.position;
+    placed_ = true;
   } else {
     gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
   }
@@ -198,7 +199,7 @@ Result<double> GtkWebWindow::scale_factor() const {
 Result<PhysicalPoint> GtkWebWindow::outer_position() const {
   return query<PhysicalPoint>([this] {
     double scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
-    LogicalPoint p = last_mapped_position_;
+    LogicalPoint p = placed_ ? last_mapped_position_ : centred_position();
     if ((state_ & GDK_WINDOW_STATE_ICONIFIED) && last_normal_bounds_) {
       p = {last_normal_bounds_->x, last_normal_bounds_->y};
     }
@@ -254,6 +255,7 @@ Status GtkWebWindow::set_position(LogicalPoint position) {
     gtk_window_set_position(window_, GTK_WIN_POS_NONE);
     gtk_window_move(window_, static_cast<int>(position.x), static_cast<int>(position.y));
     last_position_seen_ = position;
+    placed_ = true;
     if (!gtk_widget_get_mapped(GTK_WIDGET(window_))) {
       last_mapped_position_ = position;
       pending_position_ = position;
@@ -367,10 +369,34 @@ void GtkWebWindow::remember_bounds() {
   gtk_window_get_size(window_, &w, &h);
   last_mapped_position_ = {static_cast<double>(x), static_cast<double>(y)};
   last_mapped_size_ = {static_cast<double>(w), static_cast<double>(h)};
+  placed_ = true;
   if (!(state_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN))) {
     last_normal_bounds_ = LogicalRect{last_mapped_position_.x, last_mapped_position_.y,
                                       last_mapped_size_.width, last_mapped_size_.height};
   }
+}
+
+// Where GTK centres the window when it is first mapped: the middle of the
+// work area of the monitor under the pointer.
+LogicalPoint GtkWebWindow::centred_position() const {
+  int w = 0, h = 0;
+  gtk_window_get_size(window_, &w, &h);
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkMonitor* monitor = nullptr;
+  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+      int px = 0, py = 0;
+      gdk_device_get_position(pointer, nullptr, &px, &py);
+      monitor = gdk_display_get_monitor_at_point(display, px, py);
+    }
+  }
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return last_mapped_position_;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  return {static_cast<double>(area.x + (area.width - w) / 2),
+          static_cast<double>(area.y + (area.height - h) / 2)};
 }
 
 gboolean GtkWebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {

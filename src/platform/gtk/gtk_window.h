@@ -83,6 +83,7 @@ class GtkWebWindow final : public Window {
   void apply_size_hints();
   void apply_functions();
   void remember_bounds();
+  LogicalPoint centred_position() const;
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
@@ -117,6 +118,9 @@ class GtkWebWindow final : public Window {
   // A move asked for while unmapped: the window manager may place a window
   // on its own when it is mapped again, so the move is repeated then.
   std::optional<LogicalPoint> pending_position_;
+  // False while the window has neither been mapped nor been given a place:
+  // it is still to be centred, and its position is where centring puts it.
+  bool placed_ = false;
   // X11 reports no real position for an unmapped window: answer the last
   // position seen while mapped (or the requested one).
   LogicalPoint last_mapped_position_;
