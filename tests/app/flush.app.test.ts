@@ -1,0 +1,162 @@
+import { readFile, rm, stat } from "node:fs/promises";
+import { join, resolve } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { REPO, makeHome, type AppHome } from "./harness";
+import { DBusConnection, PrivateBus } from "./support-dbus";
+import {
+  alive,
+  endInstances,
+  flushRequests,
+  isMapped,
+  sleep,
+  startApp,
+  takeOverFlush,
+  until,
+  windowOf,
+  type AppRun,
+} from "./support-app";
+import { WatcherStandIn } from "./support-tray";
+
+const exists = (path: string) =>
+  stat(path).then(
+    () => true,
+    () => false,
+  );
+
+describe("a quit waits for the page's answer to the flush request", () => {
+  let watcher: WatcherStandIn;
+  const homes: AppHome[] = [];
+
+  beforeAll(async () => {
+    watcher = await WatcherStandIn.start();
+  });
+
+  afterAll(async () => {
+    for (const home of homes) await endInstances(home);
+    watcher?.close();
+  });
+
+  const quits: [string, (run: AppRun) => Promise<void>][] = [
+    ["the tray's quit item", async (run) => (await watcher.itemOf(run.pid)).click("退出")],
+    ["SIGTERM", async (run) => void process.kill(run.pid, "SIGTERM")],
+  ];
+
+  it.each(quits)("keeps what the page wrote just before it answered (%s)", async (_, quit) => {
+    const home = await makeHome();
+    homes.push(home);
+    const value = `written at ${Date.now()}`;
+    const first = await startApp(home);
+    try {
+      await takeOverFlush(first.driver, { key: "quillet.flush-probe", value, delayMs: 400 });
+      await quit(first);
+      expect(await first.exitCode()).toBe(0);
+    } finally {
+      await first.close();
+    }
+
+    const second = await startApp(home);
+    try {
+      expect(
+        await second.driver.execute("return localStorage.getItem('quillet.flush-probe');"),
+      ).toBe(value);
+    } finally {
+      await second.close();
+      await endInstances(home);
+    }
+  });
+
+  it("gives up on a page that never answers and still saves the placement", async () => {
+    const home = await makeHome();
+    homes.push(home);
+    const run = await startApp(home);
+    try {
+      const window = await until("the main window", () => windowOf(run.pid));
+      await until("the window shown", () => isMapped(window));
+      // The first show may save the placement on its own; only the exit's save counts here.
+      const placement = join(home.dataDir, "window-state.json");
+      await until("the placement after the first show", () => exists(placement), 5_000).catch(
+        () => false,
+      );
+      await sleep(500);
+      await rm(placement, { force: true });
+
+      await takeOverFlush(run.driver);
+      const asked = Date.now();
+      process.kill(run.pid, "SIGTERM");
+      await until("the flush request", async () => (await flushRequests(run.driver)) === 1);
+      expect(await run.exitCode()).toBe(0);
+      // The exit waited out the handshake's limit.
+      expect(Date.now() - asked).toBeGreaterThanOrEqual(1_400);
+
+      const saved = await readFile(placement, "utf8");
+      expect(saved).toMatch(/^\{"x":-?\d+\.0,"y":-?\d+\.0,"width":680\.0,"height":620\.0\}\n$/);
+    } finally {
+      await run.close();
+      await endInstances(home);
+    }
+  });
+});
+
+describe("session signals ask the page to save once each and the program runs on", () => {
+  let systemBus: PrivateBus;
+  let logind: DBusConnection;
+  let screensaver: DBusConnection;
+  let home: AppHome;
+  let run: AppRun;
+
+  beforeAll(async () => {
+    systemBus = await PrivateBus.start(resolve(REPO, "tests/fixtures/session/system-bus.conf"));
+    logind = await DBusConnection.connect(systemBus.address);
+    await logind.requestName("org.freedesktop.login1");
+    screensaver = await DBusConnection.connect(process.env.DBUS_SESSION_BUS_ADDRESS!);
+    await screensaver.requestName("org.freedesktop.ScreenSaver");
+    home = await makeHome();
+    home.env.DBUS_SYSTEM_BUS_ADDRESS = systemBus.address;
+    run = await startApp(home);
+    await takeOverFlush(run.driver);
+  });
+
+  afterAll(async () => {
+    await run?.close();
+    if (home) await endInstances(home);
+    logind?.close();
+    screensaver?.close();
+    await systemBus?.stop();
+  });
+
+  const signals: [string, () => void][] = [
+    [
+      "logind's PrepareForSleep(true) on the system bus",
+      () =>
+        logind.emit(
+          "/org/freedesktop/login1",
+          "org.freedesktop.login1.Manager",
+          "PrepareForSleep",
+          "b",
+          [true],
+        ),
+    ],
+    [
+      "the screensaver's ActiveChanged(true) on the session bus",
+      () =>
+        screensaver.emit(
+          "/org/freedesktop/ScreenSaver",
+          "org.freedesktop.ScreenSaver",
+          "ActiveChanged",
+          "b",
+          [true],
+        ),
+    ],
+  ];
+
+  it.each(signals)("%s", async (_, send) => {
+    const before = await flushRequests(run.driver);
+    send();
+    await until("the flush request", async () => (await flushRequests(run.driver)) > before);
+    // Past the pass's own limit: no second request follows, and the program keeps running.
+    await sleep(2_000);
+    expect(await flushRequests(run.driver)).toBe(before + 1);
+    expect(alive(run.pid)).toBe(true);
+  });
+});

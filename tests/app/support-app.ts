@@ -1,0 +1,274 @@
+/**
+ * Helpers of the lifecycle tests: a run of the binary under the driver whose
+ * exit code is recorded, the X11 view of its window (xdotool, xprop,
+ * xwininfo) and probes in the page for the shell's events.
+ */
+import { execFile } from "node:child_process";
+import { readFile, writeFile } from "node:fs/promises";
+import { join } from "node:path";
+import { promisify } from "node:util";
+
+import { BINARY, type AppHome } from "./harness";
+import { WebDriver } from "./webdriver";
+
+const run = promisify(execFile);
+export const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Polls `check` until it returns a truthy value; the last failure or value is reported. */
+export async function until<T>(
+  what: string,
+  check: () => Promise<T | null | undefined | false>,
+  timeoutMs = 15_000,
+): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  let last: unknown;
+  while (Date.now() < deadline) {
+    try {
+      last = await check();
+      if (last) return last as T;
+    } catch (error) {
+      last = error;
+    }
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}: last ${JSON.stringify(last) ?? String(last)}`);
+}
+
+/** Process ids of the quillett processes running with this HOME. */
+export async function instancesOf(home: AppHome): Promise<number[]> {
+  let stdout = "";
+  try {
+    ({ stdout } = await run("pgrep", ["-x", "quillett"]));
+  } catch {
+    return [];
+  }
+  const found: number[] = [];
+  for (const pid of stdout.split("\n").filter(Boolean).map(Number)) {
+    try {
+      const environ = await readFile(`/proc/${pid}/environ`, "utf8");
+      if (environ.split("\0").includes(`HOME=${home.root}`)) found.push(pid);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return found;
+}
+
+export function alive(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** Ends what is left of the runs with this HOME (the processes these tests started). */
+export async function endInstances(home: AppHome): Promise<void> {
+  for (const pid of await instancesOf(home)) {
+    try {
+      process.kill(pid, "SIGKILL");
+    } catch {
+      // already gone
+    }
+  }
+}
+
+let runs = 0;
+
+export interface AppRun {
+  driver: WebDriver;
+  pid: number;
+  /** Resolves with the process's exit code once it has ended. */
+  exitCode: (timeoutMs?: number) => Promise<number>;
+  /** Ends the driver (and with it the session); the process may be gone already. */
+  close: () => Promise<void>;
+}
+
+/**
+ * Starts the binary under the driver through a small wrapper that records
+ * its exit code (the driver, not the test, is the wrapper's parent), then
+ * waits for the document to load.
+ */
+export async function startApp(home: AppHome, args: string[] = []): Promise<AppRun> {
+  const before = new Set(await instancesOf(home));
+  const n = ++runs;
+  const wrapper = join(home.root, `run-${n}.sh`);
+  const codeFile = join(home.root, `exit-code-${n}`);
+  await writeFile(wrapper, `#!/bin/sh\n'${BINARY}' "$@"\necho $? > '${codeFile}'\n`, {
+    mode: 0o755,
+  });
+  const driver = await WebDriver.start(home.env);
+  try {
+    await driver.newSession({ binary: wrapper, args: ["--automation", ...args] });
+    await driver.waitFor("return document.readyState === 'complete'");
+  } catch (error) {
+    await driver.quit();
+    throw error;
+  }
+  const pid = await until("the application's process", async () => {
+    const fresh = (await instancesOf(home)).filter((p) => !before.has(p));
+    return fresh.length === 1 ? fresh[0] : null;
+  });
+  return {
+    driver,
+    pid,
+    exitCode: async (timeoutMs = 20_000) =>
+      Number(
+        await until(
+          "the exit code",
+          async () => (await readFile(codeFile, "utf8").catch(() => "")).trim(),
+          timeoutMs,
+        ),
+      ),
+    close: () => driver.quit(),
+  };
+}
+
+// --- the window as the X server sees it ------------------------------------
+
+/** The top-level window titled Quillett of process `pid`, mapped or not. */
+export async function windowOf(pid: number): Promise<string | null> {
+  let ids: string[];
+  try {
+    const { stdout } = await run("xdotool", [
+      "search",
+      "--all",
+      "--pid",
+      String(pid),
+      "--name",
+      "^Quillett$",
+    ]);
+    ids = stdout.trim().split("\n").filter(Boolean);
+  } catch {
+    return null;
+  }
+  // xdotool matches names without regard to case; GTK's group leader is "quillett".
+  for (const id of ids) {
+    const { stdout } = await run("xprop", ["-id", id, "WM_NAME"]);
+    if (/= "Quillett"$/.test(stdout.trim())) return id;
+  }
+  return null;
+}
+
+export async function isMapped(id: string): Promise<boolean> {
+  const { stdout } = await run("xwininfo", ["-id", id]);
+  return /Map State: IsViewable/.test(stdout);
+}
+
+/** The atoms of _NET_WM_STATE (empty when the property is not set). */
+export async function wmState(id: string): Promise<string[]> {
+  const { stdout } = await run("xprop", ["-id", id, "_NET_WM_STATE"]);
+  const list = stdout.split("=")[1];
+  return list ? list.split(",").map((atom) => atom.trim()) : [];
+}
+
+export interface SizeHints {
+  min?: [number, number];
+  max?: [number, number];
+}
+
+export async function sizeHints(id: string): Promise<SizeHints> {
+  const { stdout } = await run("xprop", ["-id", id, "WM_NORMAL_HINTS"]);
+  const pair = (label: string): [number, number] | undefined => {
+    const match = new RegExp(`program specified ${label} size: (\\d+) by (\\d+)`).exec(stdout);
+    return match ? [Number(match[1]), Number(match[2])] : undefined;
+  };
+  return { min: pair("minimum"), max: pair("maximum") };
+}
+
+export interface Geometry {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** Position on the screen and size of the client area. */
+export async function geometryOf(id: string): Promise<Geometry> {
+  const { stdout } = await run("xdotool", ["getwindowgeometry", "--shell", id]);
+  const value = (key: string) => Number(new RegExp(`^${key}=(-?\\d+)$`, "m").exec(stdout)?.[1]);
+  return { x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
+}
+
+export async function displaySize(): Promise<{ width: number; height: number }> {
+  const { stdout } = await run("xdotool", ["getdisplaygeometry"]);
+  const [width, height] = stdout.trim().split(/\s+/).map(Number);
+  return { width, height };
+}
+
+export async function activeWindow(): Promise<string | null> {
+  try {
+    const { stdout } = await run("xdotool", ["getactivewindow"]);
+    return stdout.trim() || null;
+  } catch {
+    return null;
+  }
+}
+
+export async function moveWindow(id: string, x: number, y: number): Promise<void> {
+  await run("xdotool", ["windowmove", "--sync", id, String(x), String(y)]);
+}
+
+// --- probes in the page -----------------------------------------------------
+
+/**
+ * Counts the shell's `event` in the page (window.__seen[event]); resolves
+ * once the listener is registered with the shell.
+ */
+export async function countEvents(driver: WebDriver, event: string): Promise<void> {
+  await driver.execute(
+    "const [event] = arguments;" +
+      "window.__seen = window.__seen || {};" +
+      "window.__seen[event] = 0;" +
+      "return __quilletShell.listen(event, () => { window.__seen[event]++; }).then(() => true);",
+    [event],
+  );
+}
+
+export async function seen(driver: WebDriver, event: string): Promise<number> {
+  return driver.execute<number>("return window.__seen[arguments[0]];", [event]);
+}
+
+export interface FlushAnswer {
+  key: string;
+  value: string;
+  /** How long the page takes before it writes and answers. */
+  delayMs: number;
+}
+
+/**
+ * Takes over the page's answers to quillet:flush: the page's own answer
+ * (its flush_done request) is held back, and with `answer` the probe writes
+ * the value to local storage after the delay and then answers through
+ * quilletDesktop.flushDone(). Without `answer` the page never answers.
+ * Requests are counted in window.__flushProbe.count.
+ */
+export async function takeOverFlush(driver: WebDriver, answer?: FlushAnswer): Promise<void> {
+  await driver.execute(
+    "const [answer] = arguments;" +
+      "const probe = { count: 0, passing: false };" +
+      "window.__flushProbe = probe;" +
+      "const realFetch = window.fetch.bind(window);" +
+      "window.fetch = (input, init) => {" +
+      "  const url = typeof input === 'string' ? input : input.url;" +
+      "  if (url === 'ipc://localhost/flush_done' && !probe.passing) return new Promise(() => {});" +
+      "  return realFetch(input, init);" +
+      "};" +
+      "return __quilletShell.listen('quillet:flush', () => {" +
+      "  probe.count++;" +
+      "  if (!answer) return;" +
+      "  setTimeout(() => {" +
+      "    localStorage.setItem(answer.key, answer.value);" +
+      "    probe.passing = true;" +
+      "    quilletDesktop.flushDone();" +
+      "    probe.passing = false;" +
+      "  }, answer.delayMs);" +
+      "}).then(() => true);",
+    [answer ?? null],
+  );
+}
+
+export async function flushRequests(driver: WebDriver): Promise<number> {
+  return driver.execute<number>("return window.__flushProbe.count;");
+}

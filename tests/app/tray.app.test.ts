@@ -1,0 +1,104 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { makeHome, type AppHome } from "./harness";
+import {
+  countEvents,
+  displaySize,
+  endInstances,
+  geometryOf,
+  isMapped,
+  type Geometry,
+  seen,
+  startApp,
+  until,
+  windowOf,
+  wmState,
+  type AppRun,
+} from "./support-app";
+import { WatcherStandIn, type TrayItem } from "./support-tray";
+
+describe("the tray icon under a notification-area host", () => {
+  let watcher: WatcherStandIn;
+  let home: AppHome;
+  let app: AppRun;
+  let item: TrayItem;
+  let window: string;
+  let mini: Geometry;
+
+  const mode = () => app.driver.execute<string>("return __quilletShell.invoke('get_window_mode');");
+
+  beforeAll(async () => {
+    watcher = await WatcherStandIn.start();
+    home = await makeHome();
+    app = await startApp(home, ["--hidden"]);
+    item = await watcher.itemOf(app.pid);
+    window = await until("the main window", () => windowOf(app.pid));
+    await countEvents(app.driver, "quillet:focus-search");
+  });
+
+  afterAll(async () => {
+    await app?.close();
+    if (home) await endInstances(home);
+    watcher?.close();
+  });
+
+  it("registers with its tooltip and its menu", async () => {
+    expect(await item.tooltip()).toBe("Quillett");
+    expect(await item.property("Id")).toBe("quillet");
+    expect(await item.property("ItemIsMenu")).toBe(false);
+    const menu = await item.menu();
+    expect(menu.map((entry) => entry.label ?? entry.type)).toEqual([
+      "快速搜索",
+      "打开 Quillett",
+      "separator",
+      "退出",
+    ]);
+  });
+
+  it("summons the mini window on a left click and hides it on the next", async () => {
+    expect(await isMapped(window)).toBe(false);
+    await item.activate();
+    await until("the mini window on top", async () => {
+      const geometry = await geometryOf(window);
+      return (
+        (await isMapped(window)) &&
+        geometry.width === 360 &&
+        geometry.height === 440 &&
+        (await wmState(window)).includes("_NET_WM_STATE_ABOVE")
+      );
+    });
+    expect(await mode()).toBe("mini");
+    mini = await geometryOf(window);
+    await until("focus-search", async () => (await seen(app.driver, "quillet:focus-search")) > 0);
+
+    await item.activate();
+    await until("the window hidden", async () => !(await isMapped(window)));
+  });
+
+  it("shows the full window from the menu's open item", async () => {
+    await item.click("打开 Quillett");
+    await until("the full window", async () => {
+      const geometry = await geometryOf(window);
+      return (
+        (await isMapped(window)) &&
+        geometry.width >= 680 &&
+        geometry.height >= 620 &&
+        !(await wmState(window)).includes("_NET_WM_STATE_ABOVE")
+      );
+    });
+    expect(await mode()).toBe("full");
+    // Never shown before, the library sits centred, and the mini window had
+    // its top-right corner where the library's is.
+    const full = await geometryOf(window);
+    const screen = await displaySize();
+    expect(Math.abs(full.x + full.width / 2 - screen.width / 2)).toBeLessThan(40);
+    expect(Math.abs(full.y + full.height / 2 - screen.height / 2)).toBeLessThan(60);
+    expect(full.x + full.width).toBe(mini.x + mini.width);
+    expect(full.y).toBe(mini.y);
+  });
+
+  it("ends the process with code 0 from the menu's quit item", async () => {
+    await item.click("退出");
+    expect(await app.exitCode()).toBe(0);
+  });
+});

@@ -1,0 +1,254 @@
+import { readFile, stat } from "node:fs/promises";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { makeHome, runDirect, type AppHome } from "./harness";
+import {
+  activeWindow,
+  countEvents,
+  endInstances,
+  geometryOf,
+  instancesOf,
+  isMapped,
+  moveWindow,
+  seen,
+  sizeHints,
+  sleep,
+  startApp,
+  until,
+  windowOf,
+  wmState,
+  type AppRun,
+  type Geometry,
+} from "./support-app";
+import type { WebDriver } from "./webdriver";
+
+const ABOVE = "_NET_WM_STATE_ABOVE";
+const MAXIMIZED = ["_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"];
+
+const setMode = (driver: WebDriver, mode: string) =>
+  driver.execute(`quilletDesktop.setWindowMode(${JSON.stringify(mode)}); return true;`);
+const modeOf = (driver: WebDriver) =>
+  driver.execute<string>("return __quilletShell.invoke('get_window_mode');");
+
+async function isMini(window: string): Promise<boolean> {
+  const geometry = await geometryOf(window);
+  const hints = await sizeHints(window);
+  return (
+    geometry.width === 360 &&
+    geometry.height === 440 &&
+    (await wmState(window)).includes(ABOVE) &&
+    JSON.stringify(hints) === JSON.stringify({ min: [360, 440], max: [360, 440] })
+  );
+}
+
+async function isFull(window: string): Promise<boolean> {
+  const geometry = await geometryOf(window);
+  const hints = await sizeHints(window);
+  return (
+    geometry.width >= 680 &&
+    geometry.height >= 620 &&
+    !(await wmState(window)).includes(ABOVE) &&
+    hints.max === undefined &&
+    JSON.stringify(hints.min) === JSON.stringify([680, 620])
+  );
+}
+
+const sameGeometry = (a: Geometry, b: Geometry) => JSON.stringify(a) === JSON.stringify(b);
+
+describe("mini and full modes", () => {
+  let home: AppHome;
+  let run: AppRun;
+  let window: string;
+
+  beforeAll(async () => {
+    home = await makeHome();
+    run = await startApp(home);
+    window = await until("the main window", () => windowOf(run.pid));
+    await until("the window shown", () => isMapped(window));
+  });
+
+  afterAll(async () => {
+    await run?.close();
+    if (home) await endInstances(home);
+  });
+
+  it("keeps the mini window on top at a fixed 360 × 440", async () => {
+    await setMode(run.driver, "mini");
+    await until("the mini window", () => isMini(window));
+    expect(await modeOf(run.driver)).toBe("mini");
+  });
+
+  it("brings the full window back at its normal bounds after maximized → mini → full", async () => {
+    await setMode(run.driver, "full");
+    await until("the full window", () => isFull(window));
+    // Settled: the same bounds twice, a moment apart.
+    let normal = await geometryOf(window);
+    await until("steady bounds", async () => {
+      await sleep(300);
+      const now = await geometryOf(window);
+      const steady = sameGeometry(now, normal);
+      normal = now;
+      return steady;
+    });
+
+    await run.driver.execute("return __quilletShell.invoke('plugin:window|toggle_maximize');");
+    await until("the window maximized", async () => {
+      const state = await wmState(window);
+      return MAXIMIZED.every((atom) => state.includes(atom));
+    });
+
+    await setMode(run.driver, "mini");
+    await until("the mini window", () => isMini(window));
+    expect(await wmState(window)).not.toContain(MAXIMIZED[0]);
+
+    await setMode(run.driver, "full");
+    await until("the full window at its normal bounds", async () => {
+      const state = await wmState(window);
+      return (
+        (await isFull(window)) &&
+        !MAXIMIZED.some((atom) => state.includes(atom)) &&
+        sameGeometry(await geometryOf(window), normal)
+      );
+    });
+    expect(await modeOf(run.driver)).toBe("full");
+  });
+});
+
+describe("placement across a restart", () => {
+  let home: AppHome;
+
+  afterAll(async () => {
+    if (home) await endInstances(home);
+  });
+
+  it("saves where the window was moved and opens there next time", async () => {
+    home = await makeHome();
+    const placement = join(home.dataDir, "window-state.json");
+    const first = await startApp(home);
+    let moved: Geometry;
+    try {
+      const window = await until("the main window", () => windowOf(first.pid));
+      await until("the window shown", () => isMapped(window));
+      await moveWindow(window, 240, 170);
+      moved = await until("the window moved", async () => {
+        const geometry = await geometryOf(window);
+        return Math.abs(geometry.x - 240) < 40 && Math.abs(geometry.y - 170) < 60 && geometry;
+      });
+      const saved = await until("the placement saved", async () => {
+        const text = await readFile(placement, "utf8").catch(() => "");
+        const bounds = text ? (JSON.parse(text) as Geometry) : null;
+        return bounds && bounds.x === 240 && bounds.y === 170 ? text : null;
+      });
+      expect(saved).toBe('{"x":240.0,"y":170.0,"width":680.0,"height":620.0}\n');
+      expect((await stat(placement)).mode & 0o777).toBe(0o600);
+      process.kill(first.pid, "SIGTERM");
+      expect(await first.exitCode()).toBe(0);
+    } finally {
+      await first.close();
+    }
+
+    const second = await startApp(home);
+    try {
+      const window = await until("the main window", () => windowOf(second.pid));
+      await until("the window shown at its saved place", async () => {
+        return (await isMapped(window)) && sameGeometry(await geometryOf(window), moved);
+      });
+    } finally {
+      await second.close();
+      await endInstances(home);
+    }
+  });
+});
+
+describe("a second launch", () => {
+  let home: AppHome;
+  let run: AppRun;
+
+  beforeAll(async () => {
+    home = await makeHome();
+    run = await startApp(home, ["--hidden"]);
+  });
+
+  afterAll(async () => {
+    await run?.close();
+    if (home) await endInstances(home);
+  });
+
+  it("summons a hidden mini window as the full window, focused, with the search asked for", async () => {
+    const window = await until("the main window", () => windowOf(run.pid));
+    await setMode(run.driver, "mini");
+    await until("mini mode", async () => (await modeOf(run.driver)) === "mini");
+    expect(await isMapped(window)).toBe(false);
+    await countEvents(run.driver, "quillet:focus-search");
+
+    expect(await runDirect(home, ["--hidden"])).toMatchObject({ code: 0, signal: null });
+    await until("the full window shown and focused", async () => {
+      return (
+        (await isMapped(window)) && (await isFull(window)) && (await activeWindow()) === window
+      );
+    });
+    expect(await modeOf(run.driver)).toBe("full");
+    expect(await seen(run.driver, "quillet:focus-search")).toBeGreaterThan(0);
+  });
+});
+
+describe("launch at login", () => {
+  let home: AppHome;
+  let run: AppRun;
+
+  beforeAll(async () => {
+    home = await makeHome();
+    run = await startApp(home, ["--hidden"]);
+  });
+
+  afterAll(async () => {
+    await run?.close();
+    if (home) await endInstances(home);
+  });
+
+  it("writes, reads and removes the autostart entry that starts the program hidden", async () => {
+    const entry = join(home.env.XDG_CONFIG_HOME!, "autostart", "dev.quillett.desktop.desktop");
+    const call = (script: string) => run.driver.execute<boolean>(`return ${script};`);
+
+    expect(await call("quilletDesktop.getLaunchAtLogin()")).toBe(false);
+    expect(await call("quilletDesktop.setLaunchAtLogin(true)")).toBe(true);
+    const text = await readFile(entry, "utf8");
+    expect(text).toContain("[Desktop Entry]");
+    expect(text).toMatch(/^Exec=\S*quillett --hidden$/m);
+    expect(await call("quilletDesktop.getLaunchAtLogin()")).toBe(true);
+
+    expect(await call("quilletDesktop.setLaunchAtLogin(false)")).toBe(false);
+    await expect(stat(entry)).rejects.toThrow();
+    expect(await call("quilletDesktop.getLaunchAtLogin()")).toBe(false);
+  });
+});
+
+describe("relaunch of a start at login", () => {
+  let home: AppHome;
+
+  afterAll(async () => {
+    if (home) await endInstances(home);
+  });
+
+  it("starts a new process that keeps its window hidden", async () => {
+    home = await makeHome();
+    const run = await startApp(home, ["--hidden"]);
+    try {
+      await run.driver.execute("quilletDesktop.relaunch(); return true;");
+      const next = await until("the new process", async () => {
+        const found = await instancesOf(home);
+        return found.length === 1 && found[0] !== run.pid ? found[0] : null;
+      });
+      const window = await until("the new process's window", () => windowOf(next));
+      // Past the fallback show of a normal start, the window has never been mapped.
+      const watchUntil = Date.now() + 5_500;
+      while (Date.now() < watchUntil) {
+        expect(await isMapped(window)).toBe(false);
+        await sleep(200);
+      }
+    } finally {
+      await run.close();
+    }
+  });
+});
