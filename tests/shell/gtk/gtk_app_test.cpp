@@ -197,6 +197,14 @@ TEST_F(GtkBackendTest, InvokeCarriesJsonRawBodiesHeadersAndErrors) {
                    "catch (e) { return e; }"),
             IpcRouter::not_found_text("no_such_command"));
   EXPECT_EQ(run_js(view(), "return await __quilletShell.invoke('later');"), "from a worker");
+  // Only POST carries a command; a preflight is answered for our origin (a
+  // cross-origin answer without our CORS header would reject the fetch).
+  EXPECT_EQ(run_js(view(),
+                   "const r = await fetch('ipc://localhost/echo', {method: 'OPTIONS',"
+                   "  headers: {'Access-Control-Request-Headers': 'x-test-name'}});"
+                   "return r.status;"),
+            204);
+  EXPECT_EQ(run_js(view(), "return (await fetch('ipc://localhost/echo')).status;"), 405);
 }
 
 TEST_F(GtkBackendTest, PluginOperationsFollowThePermissionTable) {
