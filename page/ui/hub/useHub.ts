@@ -11,43 +11,19 @@ import {
 import { desktopBridge, type QuilletWindowMode } from "../../bridge/desktop";
 import { copyToClipboard } from "../../vault/clipboard";
 import { autoFolderColors, neutralFolderColor } from "../../vault/colors";
-import {
-  colorEntries,
-  createVaultFolder,
-  deleteVaultFolder,
-  normalizeFolderName,
-  renameVaultFolder,
-  setVaultFolderColor,
-} from "../../vault/folders";
+import { colorEntries } from "../../vault/folders";
 import { arrayMove, moveAvailability } from "../../vault/ordering";
-import { isQuotaError, saveMessages } from "../../vault/saveMessages";
 import { countByFolder } from "../../vault/search";
 import { KEY_ACCOUNT_LOCK, KEY_THEME } from "../../vault/storageKeys";
-import { moveItems, purgeItem, restoreItem, trashItems } from "../../vault/trash";
-import type { FolderChange } from "../../vault/folders";
+import { moveItems } from "../../vault/trash";
 import type { ItemKind, VaultData, VaultItem, ViewId } from "../../vault/types";
 import { kindOf } from "../../vault/types";
 import { markItemUsed } from "../../vault/usage";
-import { folderOfView, folderView, isTrashed, itemsOfKind, viewCounts } from "../../vault/views";
+import { folderOfView, itemsOfKind, viewCounts } from "../../vault/views";
 import type { VaultStore } from "../../vault/vaultStore";
 import { ALL_PRODUCTS, textForLanguage, needsFill, type FillState } from "../placeholders/fill";
 import { placeholderNames } from "../placeholders/grammar";
 import { entryOf, withEntry, type NameMap } from "../placeholders/nameMap";
-import {
-  forgetValue as forgetMemoryValue,
-  rememberValues,
-  reorderValue as reorderMemoryValue,
-  togglePinnedValue,
-  type PinnedValues,
-  type ValueMemory,
-} from "../placeholders/valueMemory";
-import { forgetValueToast, pinResultToast } from "../placeholders/valueMessages";
-import {
-  loadPinnedValues,
-  loadValuesCollapsed,
-  savePinnedValues,
-  saveValuesCollapsed,
-} from "../placeholders/valueStorage";
 import { useEditorSession } from "../editor/useEditorSession";
 import { applyEditorSave, savedToastText, type EditorSavePayload } from "../editor/model/save";
 import { prefersReducedMotion } from "../motion";
@@ -59,14 +35,10 @@ import { isComposingKey } from "./keys";
 import {
   COLLAPSE_MS,
   COPIED_MS,
-  UNDO_MS,
   bulkMovedText,
-  folderDeletedText,
   hubMessages,
   hubToastMs,
   movedText,
-  purgedCountText,
-  restoredText,
 } from "./messages";
 import {
   applyThemeAttribute,
@@ -77,9 +49,16 @@ import {
   type Preferences,
   type Theme,
 } from "./preferences";
-import { offerStillHolds, restoreBatch, type UndoOffer } from "./undo";
+import { useFolderOps } from "./useFolderOps";
+import { useHomeShortcuts } from "./useHomeShortcuts";
 import { useToast } from "./useToast";
+import { useTrashActions } from "./useTrashActions";
+import { useUndoOffer } from "./useUndoOffer";
+import { useValueMemory } from "./useValueMemory";
 import type { ToastTone } from "./toast";
+
+export type { DeleteRequest } from "./useTrashActions";
+export type { FolderMenuState, FolderRename, NewFolderForm } from "./useFolderOps";
 import {
   collapsedKeyOf,
   expandedRowId,
@@ -90,28 +69,6 @@ import {
 } from "./visible";
 
 export type HubStatus = "loading" | "loaded" | "failed";
-
-export interface NewFolderForm {
-  name: string;
-  error: string;
-}
-
-export interface FolderRename {
-  from: string;
-  value: string;
-  error: string;
-}
-
-export interface FolderMenuState {
-  name: string;
-  top: number;
-  left: number;
-}
-
-export interface DeleteRequest {
-  item: VaultItem;
-  permanent: true;
-}
 
 type Timer = ReturnType<typeof setTimeout>;
 
@@ -148,24 +105,16 @@ export function useHub(store: VaultStore) {
   const [collapsedKey, setCollapsedKey] = useState("");
   const [collapsingIds, setCollapsingIds] = useState<string[]>([]);
   const editorSession = useEditorSession();
+  const { undoOffer, offerUndo, dropUndoOffer } = useUndoOffer(data.items);
   const editor = editorSession.session;
   const [copiedId, setCopiedId] = useState("");
   const [rowMenuId, setRowMenuId] = useState("");
   const [bulkMode, setBulkMode] = useState(false);
   const [bulkSelection, setBulkSelection] = useState<string[]>([]);
   const [bulkMoveMenu, setBulkMoveMenu] = useState(false);
-  const [newFolder, setNewFolder] = useState<NewFolderForm | null>(null);
-  const [rename, setRename] = useState<FolderRename | null>(null);
-  const [folderMenu, setFolderMenu] = useState<FolderMenuState | null>(null);
-  const [deletePending, setDeletePending] = useState("");
   const [productMenu, setProductMenu] = useState(false);
-  const [undoOffer, setUndoOffer] = useState<UndoOffer | null>(null);
-  const [deleteRequest, setDeleteRequest] = useState<DeleteRequest | null>(null);
   const [fillState, setFillState] = useState<FillState | undefined>(undefined);
   const [placeholderFocused, setPlaceholderFocused] = useState(false);
-  const [valueMemory, setValueMemory] = useState<ValueMemory>({});
-  const [pinnedValues, setPinnedValues] = useState<PinnedValues>(loadPinnedValues);
-  const [valuesCollapsed, setValuesCollapsedState] = useState(loadValuesCollapsed);
   const [windowMode, setWindowModeState] = useState<QuilletWindowMode>("full");
   const [preferences, setPreferences] = useState<Preferences>(readPreferences);
   const [accountLocked] = useState(hasAccountLock);
@@ -176,10 +125,40 @@ export function useHub(store: VaultStore) {
   const editorTriggerRef = useRef<Element | null>(null);
   const focusReturnPendingRef = useRef(false);
   const copiedTimerRef = useRef<Timer | undefined>(undefined);
-  const undoTimerRef = useRef<Timer | undefined>(undefined);
-  const undoSerialRef = useRef(0);
   const collapseTimersRef = useRef(new Map<string, Timer>());
   const focusTimersRef = useRef(new Set<Timer>());
+
+  /** Every message of the page; a new one ends the undo offer so it never hides a failure. */
+  const notify = useCallback(
+    (message: string, tone?: ToastTone, ms?: number) => {
+      if (message !== "") dropUndoOffer();
+      showToast(message, tone, ms);
+    },
+    [dropUndoOffer, showToast],
+  );
+
+  const valueStore = useValueMemory(notify);
+  const { valueMemory, pinnedValues, valuesCollapsed, rememberFilled } = valueStore;
+  const resetCursor = useCallback(() => setCursor(0), []);
+  const trash = useTrashActions({
+    store,
+    notify,
+    clearToast,
+    undoOffer,
+    offerUndo,
+    dropUndoOffer,
+    resetCursor,
+  });
+  const { deleteRequest, trashWithUndo } = trash;
+  const selectViewRef = useRef<(view: ViewId) => void>(() => {});
+  const folderOps = useFolderOps({
+    store,
+    kind,
+    notify,
+    showView: (next) => selectViewRef.current(next),
+    setView,
+  });
+  const { newFolder, setNewFolder, rename, setRename, setFolderMenu, setDeletePending } = folderOps;
 
   // Derived values --------------------------------------------------------------------------
   const imageView = false;
@@ -258,20 +237,6 @@ export function useHub(store: VaultStore) {
   const focusSearch = useCallback(
     (ms: number) => later(() => searchRef.current?.focus(), ms),
     [later],
-  );
-
-  const dropUndoOffer = useCallback(() => {
-    clearTimeout(undoTimerRef.current);
-    setUndoOffer(null);
-  }, []);
-
-  /** Every message of the page; a new one ends the undo offer so it never hides a failure. */
-  const notify = useCallback(
-    (message: string, tone?: ToastTone, ms?: number) => {
-      if (message !== "") dropUndoOffer();
-      showToast(message, tone, ms);
-    },
-    [dropUndoOffer, showToast],
   );
 
   const setOpenCard = useCallback((id: string) => {
@@ -357,16 +322,10 @@ export function useHub(store: VaultStore) {
     const focusTimers = focusTimersRef.current;
     return () => {
       clearTimeout(copiedTimerRef.current);
-      clearTimeout(undoTimerRef.current);
       for (const timer of collapseTimers.values()) clearTimeout(timer);
       for (const timer of focusTimers) clearTimeout(timer);
     };
   }, []);
-
-  // The undo offer ends when one of its items left the trash by another way.
-  useEffect(() => {
-    if (undoOffer && !offerStillHolds(data.items, undoOffer.ids)) dropUndoOffer();
-  }, [data.items, undoOffer, dropUndoOffer]);
 
   // Going mini leaves the trash, whoever asked for the mini window.
   useEffect(() => {
@@ -458,6 +417,8 @@ export function useHub(store: VaultStore) {
     },
     [closeTransientUi],
   );
+
+  selectViewRef.current = selectView;
 
   const switchWindowMode = useCallback(
     (mode: QuilletWindowMode) => {
@@ -607,14 +568,12 @@ export function useHub(store: VaultStore) {
         case "copy": {
           setFillState(decision.state);
           const copied = await copyAndMarkUsed(item, decision.text);
-          if (copied) {
-            setValueMemory((memory) => rememberValues(memory, decision.state.values, pinnedValues));
-          }
+          if (copied) rememberFilled(decision.state.values);
           return copied;
         }
       }
     },
-    [fillState, valueMemory, pinnedValues, selectRowOf, notify, later, copyAndMarkUsed],
+    [fillState, valueMemory, rememberFilled, selectRowOf, notify, later, copyAndMarkUsed],
   );
 
   const copyItem = useCallback(
@@ -671,7 +630,7 @@ export function useHub(store: VaultStore) {
         const decision = decideFillAndCopy({ item, state: next, values, justSet: name });
         if (decision.action === "copy") {
           void copyAndMarkUsed(item, decision.text).then((copied) => {
-            if (copied) setValueMemory((memory) => rememberValues(memory, values, pinnedValues));
+            if (copied) rememberFilled(values);
           });
         } else if (decision.action === "confirm") {
           setFillState(decision.state);
@@ -681,152 +640,8 @@ export function useHub(store: VaultStore) {
         later(() => focusFirstEmptyPlaceholder(item.id, name), 40);
       }
     },
-    [currentFillState, copyAndMarkUsed, pinnedValues, notify, later],
+    [currentFillState, copyAndMarkUsed, rememberFilled, notify, later],
   );
-
-  const togglePinnedValueOf = useCallback(
-    (name: string, value: string) => {
-      const change = togglePinnedValue(valueMemory, pinnedValues, name, value);
-      setValueMemory(change.memory);
-      if (change.pins !== pinnedValues) {
-        setPinnedValues(change.pins);
-        savePinnedValues(change.pins);
-      }
-      const message = pinResultToast(change.result, name, value);
-      notify(message.text, message.tone, message.ms);
-    },
-    [valueMemory, pinnedValues, notify],
-  );
-
-  const forgetValueOf = useCallback(
-    (name: string, value: string) => {
-      const change = forgetMemoryValue(valueMemory, pinnedValues, name, value);
-      setValueMemory(change.memory);
-      setPinnedValues(change.pins);
-      savePinnedValues(change.pins);
-      const message = forgetValueToast(value);
-      notify(message.text, message.tone, message.ms);
-    },
-    [valueMemory, pinnedValues, notify],
-  );
-
-  const reorderValueOf = useCallback(
-    (name: string, moved: string, target: string) => {
-      const change = reorderMemoryValue(valueMemory, pinnedValues, name, moved, target);
-      setValueMemory(change.memory);
-      if (change.pins !== pinnedValues) {
-        setPinnedValues(change.pins);
-        savePinnedValues(change.pins);
-      }
-    },
-    [valueMemory, pinnedValues],
-  );
-
-  const setValuesCollapsed = useCallback((collapsed: boolean) => {
-    setValuesCollapsedState(collapsed);
-    saveValuesCollapsed(collapsed);
-  }, []);
-
-  // Trash and undo ---------------------------------------------------------------------
-  const trashWithUndo = useCallback(
-    async (target: VaultItem | readonly VaultItem[]) => {
-      const list: readonly VaultItem[] = Array.isArray(target) ? target : [target as VaultItem];
-      const ids = list.map((item) => item.id);
-      if (ids.length === 0) return;
-      try {
-        await store.commitVault((current) => ({
-          ...current,
-          items: trashItems(current.items, ids, Date.now()),
-        }));
-      } catch {
-        notify(hubMessages.trashFailed, "error", hubToastMs.failure);
-        return;
-      }
-      setCursor(0);
-      clearTimeout(undoTimerRef.current);
-      clearToast();
-      const serial = ++undoSerialRef.current;
-      setUndoOffer({ serial, ids });
-      undoTimerRef.current = setTimeout(() => {
-        setUndoOffer((current) => (current?.serial === serial ? null : current));
-      }, UNDO_MS);
-    },
-    [store, notify, clearToast],
-  );
-
-  const undoTrash = useCallback(async () => {
-    const offer = undoOffer;
-    if (!offer) return;
-    dropUndoOffer();
-    let count = 0;
-    try {
-      await store.commitVault((current) => {
-        const restored = restoreBatch(current.items, offer.ids);
-        count = restored.count;
-        return { ...current, items: restored.items };
-      });
-    } catch {
-      notify(hubMessages.restoreFailed, "error");
-      return;
-    }
-    setCursor(0);
-    if (count > 0) notify(restoredText(count));
-  }, [undoOffer, dropUndoOffer, store, notify]);
-
-  const restoreFromTrash = useCallback(
-    async (item: VaultItem) => {
-      try {
-        await store.commitVault((current) => ({
-          ...current,
-          items: restoreItem(current.items, item.id),
-        }));
-      } catch {
-        notify(hubMessages.restoreFailed, "error", hubToastMs.failure);
-        return;
-      }
-      setCursor(0);
-      notify(hubMessages.restoredOne);
-    },
-    [store, notify],
-  );
-
-  const requestPermanentDelete = useCallback((item: VaultItem) => {
-    setDeleteRequest({ item, permanent: true });
-  }, []);
-
-  const closeDeleteRequest = useCallback(() => setDeleteRequest(null), []);
-
-  /** Throws when the purge was not saved; the dialog shows its own message then. */
-  const confirmPermanentDelete = useCallback(async () => {
-    const request = deleteRequest;
-    if (!request) return;
-    await store.commitVault((current) => ({
-      ...current,
-      items: purgeItem(current.items, request.item.id),
-    }));
-    setDeleteRequest(null);
-    setCursor(0);
-    notify(hubMessages.purged);
-  }, [deleteRequest, store, notify]);
-
-  const emptyTrash = useCallback(async () => {
-    const count = store.currentVault().items.filter(isTrashed).length;
-    dropUndoOffer();
-    try {
-      await store.commitVault((current) => ({
-        ...current,
-        items: current.items.filter((item) => !isTrashed(item)),
-      }));
-    } catch (error) {
-      notify(
-        isQuotaError(error) ? saveMessages.storageFull : hubMessages.emptyTrashFailed,
-        "error",
-        hubToastMs.emptyTrash,
-      );
-      return;
-    }
-    notify(purgedCountText(count));
-  }, [store, dropUndoOffer, notify]);
 
   // Other item actions -----------------------------------------------------------------
   const togglePinned = useCallback(
@@ -948,137 +763,6 @@ export function useHub(store: VaultStore) {
     [saveFolderOrder],
   );
 
-  // Folder operations ------------------------------------------------------------------
-  /** Resolves with the error text, empty on success. */
-  const runFolderOp = useCallback(
-    async (op: (data: VaultData) => FolderChange, successText: string) => {
-      const error = await store.enqueueVaultTask(async () => {
-        const result = op(store.currentVault());
-        if (result.error) return result.error;
-        try {
-          await store.saveVaultNow(result.data);
-        } catch {
-          return hubMessages.folderSaveFailed;
-        }
-        return "";
-      });
-      if (error) notify(error, "error", hubToastMs.folderError);
-      else notify(successText, undefined, hubToastMs.folder);
-      return error;
-    },
-    [store, notify],
-  );
-
-  const openNewFolder = useCallback(() => {
-    setFolderMenu(null);
-    setDeletePending("");
-    setRename(null);
-    setNewFolder({ name: "", error: "" });
-  }, []);
-
-  const submitNewFolder = useCallback(async () => {
-    if (!newFolder) return;
-    const folderKind = kind;
-    const creation = createVaultFolder(store.currentVault().folders, folderKind, newFolder.name);
-    if (creation.folder === "") {
-      setNewFolder({ ...newFolder, error: hubMessages.folderNameMissing });
-      return;
-    }
-    if (creation.created) {
-      try {
-        await store.commitVault((current) => ({
-          ...current,
-          folders: createVaultFolder(current.folders, folderKind, creation.folder).folders,
-        }));
-      } catch {
-        setNewFolder((current) =>
-          current ? { ...current, error: hubMessages.folderCreateFailed } : current,
-        );
-        return;
-      }
-    }
-    setNewFolder(null);
-    selectView(folderView(creation.folder));
-    notify(creation.created ? hubMessages.folderCreated : hubMessages.folderExists);
-  }, [newFolder, kind, store, selectView, notify]);
-
-  const openFolderMenu = useCallback(
-    (name: string, anchor: DOMRect) => {
-      if (folderMenu?.name === name) {
-        setFolderMenu(null);
-        setDeletePending("");
-        return;
-      }
-      const top = Math.min(Math.max(anchor.bottom + 4, 8), window.innerHeight - 270);
-      setFolderMenu({ name, top, left: anchor.left });
-      setDeletePending("");
-    },
-    [folderMenu],
-  );
-
-  const closeFolderMenu = useCallback(() => {
-    setFolderMenu(null);
-    setDeletePending("");
-  }, []);
-
-  const submitRename = useCallback(async () => {
-    if (!rename) return;
-    const folderKind = kind;
-    const { from } = rename;
-    const target = normalizeFolderName(rename.value);
-    if (target === from) {
-      setRename(null);
-      return;
-    }
-    const error = await runFolderOp(
-      (current) => renameVaultFolder(current, folderKind, from, target),
-      hubMessages.folderRenamed,
-    );
-    if (error) {
-      setRename((current) => (current && current.from === from ? { ...current, error } : current));
-      return;
-    }
-    setRename(null);
-    setView((current) => (current === folderView(from) ? folderView(target) : current));
-  }, [rename, kind, runFolderOp]);
-
-  const startRename = useCallback((name: string) => {
-    setFolderMenu(null);
-    setDeletePending("");
-    setNewFolder(null);
-    setRename({ from: name, value: name, error: "" });
-  }, []);
-
-  const deleteFolder = useCallback(
-    async (name: string) => {
-      closeFolderMenuNow();
-      const folderKind = kind;
-      const error = await runFolderOp(
-        (current) => deleteVaultFolder(current, folderKind, name),
-        folderDeletedText(name),
-      );
-      if (!error) setView((current) => (current === folderView(name) ? "all" : current));
-    },
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [kind, runFolderOp],
-  );
-
-  const setFolderColor = useCallback(
-    (name: string, color: string | undefined) => {
-      const folderKind = kind;
-      void runFolderOp(
-        (current) => ({ data: setVaultFolderColor(current, folderKind, name, color) }),
-        hubMessages.colorUpdated,
-      );
-    },
-    [kind, runFolderOp],
-  );
-
-  function closeFolderMenuNow() {
-    setFolderMenu(null);
-    setDeletePending("");
-  }
-
   const showItem = useCallback((item: VaultItem) => {
     setKind("snippet");
     setView("all");
@@ -1119,58 +803,24 @@ export function useHub(store: VaultStore) {
     [accountPageLocked, moveCursor, visible, selectedIndex, view, kind, copyItem, setQuery],
   );
 
-  // The window's key listener and the focus-search subscription stay the same for the
-  // page's life; they read the current state through this reference.
-  const latest = useRef({
-    homeShortcutsEnabled,
-    newFolderOpen: false,
-    dialogOpen: false,
-    bulkMode,
-    setQuery,
-    leaveBulkMode,
-  });
-  latest.current = {
+  useHomeShortcuts(status === "loaded", {
     homeShortcutsEnabled,
     newFolderOpen: newFolder !== null,
     dialogOpen: shellInert,
     bulkMode,
-    setQuery,
+    closeNewFolder: () => setNewFolder(null),
     leaveBulkMode,
-  };
-
-  useEffect(() => {
-    if (status !== "loaded") return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Escape" || isComposingKey(event) || event.defaultPrevented) return;
-      const now = latest.current;
-      if (now.newFolderOpen && !now.dialogOpen) {
-        setNewFolder(null);
-        setTimeout(() => document.querySelector<HTMLElement>(".new-folder-button")?.focus(), 0);
-        return;
-      }
-      if (!now.homeShortcutsEnabled) return;
-      if (now.bulkMode) {
-        now.leaveBulkMode();
-        return;
-      }
-      now.setQuery("");
+    clearSearch: () => {
+      setQuery("");
       setProductMenu(false);
       setRowMenuId("");
-      if (document.activeElement === searchRef.current) searchRef.current?.blur();
-    };
-    window.addEventListener("keydown", onKey);
-    const unsubscribe = desktopBridge()?.onFocusSearch?.(() => {
-      const now = latest.current;
-      if (!now.homeShortcutsEnabled) return;
+    },
+    showAll: () => {
       setView("all");
-      now.setQuery("");
-      setTimeout(() => searchRef.current?.focus(), 30);
-    });
-    return () => {
-      window.removeEventListener("keydown", onKey);
-      unsubscribe?.();
-    };
-  }, [status]);
+      setQuery("");
+    },
+    searchBox: () => searchRef.current,
+  });
 
   return {
     // state
@@ -1193,13 +843,8 @@ export function useHub(store: VaultStore) {
     bulkMode,
     bulkSelection: bulkVisibleSelection,
     bulkMoveMenu,
-    newFolder,
-    rename,
-    folderMenu,
-    deletePending,
     productMenu,
     undoOffer,
-    deleteRequest,
     fillState,
     valueMemory,
     pinnedValues,
@@ -1258,17 +903,12 @@ export function useHub(store: VaultStore) {
     typeFillValue,
     setFillValue,
     setPlaceholderFocused,
-    togglePinnedValue: togglePinnedValueOf,
-    forgetValue: forgetValueOf,
-    reorderValue: reorderValueOf,
-    setValuesCollapsed,
-    trashWithUndo,
-    undoTrash,
-    restoreFromTrash,
-    requestPermanentDelete,
-    closeDeleteRequest,
-    confirmPermanentDelete,
-    emptyTrash,
+    togglePinnedValue: valueStore.togglePinnedValue,
+    forgetValue: valueStore.forgetValue,
+    reorderValue: valueStore.reorderValue,
+    setValuesCollapsed: valueStore.setValuesCollapsed,
+    ...trash,
+    ...folderOps,
     togglePinned,
     moveItem,
     setRowMenuId,
@@ -1282,20 +922,8 @@ export function useHub(store: VaultStore) {
     saveItemOrder,
     saveFolderOrder,
     dropFolder,
-    runFolderOp,
-    openNewFolder,
-    setNewFolder,
-    submitNewFolder,
-    setRename,
-    openFolderMenu,
-    closeFolderMenu,
-    startRename,
-    submitRename,
-    deleteFolder,
-    setFolderColor,
     showItem,
     handleListKeys,
-    setDeletePending,
     setTheme,
     focusSearch,
     later,
