@@ -8,6 +8,7 @@ import {
   alive,
   endInstances,
   flushRequests,
+  instancesOf,
   isMapped,
   sleep,
   startApp,
@@ -37,20 +38,57 @@ describe("a quit waits for the page's answer to the flush request", () => {
     watcher?.close();
   });
 
-  const quits: [string, (run: AppRun) => Promise<void>][] = [
-    ["the tray's quit item", async (run) => (await watcher.itemOf(run.pid)).click("退出")],
-    ["SIGTERM", async (run) => void process.kill(run.pid, "SIGTERM")],
+  const trayQuit = async (run: AppRun) => (await watcher.itemOf(run.pid)).click("退出");
+  const quits: [string, string[], (run: AppRun) => Promise<void>][] = [
+    ["the tray's quit item", [], trayQuit],
+    ["the tray's quit item, window hidden", ["--hidden"], trayQuit],
+    ["SIGTERM", [], async (run) => void process.kill(run.pid, "SIGTERM")],
   ];
 
-  it.each(quits)("keeps what the page wrote just before it answered (%s)", async (_, quit) => {
+  it.each(quits)(
+    "keeps what the page wrote just before it answered (%s)",
+    async (_, args, quit) => {
+      const home = await makeHome();
+      homes.push(home);
+      const value = `written at ${Date.now()}`;
+      const first = await startApp(home, args);
+      try {
+        await takeOverFlush(first.driver, { key: "quillet.flush-probe", value, delayMs: 400 });
+        await quit(first);
+        expect(await first.exitCode()).toBe(0);
+      } finally {
+        await first.close();
+      }
+
+      const second = await startApp(home);
+      try {
+        expect(
+          await second.driver.execute("return localStorage.getItem('quillet.flush-probe');"),
+        ).toBe(value);
+      } finally {
+        await second.close();
+        await endInstances(home);
+      }
+    },
+  );
+
+  it("keeps what the page wrote before it answered across a relaunch", async () => {
     const home = await makeHome();
     homes.push(home);
     const value = `written at ${Date.now()}`;
     const first = await startApp(home);
     try {
       await takeOverFlush(first.driver, { key: "quillet.flush-probe", value, delayMs: 400 });
-      await quit(first);
+      await first.driver.execute("quilletDesktop.relaunch(); return true;");
       expect(await first.exitCode()).toBe(0);
+      const next = await until("the relaunched process", async () => {
+        const found = await instancesOf(home);
+        return found.length === 1 && found[0] !== first.pid ? found[0] : null;
+      });
+      // Ended before a new run under the driver reads what is stored.
+      await until("the relaunched window", () => windowOf(next));
+      process.kill(next, "SIGTERM");
+      await until("the relaunched process ended", async () => !alive(next));
     } finally {
       await first.close();
     }

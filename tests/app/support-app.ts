@@ -206,6 +206,12 @@ export async function activeWindow(): Promise<string | null> {
   }
 }
 
+/** The window manager's close (Alt+F4 in openbox), as the title bar's close button does. */
+export async function closeWindow(id: string): Promise<void> {
+  await run("xdotool", ["windowactivate", "--sync", id]);
+  await run("xdotool", ["key", "--clearmodifiers", "alt+F4"]);
+}
+
 export async function moveWindow(id: string, x: number, y: number): Promise<void> {
   await run("xdotool", ["windowmove", "--sync", id, String(x), String(y)]);
 }

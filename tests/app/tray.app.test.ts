@@ -2,6 +2,8 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { makeHome, type AppHome } from "./harness";
 import {
+  alive,
+  closeWindow,
   countEvents,
   displaySize,
   endInstances,
@@ -9,6 +11,7 @@ import {
   isMapped,
   type Geometry,
   seen,
+  sleep,
   startApp,
   until,
   windowOf,
@@ -75,6 +78,22 @@ describe("the tray icon under a notification-area host", () => {
     await until("the window hidden", async () => !(await isMapped(window)));
   });
 
+  it("hides a mini window summoned from the tray after a copy, not one the page switched to", async () => {
+    await item.activate();
+    await until("the mini window", () => isMapped(window));
+    await app.driver.execute("quilletDesktop.didCopy(); return true;");
+    await until("the window hidden after the copy", async () => !(await isMapped(window)));
+
+    await item.activate();
+    await until("the mini window", () => isMapped(window));
+    await app.driver.execute(
+      "return __quilletShell.invoke('set_window_mode', { mode: 'mini' }).then(() => true);",
+    );
+    await app.driver.execute("quilletDesktop.didCopy(); return true;");
+    await sleep(2_000);
+    expect(await isMapped(window)).toBe(true);
+  });
+
   it("shows the full window from the menu's open item", async () => {
     await item.click("打开 Quillett");
     await until("the full window", async () => {
@@ -100,5 +119,89 @@ describe("the tray icon under a notification-area host", () => {
   it("ends the process with code 0 from the menu's quit item", async () => {
     await item.click("退出");
     expect(await app.exitCode()).toBe(0);
+  });
+});
+
+describe("the close button", () => {
+  let watcher: WatcherStandIn;
+  let home: AppHome;
+  let app: AppRun;
+  let item: TrayItem;
+  let window: string;
+
+  const setCloseBehavior = (behavior: string) =>
+    app.driver.execute(
+      "return __quilletShell.invoke('set_close_behavior', { behavior: arguments[0] })" +
+        ".then(() => true);",
+      [behavior],
+    );
+  const minimized = async () => (await wmState(window)).includes("_NET_WM_STATE_HIDDEN");
+
+  beforeAll(async () => {
+    watcher = await WatcherStandIn.start();
+    home = await makeHome();
+    app = await startApp(home);
+    item = await watcher.itemOf(app.pid);
+    window = await until("the main window", () => windowOf(app.pid));
+    await until("the window shown", () => isMapped(window));
+  });
+
+  afterAll(async () => {
+    await app?.close();
+    if (home) await endInstances(home);
+    watcher?.close();
+  });
+
+  it("hides the window to the tray by default; the icon brings it back as the mini window", async () => {
+    await closeWindow(window);
+    await until("the window hidden", async () => !(await isMapped(window)));
+    expect(alive(app.pid)).toBe(true);
+    await item.activate();
+    await until(
+      "the mini window",
+      async () => (await isMapped(window)) && (await geometryOf(window)).width === 360,
+    );
+  });
+
+  it("minimizes with the taskbar behaviour; a click hides the minimized window, the next shows it", async () => {
+    await setCloseBehavior("taskbar");
+    await closeWindow(window);
+    await until("the window minimized", minimized);
+    expect(alive(app.pid)).toBe(true);
+    await item.activate();
+    await until("the window hidden", async () => !(await isMapped(window)));
+    await item.activate();
+    await until(
+      "the mini window shown",
+      async () => (await isMapped(window)) && !(await minimized()),
+    );
+  });
+
+  it("ends the program with code 0 with the quit behaviour", async () => {
+    await setCloseBehavior("quit");
+    await closeWindow(window);
+    expect(await app.exitCode()).toBe(0);
+  });
+});
+
+describe("the close button without a notification-area host", () => {
+  let home: AppHome;
+  let app: AppRun;
+
+  afterAll(async () => {
+    await app?.close();
+    if (home) await endInstances(home);
+  });
+
+  it("minimizes instead of hiding, so the window stays reachable", async () => {
+    home = await makeHome();
+    app = await startApp(home);
+    const window = await until("the main window", () => windowOf(app.pid));
+    await until("the window shown", () => isMapped(window));
+    await closeWindow(window);
+    await until("the window minimized", async () =>
+      (await wmState(window)).includes("_NET_WM_STATE_HIDDEN"),
+    );
+    expect(alive(app.pid)).toBe(true);
   });
 });

@@ -113,6 +113,26 @@ describe("mini and full modes", () => {
     });
     expect(await modeOf(run.driver)).toBe("full");
   });
+
+  it("opens the mini window where it was last moved to", async () => {
+    await setMode(run.driver, "mini");
+    await until("the mini window", () => isMini(window));
+    await moveWindow(window, 150, 120);
+    const moved = await until("the mini window moved", async () => {
+      const geometry = await geometryOf(window);
+      return Math.abs(geometry.x - 150) < 40 && Math.abs(geometry.y - 120) < 60 && geometry;
+    });
+    await setMode(run.driver, "full");
+    await until("the full window", () => isFull(window));
+    expect(await readFile(join(home.dataDir, "mini-window-state.json"), "utf8")).toBe(
+      '{"x":150.0,"y":120.0}\n',
+    );
+
+    await setMode(run.driver, "mini");
+    await until("the mini window at its last place", async () => {
+      return (await isMini(window)) && sameGeometry(await geometryOf(window), moved);
+    });
+  });
 });
 
 describe("placement across a restart", () => {
