@@ -117,13 +117,15 @@ function stubDesktop(options: StubOptions) {
 
 interface AppOptions extends OpenOptions {
   stub?: StubOptions | false;
+  /** Without the seeded vault the page starts from what `storage` holds. */
+  seeded?: boolean;
   storage?: Record<string, string>;
 }
 
 async function openHub(options: AppOptions = {}): Promise<Page> {
-  const { stub = {}, storage = {}, ...rest } = options;
+  const { stub = {}, storage = {}, seeded = true, ...rest } = options;
   const scripts: NonNullable<OpenOptions["initScript"]> = [
-    { content: `(${seedScript.toString()})(${JSON.stringify(seed)});` },
+    { content: seeded ? `(${seedScript.toString()})(${JSON.stringify(seed)});` : "" },
     {
       content: `for (const [k, v] of Object.entries(${JSON.stringify(storage)})) if (localStorage.getItem(k) === null) localStorage.setItem(k, v);`,
     },
@@ -131,7 +133,7 @@ async function openHub(options: AppOptions = {}): Promise<Page> {
   if (stub !== false)
     scripts.push({ content: `(${stubDesktop.toString()})(${JSON.stringify(stub)});` });
   const { page } = await e2e.openApp({ reducedMotion: "reduce", ...rest, initScript: scripts });
-  await page.locator(".app-shell").waitFor();
+  await page.locator(".app-shell, .start-error").first().waitFor();
   await nextFrames(page);
   return page;
 }
@@ -462,7 +464,21 @@ describe("trash and undo", () => {
   });
 });
 
-describe("plain browser and locked accounts", () => {
+describe("plain browser, start-up and locked accounts", () => {
+  it("shows the start-up error when the vault cannot be opened, and retries by reloading", async () => {
+    const page = await openHub({ seeded: false, storage: { "quillet.vault.v1": "{}" } });
+    await expect.poll(() => textOf(page.locator(".start-error h1"))).toBe("Quillett 无法打开数据");
+    expect(await textOf(page.locator(".start-error p"))).toBe(
+      "本地数据无法打开，原数据和密钥已保留。请重试。",
+    );
+    expect(await page.evaluate(() => localStorage.getItem("quillet.vault.v1"))).toBe("{}");
+    await Promise.all([
+      page.waitForEvent("load"),
+      page.getByRole("button", { name: "重试" }).click(),
+    ]);
+    await page.locator(".start-error").waitFor();
+  });
+
   it("copies through the web clipboard without the bridge", async () => {
     const page = await openHub({ stub: false });
     await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);

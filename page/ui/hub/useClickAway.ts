@@ -1,5 +1,6 @@
 // Closes the product, row, bulk-move and folder menus on a press elsewhere or on Escape.
 import { useEffect } from "react";
+import { isComposingKey } from "./keys";
 
 export interface ClickAwayTargets {
   active: boolean;
@@ -30,7 +31,7 @@ export function useClickAway({
       closeAll();
     };
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") closeAll();
+      if (event.key === "Escape" && !isComposingKey(event)) closeAll();
     };
     document.addEventListener("pointerdown", onPress, true);
     window.addEventListener("keydown", onKey);
