@@ -86,6 +86,7 @@ export function HubList({ hub, editorNode }: { hub: Hub; editorNode: ReactNode }
     hub.productFilter,
     hub.query,
     hub.deleteRequest,
+    hub.placeholderFocused,
     hub.newFolder !== null,
   ]);
 

@@ -902,6 +902,7 @@ export function useHub(store: VaultStore) {
     setFillLanguage,
     typeFillValue,
     setFillValue,
+    placeholderFocused,
     setPlaceholderFocused,
     togglePinnedValue: valueStore.togglePinnedValue,
     forgetValue: valueStore.forgetValue,

@@ -36,6 +36,8 @@ function NavItem(props: {
   );
 }
 
+const folderErrorStyle = { color: "var(--danger)", fontSize: 11, padding: "3px 2px 0" } as const;
+
 function NewFolderForm({ hub }: { hub: Hub }) {
   const inputRef = useRef<HTMLInputElement>(null);
   const form = hub.newFolder;
@@ -44,33 +46,37 @@ function NewFolderForm({ hub }: { hub: Hub }) {
   }, []);
   if (!form) return null;
   return (
-    <form
-      className="directory-row new-folder-form"
-      onSubmit={(event) => {
-        event.preventDefault();
-        void hub.submitNewFolder();
-      }}
-    >
-      <input
-        ref={inputRef}
-        value={form.name}
-        maxLength={30}
-        placeholder="目录名称"
-        title="输入名称，回车创建"
-        aria-label="新目录名称"
-        onChange={(event) => hub.setNewFolder({ name: event.target.value, error: "" })}
-        onBlur={() =>
-          hub.later(() => {
-            hub.setNewFolder((current) => (current && current.name.trim() === "" ? null : current));
-          }, 120)
-        }
-      />
-      {form.error !== "" && (
-        <small className="folder-error" role="alert">
-          {form.error}
-        </small>
-      )}
-    </form>
+    <div className="directory-row new-folder-row" style={{ height: "auto" }}>
+      <form
+        className="new-folder-form"
+        onSubmit={(event) => {
+          event.preventDefault();
+          void hub.submitNewFolder();
+        }}
+      >
+        <input
+          ref={inputRef}
+          value={form.name}
+          maxLength={30}
+          placeholder="目录名称"
+          title="输入名称，回车创建"
+          aria-label="新目录名称"
+          onChange={(event) => hub.setNewFolder({ name: event.target.value, error: "" })}
+          onBlur={() =>
+            hub.later(() => {
+              hub.setNewFolder((current) =>
+                current && current.name.trim() === "" ? null : current,
+              );
+            }, 120)
+          }
+        />
+        {form.error !== "" && (
+          <small className="folder-error" role="alert" style={folderErrorStyle}>
+            {form.error}
+          </small>
+        )}
+      </form>
+    </div>
   );
 }
 
