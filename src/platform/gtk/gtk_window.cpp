@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/gtk/focus_time.h"
 #include "platform/gtk/main_thread.h"
 
 namespace quillett::platform::gtk {
@@ -125,7 +126,7 @@ Status GtkWebWindow::hide() {
 
 Status GtkWebWindow::set_focus() {
   return on_main([this] {
-    gtk_window_present_with_time(window_, gtk_get_current_event_time());
+    gtk_window_present_with_time(window_, focus_timestamp(window_));
     gtk_widget_grab_focus(GTK_WIDGET(view_));
     return Status::ok();
   });
