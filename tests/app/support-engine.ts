@@ -1,0 +1,316 @@
+/**
+ * Helpers of the engine checks: a WebDriver session that can also find and
+ * click elements, type and take screenshots (the lifecycle client only runs
+ * scripts), the application started under it, a seeded vault, and real X
+ * input on the window through xdotool.
+ */
+import { execFile } from "node:child_process";
+import { readFile, writeFile } from "node:fs/promises";
+import { join } from "node:path";
+import { promisify } from "node:util";
+
+import { newDeviceKey } from "../../page/crypto/deviceKey";
+import { parseEnvelope } from "../../page/crypto/envelope";
+import { decryptVault, encryptVault } from "../../page/crypto/vaultEnvelope";
+import { buildVault } from "../../page/vault/document";
+import type { VaultData, VaultItem } from "../../page/vault/types";
+import { BINARY, type AppHome } from "./harness";
+import { geometryOf, instancesOf, sleep, until } from "./support-app";
+import { WebDriver } from "./webdriver";
+
+const run = promisify(execFile);
+
+/** The key under which W3C WebDriver passes element references. */
+const ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf";
+
+export interface ElementRef {
+  [ELEMENT_KEY]: string;
+}
+
+export interface Rect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** One session of a WebKitWebDriver process, with the element commands these checks need. */
+export class EngineSession {
+  private constructor(
+    readonly driver: WebDriver,
+    private readonly id: string,
+  ) {}
+
+  /** Starts a driver and in it the WebKitGTK program `binary` (which gets --automation first). */
+  static async open(
+    env: NodeJS.ProcessEnv,
+    binary: string,
+    args: string[] = [],
+  ): Promise<EngineSession> {
+    const driver = await WebDriver.start(env);
+    try {
+      const { sessionId } = await driver.request<{ sessionId: string }>("POST", "/session", {
+        capabilities: {
+          alwaysMatch: {
+            "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
+          },
+        },
+      });
+      return new EngineSession(driver, sessionId);
+    } catch (error) {
+      await driver.quit();
+      throw error;
+    }
+  }
+
+  private call<T>(method: string, suffix: string, body?: unknown): Promise<T> {
+    return this.driver.request<T>(method, `/session/${this.id}${suffix}`, body);
+  }
+
+  /** Runs the body of a function in the page; its (awaited) return value comes back. */
+  execute<T>(script: string, args: unknown[] = []): Promise<T> {
+    return this.call<T>("POST", "/execute/sync", { script, args });
+  }
+
+  /** Polls `script` until it returns a truthy value. */
+  waitFor<T>(what: string, script: string, timeoutMs = 20_000, args: unknown[] = []): Promise<T> {
+    return until(what, () => this.execute<T>(script, args), timeoutMs);
+  }
+
+  /** The element `script` returns (it runs in the page; null means not there yet), waited for. */
+  async elementBy(what: string, script: string, args: unknown[] = []): Promise<ElementRef> {
+    return this.waitFor<ElementRef>(what, script, 20_000, args);
+  }
+
+  /** The first element matching `css`, waited for. */
+  element(css: string): Promise<ElementRef> {
+    return this.elementBy(css, "return document.querySelector(arguments[0]);", [css]);
+  }
+
+  /** The first button whose text or label is exactly `name`, waited for. */
+  button(name: string, within = "body"): Promise<ElementRef> {
+    return this.elementBy(
+      `the button ${name}`,
+      "const [name, within] = arguments;" +
+        "const root = document.querySelector(within);" +
+        "return root && [...root.querySelectorAll('button')].find((b) =>" +
+        "  !b.disabled && (b.textContent.trim() === name || b.getAttribute('aria-label') === name)) || null;",
+      [name, within],
+    );
+  }
+
+  async click(element: ElementRef): Promise<void> {
+    await this.call("POST", `/element/${element[ELEMENT_KEY]}/click`, {});
+  }
+
+  async type(element: ElementRef, text: string): Promise<void> {
+    await this.call("POST", `/element/${element[ELEMENT_KEY]}/value`, { text });
+  }
+
+  async navigate(url: string): Promise<void> {
+    await this.call("POST", "/url", { url });
+  }
+
+  async setWindowSize(width: number, height: number): Promise<void> {
+    await this.call("POST", "/window/rect", { width, height });
+  }
+
+  /** The visible part of the web view as WebKit paints it (PNG). */
+  async screenshot(): Promise<Buffer> {
+    return Buffer.from(await this.call<string>("GET", "/screenshot"), "base64");
+  }
+
+  async elementScreenshot(element: ElementRef): Promise<Buffer> {
+    return Buffer.from(
+      await this.call<string>("GET", `/element/${element[ELEMENT_KEY]}/screenshot`),
+      "base64",
+    );
+  }
+
+  /** The element's box in CSS pixels of the viewport. */
+  rect(css: string): Promise<Rect> {
+    return this.waitFor<Rect>(
+      `the box of ${css}`,
+      "const el = document.querySelector(arguments[0]);" +
+        "if (!el) return null;" +
+        "const r = el.getBoundingClientRect();" +
+        "return { x: r.x, y: r.y, width: r.width, height: r.height };",
+      20_000,
+      [css],
+    );
+  }
+
+  /** Ends the session (the driver closes the program) and the driver. */
+  async close(): Promise<void> {
+    try {
+      await this.call("DELETE", "");
+    } catch {
+      // the program may already be gone
+    }
+    await this.driver.quit();
+  }
+}
+
+let runs = 0;
+
+export interface EngineApp {
+  session: EngineSession;
+  pid: number;
+  /** Resolves with the process's exit code once it has ended. */
+  exitCode: (timeoutMs?: number) => Promise<number>;
+  close: () => Promise<void>;
+}
+
+/**
+ * Starts the binary under the driver through a wrapper that records its exit
+ * code, and waits until the page has opened the vault (or failed to).
+ */
+export async function startEngineApp(home: AppHome, args: string[] = []): Promise<EngineApp> {
+  const before = new Set(await instancesOf(home));
+  const n = ++runs;
+  const wrapper = join(home.root, `engine-run-${n}.sh`);
+  const codeFile = join(home.root, `engine-exit-code-${n}`);
+  await writeFile(wrapper, `#!/bin/sh\n'${BINARY}' "$@"\necho $? > '${codeFile}'\n`, {
+    mode: 0o755,
+  });
+  const session = await EngineSession.open(home.env, wrapper, args);
+  try {
+    await pageOpened(session);
+  } catch (error) {
+    await session.close();
+    throw error;
+  }
+  const pid = await until("the application's process", async () => {
+    const fresh = (await instancesOf(home)).filter((p) => !before.has(p));
+    return fresh.length === 1 ? fresh[0] : null;
+  });
+  return {
+    session,
+    pid,
+    exitCode: async (timeoutMs = 20_000) =>
+      Number(
+        await until(
+          "the exit code",
+          async () => (await readFile(codeFile, "utf8").catch(() => "")).trim(),
+          timeoutMs,
+        ),
+      ),
+    close: () => session.close(),
+  };
+}
+
+/** What the page shows once its start-up ends: "full", "mini" or the start-up error's text. */
+export function pageOpened(session: EngineSession): Promise<string> {
+  return session.waitFor<string>(
+    "the vault opened or refused",
+    "const shell = document.querySelector('.app-shell');" +
+      "if (shell) return shell.classList.contains('mini') ? 'mini' : 'full';" +
+      "const error = document.querySelector('.start-error');" +
+      "return error ? 'error: ' + error.textContent : null;",
+  );
+}
+
+/**
+ * Replaces the stored vault with `items` under a fresh device key stored in
+ * its plain form (the page wraps it on the next read) and reloads the page.
+ * Resolves with the device key text.
+ */
+export async function seedVault(session: EngineSession, items: VaultItem[]): Promise<string> {
+  const deviceKey = newDeviceKey();
+  const envelope = await encryptVault(buildVault(items, undefined, 1), deviceKey);
+  await session.execute(
+    "const [key, vault] = arguments;" +
+      "localStorage.setItem('quillet.device-key.v1', key);" +
+      "localStorage.setItem('quillet.vault.v1', vault);" +
+      "window.__reloading = true;" +
+      "location.reload();" +
+      "return true;",
+    [deviceKey, JSON.stringify(envelope)],
+  );
+  await session.waitFor("the reloaded document", "return window.__reloading !== true;");
+  await pageOpened(session);
+  return deviceKey;
+}
+
+/** The vault document the page has stored, opened with `deviceKey`. */
+export async function storedVault(session: EngineSession, deviceKey: string): Promise<VaultData> {
+  const text = await session.execute<string>("return localStorage.getItem('quillet.vault.v1');");
+  return decryptVault(parseEnvelope(text), deviceKey);
+}
+
+/** Waits until every running animation of the page has finished (entrances, sorts). */
+export async function animationsSettled(session: EngineSession): Promise<void> {
+  await session.waitFor(
+    "the animations to end",
+    "return Promise.all(document.getAnimations().map((a) => a.finished))" +
+      ".then(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))" +
+      ".then(() => document.getAnimations().every((a) => a.playState !== 'running'));",
+  );
+}
+
+// --- real input on the X display ------------------------------------------------
+
+export interface Point {
+  x: number;
+  y: number;
+}
+
+async function xdotool(...args: string[]): Promise<void> {
+  await run("xdotool", args);
+}
+
+/**
+ * Where the web view's (0, 0) lies on the screen: the pointer is put inside
+ * the window and the page reports the client position it saw.
+ */
+export async function viewportOrigin(session: EngineSession, window: string): Promise<Point> {
+  const geometry = await geometryOf(window);
+  await session.execute(
+    "window.__lastPointer = null;" +
+      "window.addEventListener('pointermove', (e) => {" +
+      "  window.__lastPointer = { screen: [e.screenX, e.screenY], client: [e.clientX, e.clientY] };" +
+      "}, { once: false });" +
+      "return true;",
+  );
+  const probe = { x: geometry.x + 40, y: geometry.y + 40 };
+  // Two positions, so the page sees a move even when the pointer already sat on the first.
+  await xdotool("mousemove", "--sync", String(probe.x + 1), String(probe.y + 1));
+  await xdotool("mousemove", "--sync", String(probe.x), String(probe.y));
+  const seen = await session.waitFor<{ client: [number, number] }>(
+    "the pointer inside the page",
+    "const p = window.__lastPointer; return p && p.client[0] > 0 ? p : null;",
+  );
+  return { x: probe.x - seen.client[0], y: probe.y - seen.client[1] };
+}
+
+/**
+ * Presses the left button at `from` (viewport coordinates), moves through
+ * `path` in small steps and releases at its last point: the X server's own
+ * pointer, so GTK and WebKit see what a user's mouse makes.
+ */
+export async function pointerDrag(origin: Point, from: Point, path: Point[]): Promise<void> {
+  const at = (p: Point) => [String(Math.round(origin.x + p.x)), String(Math.round(origin.y + p.y))];
+  await xdotool("mousemove", "--sync", ...at(from));
+  await sleep(50);
+  await xdotool("mousedown", "1");
+  let current = from;
+  for (const target of path) {
+    const steps = 8;
+    for (let i = 1; i <= steps; i++) {
+      const p = {
+        x: current.x + ((target.x - current.x) * i) / steps,
+        y: current.y + ((target.y - current.y) * i) / steps,
+      };
+      await xdotool("mousemove", "--sync", ...at(p));
+      await sleep(16);
+    }
+    current = target;
+  }
+  await sleep(50);
+  await xdotool("mouseup", "1");
+}
+
+export const centreOf = (rect: Rect): Point => ({
+  x: rect.x + rect.width / 2,
+  y: rect.y + rect.height / 2,
+});
