@@ -3,7 +3,7 @@ import { join, resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { REPO, makeHome, type AppHome } from "./harness";
-import { DBusConnection, PrivateBus } from "./support-dbus";
+import { DBusConnection, PrivateBus, type DBusValue } from "./support-dbus";
 import {
   alive,
   endInstances,
@@ -140,15 +140,41 @@ describe("session signals ask the page to save once each and the program runs on
   let systemBus: PrivateBus;
   let logind: DBusConnection;
   let screensaver: DBusConnection;
+  let sessionManager: DBusConnection;
+  const endSessionAnswers: DBusValue[][] = [];
   let home: AppHome;
   let run: AppRun;
+
+  const SESSION = "/org/freedesktop/login1/session/_31";
+  const CLIENT = "/org/gnome/SessionManager/Client7";
 
   beforeAll(async () => {
     systemBus = await PrivateBus.start(resolve(REPO, "tests/fixtures/session/system-bus.conf"));
     logind = await DBusConnection.connect(systemBus.address);
+    logind.serve("/org/freedesktop/login1", "org.freedesktop.login1.Manager", {
+      GetSessionByPID: () => ({ signature: "o", body: [SESSION] }),
+    });
     await logind.requestName("org.freedesktop.login1");
-    screensaver = await DBusConnection.connect(process.env.DBUS_SESSION_BUS_ADDRESS!);
+
+    const sessionBus = process.env.DBUS_SESSION_BUS_ADDRESS!;
+    screensaver = await DBusConnection.connect(sessionBus);
     await screensaver.requestName("org.freedesktop.ScreenSaver");
+    sessionManager = await DBusConnection.connect(sessionBus);
+    // Every client gets a path of its own (GTK's accessibility bus registers too).
+    let clients = 0;
+    sessionManager.serve("/org/gnome/SessionManager", "org.gnome.SessionManager", {
+      RegisterClient: (call) => {
+        const path = call.body[0] === "dev.quillett.desktop" ? CLIENT : `${CLIENT}_${++clients}`;
+        sessionManager.serve(path, "org.gnome.SessionManager.ClientPrivate", {
+          EndSessionResponse: (answer) => {
+            if (path === CLIENT) endSessionAnswers.push(answer.body);
+          },
+        });
+        return { signature: "o", body: [path] };
+      },
+      UnregisterClient: () => {},
+    });
+    await sessionManager.requestName("org.gnome.SessionManager");
     home = await makeHome();
     home.env.DBUS_SYSTEM_BUS_ADDRESS = systemBus.address;
     run = await startApp(home);
@@ -160,6 +186,7 @@ describe("session signals ask the page to save once each and the program runs on
     if (home) await endInstances(home);
     logind?.close();
     screensaver?.close();
+    sessionManager?.close();
     await systemBus?.stop();
   });
 
@@ -176,6 +203,10 @@ describe("session signals ask the page to save once each and the program runs on
         ),
     ],
     [
+      "logind's Lock of the program's own session",
+      () => logind.emit(SESSION, "org.freedesktop.login1.Session", "Lock"),
+    ],
+    [
       "the screensaver's ActiveChanged(true) on the session bus",
       () =>
         screensaver.emit(
@@ -184,6 +215,17 @@ describe("session signals ask the page to save once each and the program runs on
           "ActiveChanged",
           "b",
           [true],
+        ),
+    ],
+    [
+      "the session manager's QueryEndSession",
+      () =>
+        sessionManager.emit(
+          CLIENT,
+          "org.gnome.SessionManager.ClientPrivate",
+          "QueryEndSession",
+          "u",
+          [0],
         ),
     ],
   ];
@@ -196,5 +238,9 @@ describe("session signals ask the page to save once each and the program runs on
     await sleep(2_000);
     expect(await flushRequests(run.driver)).toBe(before + 1);
     expect(alive(run.pid)).toBe(true);
+  });
+
+  it("never holds up the end of the session", () => {
+    expect(endSessionAnswers).toEqual([[true, ""]]);
   });
 });
