@@ -375,6 +375,14 @@ describe("keys, events and window modes", () => {
         textOf(page.locator(".mini-row", { hasText: "订单确认" }).locator(".mini-copied")),
       )
       .toBe("已复制");
+
+    // Enter in the mini search box copies the same way: the mini window fills nothing.
+    await clearCalls(page);
+    await search(page).fill("订单");
+    await search(page).press("Enter");
+    expect(await callsNamed(page, "copyText")).toEqual([
+      ["copyText", "Hi [Name], your order [Order] ships today."],
+    ]);
   });
 
   it("pushes theme, close behaviour and mini-hide policy at start", async () => {

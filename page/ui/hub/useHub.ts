@@ -791,7 +791,8 @@ export function useHub(store: VaultStore) {
           const row = visible[selectedIndex];
           if (view === "trash" || (kind === "secret" && view === "all") || !row) return;
           event.preventDefault();
-          void copyItem(row);
+          // The mini window has no placeholder inputs: it copies the text as stored.
+          void (windowMode === "mini" ? copyPlain(row) : copyItem(row));
           return;
         }
         case "Escape":
@@ -800,7 +801,18 @@ export function useHub(store: VaultStore) {
           return;
       }
     },
-    [accountPageLocked, moveCursor, visible, selectedIndex, view, kind, copyItem, setQuery],
+    [
+      accountPageLocked,
+      moveCursor,
+      visible,
+      selectedIndex,
+      view,
+      kind,
+      windowMode,
+      copyItem,
+      copyPlain,
+      setQuery,
+    ],
   );
 
   useHomeShortcuts(status === "loaded", {
