@@ -361,6 +361,14 @@ describe("keys, events and window modes", () => {
     await expect.poll(() => visible(page.locator(".app-shell.mini"))).toBe(true);
     await fire(page, "window-mode", "full");
     await expect.poll(() => textOf(page.locator(".section-title"))).toBe("全部话术");
+
+    await page.locator(".kind-switch").getByRole("button", { name: "账号" }).click();
+    await fire(page, "window-mode", "mini");
+    await expect
+      .poll(() => textOf(page.locator(".kind-switch.compact button[aria-pressed=true]")))
+      .toBe("账号");
+    await fire(page, "window-mode", "full");
+    await expect.poll(() => textOf(page.locator(".section-title"))).toBe("全部账号");
   });
 
   it("copies the text as stored from a mini row", async () => {
