@@ -116,6 +116,19 @@ describe("the tray icon under a notification-area host", () => {
     expect(full.y).toBe(mini.y);
   });
 
+  it("switches to the mini window from the menu's quick-search item", async () => {
+    await item.click("快速搜索");
+    await until("the mini window", async () => {
+      const geometry = await geometryOf(window);
+      return (
+        (await isMapped(window)) &&
+        geometry.width === 360 &&
+        (await wmState(window)).includes("_NET_WM_STATE_ABOVE")
+      );
+    });
+    expect(await mode()).toBe("mini");
+  });
+
   it("ends the process with code 0 from the menu's quit item", async () => {
     await item.click("退出");
     expect(await app.exitCode()).toBe(0);
@@ -184,24 +197,47 @@ describe("the close button", () => {
   });
 });
 
-describe("the close button without a notification-area host", () => {
+describe("a host that comes and goes", () => {
   let home: AppHome;
   let app: AppRun;
+  let window: string;
+  let watcher: WatcherStandIn | undefined;
 
   afterAll(async () => {
     await app?.close();
     if (home) await endInstances(home);
+    watcher?.close();
   });
 
   it("minimizes instead of hiding, so the window stays reachable", async () => {
     home = await makeHome();
     app = await startApp(home);
-    const window = await until("the main window", () => windowOf(app.pid));
+    window = await until("the main window", () => windowOf(app.pid));
     await until("the window shown", () => isMapped(window));
     await closeWindow(window);
     await until("the window minimized", async () =>
       (await wmState(window)).includes("_NET_WM_STATE_HIDDEN"),
     );
     expect(alive(app.pid)).toBe(true);
+  });
+
+  it("registers with a watcher that appears later, and again with its successor", async () => {
+    watcher = await WatcherStandIn.start();
+    let item = await watcher.itemOf(app.pid);
+    expect(await item.tooltip()).toBe("Quillett");
+    watcher.close();
+
+    watcher = await WatcherStandIn.start();
+    item = await watcher.itemOf(app.pid);
+    // The minimized window counts as shown: the first click hides it.
+    await item.activate();
+    await until("the window hidden", async () => !(await isMapped(window)));
+    await item.activate();
+    await until("the mini window", async () => {
+      return (await isMapped(window)) && !(await wmState(window)).includes("_NET_WM_STATE_HIDDEN");
+    });
+    // With a host again, the close button hides the window to the tray.
+    await closeWindow(window);
+    await until("the window hidden", async () => !(await isMapped(window)));
   });
 });
