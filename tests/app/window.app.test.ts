@@ -179,6 +179,50 @@ describe("placement across a restart", () => {
       await endInstances(home);
     }
   });
+
+  it("keeps the full window's placement when the program ends in mini mode", async () => {
+    home = await makeHome();
+    const placement = join(home.dataDir, "window-state.json");
+    const first = await startApp(home);
+    let full: Geometry;
+    try {
+      const window = await until("the main window", () => windowOf(first.pid));
+      await until("the window shown", () => isMapped(window));
+      await moveWindow(window, 260, 190);
+      await until("the placement saved", async () =>
+        (await readFile(placement, "utf8").catch(() => "")).startsWith('{"x":260.0,"y":190.0,'),
+      );
+      full = await geometryOf(window);
+      await setMode(first.driver, "mini");
+      await until("the mini window", () => isMini(window));
+      process.kill(first.pid, "SIGTERM");
+      expect(await first.exitCode()).toBe(0);
+      expect(await readFile(placement, "utf8")).toBe(
+        '{"x":260.0,"y":190.0,"width":680.0,"height":620.0}\n',
+      );
+      expect(await readFile(join(home.dataDir, "mini-window-state.json"), "utf8")).toMatch(
+        /^\{"x":-?\d+(\.\d+)?,"y":-?\d+(\.\d+)?\}\n$/,
+      );
+    } finally {
+      await first.close();
+    }
+
+    const second = await startApp(home);
+    try {
+      const window = await until("the main window", () => windowOf(second.pid));
+      await until("the full window at its saved place", async () => {
+        return (
+          (await isMapped(window)) &&
+          (await isFull(window)) &&
+          sameGeometry(await geometryOf(window), full)
+        );
+      });
+      expect(await modeOf(second.driver)).toBe("full");
+    } finally {
+      await second.close();
+      await endInstances(home);
+    }
+  });
 });
 
 describe("a second launch", () => {
