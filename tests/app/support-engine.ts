@@ -120,13 +120,6 @@ export class EngineSession {
     return Buffer.from(await this.call<string>("GET", "/screenshot"), "base64");
   }
 
-  async elementScreenshot(element: ElementRef): Promise<Buffer> {
-    return Buffer.from(
-      await this.call<string>("GET", `/element/${element[ELEMENT_KEY]}/screenshot`),
-      "base64",
-    );
-  }
-
   /** The element's box in CSS pixels of the viewport. */
   rect(css: string): Promise<Rect> {
     return this.waitFor<Rect>(

@@ -1,0 +1,217 @@
+// Screenshots of WebKitGTK's rendering, next to the Chromium ones (same items) in
+// build/screenshots/: the real program's full and mini windows, and the
+// component gallery in WebKitGTK's MiniBrowser. The checks stay with what a
+// picture can prove (it is painted, at its size, in the theme's colours).
+import { mkdir, writeFile } from "node:fs/promises";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { emptySnippetMeta, type VaultItem } from "../../page/vault/types";
+import { makeHome, type AppHome } from "./harness";
+import { endInstances, geometryOf, isMapped, until, windowOf } from "./support-app";
+import {
+  animationsSettled,
+  EngineSession,
+  seedVault,
+  startEngineApp,
+  type EngineApp,
+} from "./support-engine";
+import {
+  colourShares,
+  cropPng,
+  miniBrowserPath,
+  readPng,
+  saveScreenshot,
+  servePages,
+  type PageServer,
+} from "./support-engine-screens";
+
+type Theme = "light" | "dark";
+
+/** Page, sidebar, card and panel colours of each palette. */
+const SURFACES: Record<Theme, string[]> = {
+  light: ["#faf9f5", "#f2f0e8", "#ffffff", "#f6f4ee"],
+  dark: ["#1c1b19", "#161513", "#262521", "#201f1c"],
+};
+
+const BODY: Record<Theme, string> = { light: "rgb(250, 249, 245)", dark: "rgb(28, 27, 25)" };
+
+const items: VaultItem[] = [
+  {
+    id: "welcome",
+    kind: "snippet",
+    label: "欢迎语",
+    secret: "Hi there, thanks for reaching out!",
+    folder: "询盘接待",
+  },
+  {
+    id: "order",
+    kind: "snippet",
+    label: "订单确认",
+    secret: "Hi [Name], your order [Order] ships today.",
+    folder: "报价成交",
+    snippetMeta: { ...emptySnippetMeta(), stage: "报价成交", placeholders: ["Name", "Order"] },
+  },
+  {
+    id: "price",
+    kind: "snippet",
+    label: "报价说明",
+    secret: "Our price is 10 USD per set.",
+    folder: "报价成交",
+    pinned: true,
+  },
+  {
+    id: "shipping",
+    kind: "snippet",
+    label: "物流时效",
+    secret: "Parcels usually arrive within 7 days.",
+    folder: "物流清关",
+    lastUsedAt: 1_700_000_000_000,
+    useCount: 2,
+  },
+  { id: "wifi", kind: "secret", label: "办公室 Wi-Fi", secret: "guest-2024", folder: "办公" },
+];
+
+interface Painted {
+  bg: string;
+  body: string;
+  viewport: [number, number];
+}
+
+const painted = (session: EngineSession) =>
+  session.execute<Painted>(
+    "return {" +
+      "  bg: getComputedStyle(document.documentElement).getPropertyValue('--bg').trim()," +
+      "  body: getComputedStyle(document.body).backgroundColor," +
+      "  viewport: [innerWidth * devicePixelRatio, innerHeight * devicePixelRatio]," +
+      "};",
+  );
+
+/** Saves the screenshot and checks that it shows the page at its size in the theme's surfaces. */
+async function checkScreenshot(name: string, png: Buffer, size: [number, number], theme: Theme) {
+  await saveScreenshot(name, png);
+  const picture = readPng(png);
+  expect([picture.width, picture.height]).toEqual(size);
+  const shares = colourShares(picture);
+  expect(SURFACES[theme]).toContain(shares[0][0]);
+  // Drawn content, not an empty surface.
+  expect(shares.length).toBeGreaterThan(50);
+}
+
+describe.each(["light", "dark"] as const)("the real window in %s", (theme) => {
+  let home: AppHome;
+  let app: EngineApp;
+  let window: string;
+
+  beforeAll(async () => {
+    home = await makeHome();
+    await mkdir(home.dataDir, { recursive: true, mode: 0o700 });
+    await writeFile(
+      join(home.dataDir, "window-state.json"),
+      '{"x":120.0,"y":100.0,"width":900.0,"height":640.0}\n',
+    );
+    app = await startEngineApp(home);
+    window = await until("the main window", () => windowOf(app.pid));
+    await app.session.execute("localStorage.setItem('quillet.theme', arguments[0]); return true;", [
+      theme,
+    ]);
+    await seedVault(app.session, items);
+    await until("the window shown", () => isMapped(window));
+  });
+
+  afterAll(async () => {
+    await app?.close();
+    if (home) await endInstances(home);
+  });
+
+  it("paints the full window", async () => {
+    const { session } = app;
+    await session.click(await session.button("展开 订单确认"));
+    await session.waitFor("the expanded row", "return !!document.querySelector('.row-detail');");
+    await animationsSettled(session);
+    const page = await painted(session);
+    expect(page.bg).toBe(SURFACES[theme][0]);
+    expect(page.body).toBe(BODY[theme]);
+    expect(page.viewport).toEqual([900, 640]);
+    await checkScreenshot(
+      `webkit-app-full-${theme}`,
+      await session.screenshot(),
+      [900, 640],
+      theme,
+    );
+  });
+
+  it("paints the mini window", async () => {
+    const { session } = app;
+    await session.click(await session.button("迷你模式", ".toolbar"));
+    await until("the mini window", async () => {
+      const geometry = await geometryOf(window);
+      return geometry.width === 360 && geometry.height === 440;
+    });
+    await session.waitFor(
+      "the mini layout at its size",
+      "return !!document.querySelector('.app-shell.mini .mini-row') && innerWidth === 360 && innerHeight === 440;",
+    );
+    await animationsSettled(session);
+    await checkScreenshot(
+      `webkit-app-mini-${theme}`,
+      await session.screenshot(),
+      [360, 440],
+      theme,
+    );
+  });
+});
+
+describe("the component gallery in WebKitGTK", () => {
+  let server: PageServer;
+  let session: EngineSession;
+
+  beforeAll(async () => {
+    server = await servePages();
+    session = await EngineSession.open((await makeHome()).env, miniBrowserPath());
+    await session.setWindowSize(1220, 1040);
+  });
+
+  afterAll(async () => {
+    await session?.close();
+    await server?.close();
+  });
+
+  it.each(["light", "dark"] as const)("renders the gallery in %s", async (theme) => {
+    await session.navigate(`${server.origin}/__pages/gallery/?theme=${theme}`);
+    await session.waitFor(
+      "the gallery",
+      "return !!document.querySelector('.full-sample .native-row');",
+    );
+    await animationsSettled(session);
+    const page = await painted(session);
+    expect(page.bg).toBe(SURFACES[theme][0]);
+    expect(page.body).toBe(BODY[theme]);
+
+    // The page is taller than the window: one picture per screenful.
+    const [, viewportHeight] = page.viewport;
+    const pageHeight = await session.execute<number>(
+      "return document.documentElement.scrollHeight;",
+    );
+    for (let part = 0; part * viewportHeight < pageHeight; part++) {
+      await session.execute("window.scrollTo(0, arguments[0]); return true;", [
+        part * viewportHeight,
+      ]);
+      await animationsSettled(session);
+      await saveScreenshot(`webkit-gallery-${theme}-${part + 1}`, await session.screenshot());
+    }
+    // The samples sit at the top; WebKit's own element pictures come out blank, so they are
+    // cut from the page's picture.
+    await session.execute("window.scrollTo(0, 0); return true;");
+    await animationsSettled(session);
+    const top = readPng(await session.screenshot());
+    for (const [sample, size] of [
+      ["full-sample", [760, 420]],
+      ["mini-sample", [360, 440]],
+    ] as const) {
+      const box = await session.rect(`.${sample}`);
+      expect([box.width, box.height]).toEqual(size);
+      await checkScreenshot(`webkit-${sample}-${theme}`, cropPng(top, box), [...size], theme);
+    }
+  });
+});
