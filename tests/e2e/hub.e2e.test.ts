@@ -261,6 +261,17 @@ describe("search and copy", () => {
       .toBe("1");
   });
 
+  it("says why rows cannot be reordered in the recent view and during a search", async () => {
+    const page = await openHub();
+    const grip = page.getByRole("button", { name: "拖动排序 物流时效" });
+    await page.locator(".sidebar .nav-item", { hasText: "最近" }).click();
+    await expect.poll(() => grip.getAttribute("title")).toBe("最近使用按时间排列，不能手动排序");
+    expect(await grip.isDisabled()).toBe(true);
+    await page.locator(".sidebar .nav-item", { hasText: "全部" }).click();
+    await search(page).fill("物流");
+    await expect.poll(() => grip.getAttribute("title")).toBe("清除搜索和筛选后可排序");
+  });
+
   it("copies nothing on an Enter that confirms an input method's text", async () => {
     const page = await openHub();
     await search(page).fill("欢迎");

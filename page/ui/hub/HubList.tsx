@@ -9,6 +9,7 @@ import { useSortAnimation } from "../list/useSortAnimation";
 import { prefersReducedMotion } from "../motion";
 import { rowElement } from "./dom";
 import type { Hub } from "./useHub";
+import { reorderTitle } from "./visible";
 
 const COLLAPSE_EASE = "cubic-bezier(0.2, 0.8, 0.2, 1)";
 
@@ -162,6 +163,7 @@ export function HubList({ hub, editorNode }: { hub: Hub; editorNode: ReactNode }
       }
       moveFlags={hub.moveFlags}
       reorderAllowed={hub.reorderBlock === ""}
+      reorderTitle={reorderTitle(hub.reorderBlock)}
       drag={drag}
       fill={hub.fillState ?? null}
       memory={hub.valueMemory}

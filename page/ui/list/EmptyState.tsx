@@ -68,15 +68,15 @@ export function EmptyState(props: EmptyStateProps) {
           <button type="button" className="btn primary" onClick={props.onAddFirst}>
             新增第一条
           </button>
-          {snippet && (
-            <>
-              <button type="button" className="btn secondary" onClick={props.onImportSheet}>
-                导入话术表格
-              </button>
-              <button type="button" className="btn secondary" onClick={props.onImportBackup}>
-                导入备份
-              </button>
-            </>
+          {snippet && props.onImportSheet && (
+            <button type="button" className="btn secondary" onClick={props.onImportSheet}>
+              导入话术表格
+            </button>
+          )}
+          {snippet && props.onImportBackup && (
+            <button type="button" className="btn secondary" onClick={props.onImportBackup}>
+              导入备份
+            </button>
           )}
         </div>
         {snippet && <p className="empty-note">内容用 AES-256 加密，只保存在这台设备上</p>}

@@ -60,6 +60,7 @@ export interface ItemListProps {
   folderColor: (folder: string | undefined) => string;
   moveFlags: ReadonlyMap<string, MoveAvailability>;
   reorderAllowed: boolean;
+  reorderTitle?: string;
   /** The card scope's `useDragReorder`. */
   drag: Pick<DragReorder, "draggingId" | "overId" | "active">;
   fill: FillState | null;
@@ -135,6 +136,7 @@ export function ItemList(props: ItemListProps) {
           sharedMark={props.sharedMarkOf?.(item)}
           sharedNotice={props.expandedId === item.id ? props.renderSharedNotice?.(item) : undefined}
           reorderAllowed={props.reorderAllowed}
+          reorderTitle={props.reorderTitle}
           canMoveUp={flags?.up ?? false}
           canMoveDown={flags?.down ?? false}
           dragging={dragging}

@@ -63,6 +63,8 @@ export interface ItemRowProps {
   sharedMark?: SharedMark;
   sharedNotice?: ReactNode;
   reorderAllowed: boolean;
+  /** Why the grip is disabled, or how to use it; the hub knows which. */
+  reorderTitle?: string;
   canMoveUp: boolean;
   canMoveDown: boolean;
   dragging: boolean;
@@ -125,7 +127,10 @@ export function ItemRow(props: ItemRowProps) {
         ) : (
           <DragHandle
             label={"拖动排序 " + title}
-            title={props.reorderAllowed ? "按住拖动，点一下可上移下移" : "清除搜索和筛选后可排序"}
+            title={
+              props.reorderTitle ??
+              (props.reorderAllowed ? "按住拖动，点一下可上移下移" : "清除搜索和筛选后可排序")
+            }
             disabled={!props.reorderAllowed}
             canMoveUp={props.canMoveUp}
             canMoveDown={props.canMoveDown}
