@@ -31,3 +31,12 @@ if(NET_TESTS AND TARGET quillett_curl)
   target_link_libraries(quillett_net_tests PRIVATE quillett_fake quillett_curl GTest::gtest_main)
   gtest_discover_tests(quillett_net_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS net)
 endif()
+
+# Test programs on the real backend, started by the whole-application tests
+# and the benchmarks (never installed, never part of the shipped binary).
+file(GLOB TEST_PROGRAMS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/programs/*.cpp)
+foreach(program ${TEST_PROGRAMS})
+  get_filename_component(name ${program} NAME_WE)
+  add_executable(quillett_${name} ${program})
+  target_link_libraries(quillett_${name} PRIVATE quillett_gtk)
+endforeach()
