@@ -306,6 +306,10 @@ class GtkApp final : public App {
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // Without a GPU, accelerated compositing only adds a compositor start to
+    // the first paint; the page needs no 3D or video layers.
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (::getenv("QUILLETT_WEB_CONSOLE")) {
       webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     }
