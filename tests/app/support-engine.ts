@@ -231,13 +231,19 @@ export async function storedVault(session: EngineSession, deviceKey: string): Pr
   return decryptVault(parseEnvelope(text), deviceKey);
 }
 
-/** Waits until every running animation of the page has finished (entrances, sorts). */
+/**
+ * Waits until no animation of the page is running (entrances, sorts). Each look
+ * waits at most a second, since paused ones (the idle window) never finish.
+ */
 export async function animationsSettled(session: EngineSession): Promise<void> {
   await session.waitFor(
     "the animations to end",
-    "return Promise.all(document.getAnimations().map((a) => a.finished))" +
-      ".then(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))" +
-      ".then(() => document.getAnimations().every((a) => a.playState !== 'running'));",
+    "const running = () => document.getAnimations().filter((a) => a.playState === 'running');" +
+      "return Promise.race([" +
+      "  Promise.all(running().map((a) => a.finished.catch(() => null)))," +
+      "  new Promise((r) => setTimeout(r, 1000))," +
+      "]).then(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))" +
+      ".then(() => running().length === 0);",
   );
 }
 

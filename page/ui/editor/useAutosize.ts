@@ -21,7 +21,9 @@ export function useAutosize(
     const frame = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom) + border;
     const min = GROW_MIN_LINES * line + frame;
     const max = GROW_MAX_LINES * line + frame;
-    area.style.height = "auto";
+    // Measured from the smallest height: "auto" would be the rows' height in engines
+    // without field-sizing (WebKitGTK), so a short text could never shrink the area.
+    area.style.height = `${min}px`;
     const wanted = area.scrollHeight + border;
     const height = Math.min(max, Math.max(min, wanted));
     area.style.height = `${height}px`;
