@@ -6,7 +6,7 @@ import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { emptySnippetMeta, type VaultItem } from "../../page/vault/types";
+import { sampleItems } from "../fixtures/sample-items";
 import { makeHome, type AppHome } from "./harness";
 import { endInstances, geometryOf, isMapped, until, windowOf } from "./support-app";
 import {
@@ -36,41 +36,7 @@ const SURFACES: Record<Theme, string[]> = {
 
 const BODY: Record<Theme, string> = { light: "rgb(250, 249, 245)", dark: "rgb(28, 27, 25)" };
 
-const items: VaultItem[] = [
-  {
-    id: "welcome",
-    kind: "snippet",
-    label: "欢迎语",
-    secret: "Hi there, thanks for reaching out!",
-    folder: "询盘接待",
-  },
-  {
-    id: "order",
-    kind: "snippet",
-    label: "订单确认",
-    secret: "Hi [Name], your order [Order] ships today.",
-    folder: "报价成交",
-    snippetMeta: { ...emptySnippetMeta(), stage: "报价成交", placeholders: ["Name", "Order"] },
-  },
-  {
-    id: "price",
-    kind: "snippet",
-    label: "报价说明",
-    secret: "Our price is 10 USD per set.",
-    folder: "报价成交",
-    pinned: true,
-  },
-  {
-    id: "shipping",
-    kind: "snippet",
-    label: "物流时效",
-    secret: "Parcels usually arrive within 7 days.",
-    folder: "物流清关",
-    lastUsedAt: 1_700_000_000_000,
-    useCount: 2,
-  },
-  { id: "wifi", kind: "secret", label: "办公室 Wi-Fi", secret: "guest-2024", folder: "办公" },
-];
+const items = sampleItems;
 
 interface Painted {
   bg: string;

@@ -4,47 +4,11 @@ import { describe, expect, it, beforeAll } from "vitest";
 import { newDeviceKey } from "../../page/crypto/deviceKey";
 import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
-import { emptySnippetMeta, type VaultItem } from "../../page/vault/types";
+import { sampleItems } from "../fixtures/sample-items";
 import type { Locator } from "playwright-core";
 import { nextFrames, screenshotPath, useBrowser, type OpenOptions, type Page } from "./harness";
 
 const e2e = useBrowser();
-
-const seedItems: VaultItem[] = [
-  {
-    id: "welcome",
-    kind: "snippet",
-    label: "欢迎语",
-    secret: "Hi there, thanks for reaching out!",
-    folder: "询盘接待",
-  },
-  {
-    id: "order",
-    kind: "snippet",
-    label: "订单确认",
-    secret: "Hi [Name], your order [Order] ships today.",
-    folder: "报价成交",
-    snippetMeta: { ...emptySnippetMeta(), stage: "报价成交", placeholders: ["Name", "Order"] },
-  },
-  {
-    id: "price",
-    kind: "snippet",
-    label: "报价说明",
-    secret: "Our price is 10 USD per set.",
-    folder: "报价成交",
-    pinned: true,
-  },
-  {
-    id: "shipping",
-    kind: "snippet",
-    label: "物流时效",
-    secret: "Parcels usually arrive within 7 days.",
-    folder: "物流清关",
-    lastUsedAt: 1_700_000_000_000,
-    useCount: 2,
-  },
-  { id: "wifi", kind: "secret", label: "办公室 Wi-Fi", secret: "guest-2024", folder: "办公" },
-];
 
 interface Seed {
   deviceKey: string;
@@ -55,7 +19,7 @@ let seed: Seed;
 
 beforeAll(async () => {
   const deviceKey = newDeviceKey();
-  const data = buildVault(seedItems, undefined, 1);
+  const data = buildVault(sampleItems, undefined, 1);
   seed = { deviceKey, vault: JSON.stringify(await encryptVault(data, deviceKey)) };
 });
 
