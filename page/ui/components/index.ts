@@ -16,3 +16,5 @@ export {
   railPageTarget,
   thumbDragScroll,
 } from "./scrollFrameMath";
+export { nextCycleIndex, cycleFocus, dialogFocusables } from "./dialogKeys";
+export { useDialogKeys } from "./useDialogKeys";

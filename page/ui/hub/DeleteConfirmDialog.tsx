@@ -1,5 +1,6 @@
 // The confirmation of a trash row's permanent delete.
 import { useEffect, useRef, useState } from "react";
+import { cycleFocus } from "../components";
 import type { DeleteRequest } from "./useHub";
 
 export interface DeleteConfirmDialogProps {
@@ -24,26 +25,7 @@ export function DeleteConfirmDialog({ request, close, confirm }: DeleteConfirmDi
         close();
         return;
       }
-      if (event.key !== "Tab") return;
-      const buttons = Array.from(
-        dialogRef.current?.querySelectorAll<HTMLButtonElement>("button:not(:disabled)") ?? [],
-      );
-      if (buttons.length === 0) return;
-      const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
-      const last = buttons.length - 1;
-      const next =
-        at < 0
-          ? event.shiftKey
-            ? last
-            : 0
-          : event.shiftKey && at === 0
-            ? last
-            : !event.shiftKey && at === last
-              ? 0
-              : -1;
-      if (next < 0) return;
-      event.preventDefault();
-      buttons[next]?.focus();
+      cycleFocus(event, dialogRef.current, "button");
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
