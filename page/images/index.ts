@@ -28,3 +28,21 @@ export { clipImageTitle, imageFolderName } from "./names";
 export { trackImageOps, waitForImageOps } from "./tracking";
 export { expiredImages } from "./expiry";
 export { imageMessages, unreadableImageText, displayedError } from "./messages";
+export { useImageLibrary, type ImageLibrary } from "./useImageLibrary";
+export { useImageView, usePictureUndo, PICTURE_UNDO_TEXT, type ImageView } from "./useImageView";
+export { ImageGallery, type GalleryCommands, type GalleryCounts } from "./ImageGallery";
+export { ImageSidebar } from "./ImageSidebar";
+export { ImageMoveMenu } from "./ImageMoveMenu";
+export { ImageRenameForm } from "./ImageRenameForm";
+export { ImageDeleteDialog } from "./ImageDeleteDialog";
+export {
+  validImageFilter,
+  filterImages,
+  imageFolderCounts,
+  imageSectionTitle,
+  pastedImageTitle,
+  folderFilter,
+  folderOfFilter,
+} from "./gallery";
+export { ImageSectionHead } from "./ImageSectionHead";
+export { miniGalleryStrips } from "./miniStrips";
