@@ -5,6 +5,7 @@ import { openImageStore, type ImageStore, type ImageStoreDeps } from "./imageSto
 import { imageMessages, unreadableImageText } from "./messages";
 import { waitForImageOps } from "./tracking";
 import { expiredImages } from "./expiry";
+import { checkImageFile } from "./pictures";
 import type { ImageMeta } from "./records";
 
 vi.mock("../crypto/params", async (importOriginal) => ({
@@ -133,18 +134,16 @@ describe("adding and reading", () => {
     expect(await store.list()).toEqual([]);
   });
 
-  it("accepts exactly 10 MiB, and refuses an unknown folder or an undecodable picture", async () => {
+  it("refuses an unknown folder or an undecodable picture", async () => {
+    expect(() => checkImageFile({ type: "image/jpeg", size: 10_485_760 })).not.toThrow();
     const store = await open();
-    await expect(
-      store.add(new Blob([new Uint8Array(10_485_760)], { type: "image/jpeg" }), "big"),
-    ).resolves.toMatchObject({ size: 10_485_760 });
     await expect(store.add(png(), "t", "nowhere")).rejects.toThrow(imageMessages.folderNotFound);
     const broken = await openImageStore(KEY, {
       ...deps(),
       imageSize: () => Promise.reject(new Error(imageMessages.undecodable)),
     });
     await expect(broken.add(png(), "t")).rejects.toThrow(imageMessages.undecodable);
-    expect(await store.list()).toHaveLength(1);
+    expect(await store.list()).toEqual([]);
   });
 });
 
