@@ -27,6 +27,7 @@ import { ImageIcon } from "./icons";
 import { ImageMoveMenu, moveMenuOpensUp } from "./ImageMoveMenu";
 import { ImageRenameForm } from "./ImageRenameForm";
 import { toPngBytes } from "./pictures";
+import { trackImageOperation } from "./tracking";
 import { IMAGE_TYPES, type ImageMeta } from "./records";
 import type { ImageLibrary, ImageToast } from "./useImageLibrary";
 import { useObjectUrls } from "./useObjectUrls";
@@ -136,7 +137,9 @@ export function ImageGallery(props: ImageGalleryProps) {
   const addFiles = useCallback(
     async (files: readonly File[], pasted: boolean) => {
       if (files.length === 0) return;
-      const { message, added } = await addPictureFiles(library, files, pasted, targetFolder);
+      // The whole batch counts as one running write, so a quit waits for files not yet stored.
+      const batch = addPictureFiles(library, files, pasted, targetFolder);
+      const { message, added } = await trackImageOperation(batch);
       if (message !== "") notify(message, added === 0 ? "error" : "ok");
     },
     [library, targetFolder, notify],
