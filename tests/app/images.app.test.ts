@@ -118,7 +118,7 @@ describe("pictures in the real window", () => {
     };
     const before = await tileCount();
     await offer("image/png", FIXTURE);
-    await app.session.click(await app.session.element(".image-gallery .native-list"));
+    await app.session.click(await app.session.element(".image-gallery"));
     await press();
     await until("the pasted picture", async () => (await tileCount()) === before + 1);
 
@@ -129,7 +129,7 @@ describe("pictures in the real window", () => {
     const text = resolve(home.root, "words.txt");
     await run("sh", ["-c", `printf 'just words' > '${text}'`]);
     await offer("text/plain", text);
-    await app.session.click(await app.session.element(".image-gallery .native-list"));
+    await app.session.click(await app.session.element(".image-gallery"));
     await press();
     await sleep(1_500);
     expect(await tileCount()).toBe(before + 2);

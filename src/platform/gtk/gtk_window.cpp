@@ -5,6 +5,7 @@
 
 #include "platform/gtk/focus_time.h"
 #include "platform/gtk/main_thread.h"
+#include "platform/gtk/paste_supplier.h"
 
 namespace quillett::platform::gtk {
 
@@ -71,6 +72,7 @@ GtkWebWindow::GtkWebWindow(const WindowConfig& config, WebKitWebView* view, Wind
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_web_view_close), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  attach_paste_supplier(view_);
 
   gtk_widget_realize(GTK_WIDGET(window_));
   webkit_web_view_load_uri(view_, config.url.c_str());
