@@ -10,3 +10,6 @@ export const IV_BYTES = 12;
  * damaged or hostile file cannot keep the page deriving for minutes.
  */
 export const MAX_FILE_ITERATIONS = 5_000_000;
+
+/** PBKDF2 iteration count of a sealed full backup file. */
+export const FULL_BACKUP_ITERATIONS = 600_000;
