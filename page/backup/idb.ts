@@ -75,12 +75,18 @@ export function inTransaction<T>(
   body: (tx: IDBTransaction) => T,
 ): Promise<T> {
   return new Promise((resolve, reject) => {
-    let tx: IDBTransaction;
+    let tx: IDBTransaction | undefined;
     let result: T;
     try {
       tx = db.transaction(stores, mode);
       result = body(tx);
     } catch (error) {
+      // Requests already made (a clear, say) must not commit without the rest.
+      try {
+        tx?.abort();
+      } catch {
+        // Already finished or aborted.
+      }
       reject(error);
       return;
     }
