@@ -1,5 +1,8 @@
 // Reads an otpauth link from a picture's QR code.
 
+/** A failure whose message is meant for the user. */
+export class QrError extends Error {}
+
 export interface DetectedBarcode {
   rawValue: string;
   format: string;
@@ -72,12 +75,12 @@ export async function readQrOtpauth(
   detector: Promise<QrDetector | undefined> | QrDetector | undefined = qrDetector(),
 ): Promise<string> {
   const reader = await detector;
-  if (!reader) throw new Error("这里不能识别二维码图片，请粘贴密钥或 otpauth:// 链接");
+  if (!reader) throw new QrError("这里不能识别二维码图片，请粘贴密钥或 otpauth:// 链接");
   let image: ImageBitmap;
   try {
     image = await createImageBitmap(file);
   } catch {
-    throw new Error("这张图片打不开");
+    throw new QrError("这张图片打不开");
   }
   try {
     const codes = (await reader.detect(image)).filter((code) => code.format === "qr_code");
@@ -85,7 +88,7 @@ export async function readQrOtpauth(
       .map((code) => code.rawValue.trim())
       .find((value) => /^otpauth:/i.test(value));
     if (link !== undefined) return link;
-    throw new Error(
+    throw new QrError(
       codes.length > 0 ? "二维码里不是验证码，请换一张" : "没有找到二维码，请截得完整一些",
     );
   } finally {
