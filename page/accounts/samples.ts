@@ -148,7 +148,7 @@ export function planSampleRemoval(
     (item): item is AccountRecord => item.type !== "mark" && isSampleId(item.id),
   );
   return {
-    accounts: accounts.filter((account) => isSampleId(account.id)),
+    accounts: accounts.filter((account) => isSampleId(account.id) && isUnedited(account)),
     items: samples.filter(isUnedited),
     keptEdited: samples.filter((item) => !isUnedited(item)).length,
   };

@@ -47,7 +47,7 @@ async function pick(page: Page, name: string, buffer: Buffer) {
 
 describe("one-time-code panel", () => {
   it("adds a pasted secret, copies its code, refuses a duplicate and moves it to the trash", async () => {
-    const { page, errors } = await openPanel();
+    const { context, page, errors } = await openPanel();
     await page.getByText("还没有验证码。点右上角「新增」，粘贴密钥或 otpauth:// 链接。").waitFor();
     await page.getByRole("button", { name: "添加验证码" }).click();
     expect(await secretField(page).evaluate((field) => field === document.activeElement)).toBe(
@@ -56,7 +56,11 @@ describe("one-time-code panel", () => {
     expect(await secretField(page).getAttribute("placeholder")).toBe(
       "QZ7T NK4M RVA2 LCEW 或 otpauth://totp/…，也可以直接粘贴二维码截图",
     );
-    await secretField(page).fill("jbsw y3dp-ehpk 3pxp==");
+    // A real paste of text goes through unchanged.
+    await context.grantPermissions(["clipboard-read", "clipboard-write"]);
+    await page.evaluate(() => navigator.clipboard.writeText("jbsw y3dp-ehpk 3pxp=="));
+    await page.keyboard.press("Control+V");
+    expect(await secretField(page).inputValue()).toBe("jbsw y3dp-ehpk 3pxp==");
     await page.getByLabel("名称（可不填）").fill("  公司   邮箱 ");
     await page.getByRole("button", { name: "保存" }).click();
 
