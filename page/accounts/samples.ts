@@ -1,6 +1,6 @@
 // The sample entries a new install starts with, and their removal.
 import { openAccountItemStore } from "../crypto/accountItemStore";
-import { openTotpStore } from "../crypto/totpStore";
+import { openTotpStore, type TotpStore } from "../crypto/totpStore";
 import { KEY_VAULT_SAMPLES } from "../vault/storageKeys";
 import { normalizePaymentFields } from "./payment";
 import type { TotpAccount } from "./totp/account";
@@ -247,7 +247,7 @@ export async function removeSamples(
 }
 
 async function restoreAccounts(
-  totpStore: ReturnType<typeof openTotpStore<TotpAccount>>,
+  totpStore: TotpStore<TotpAccount>,
   written: TotpAccount[],
   removed: TotpAccount[],
   original: TotpAccount[],
