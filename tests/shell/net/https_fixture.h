@@ -1,11 +1,12 @@
 #pragma once
 
 // A loopback HTTPS server for network tests: a test CA and a certificate for
-// shop.example, *.shop.example and other.example made with the openssl CLI,
-// and a Node https server on 127.0.0.1 that answers the routes a test sets.
-// Clients reach it through a connect hook that rewrites approved public-looking
-// addresses to the server; anything else is refused, so no test can connect
-// to any address but 127.0.0.1.
+// shop.example, *.shop.example, other.example, localhost and 127.0.0.1 made
+// with the openssl CLI, and a Node https server on 127.0.0.1 that answers the
+// routes a test sets. Guarded clients reach it through a connect hook that
+// rewrites approved public-looking addresses to the server and refuses the
+// rest, so no test can connect to any address but 127.0.0.1; other clients
+// use base_url() with ca_file().
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -42,7 +43,7 @@ class LoopbackHttpsServer {
   LoopbackHttpsServer() {
     const auto& dir = folder_.path();
     std::ofstream(dir / "ext.cnf") << "subjectAltName=DNS:shop.example,DNS:*.shop.example,"
-                                      "DNS:other.example\n"
+                                      "DNS:other.example,DNS:localhost,IP:127.0.0.1\n"
                                       "basicConstraints=CA:FALSE\n"
                                       "extendedKeyUsage=serverAuth\n";
     const std::string d = dir.string();
@@ -81,6 +82,8 @@ class LoopbackHttpsServer {
   const std::string& error() const { return error_; }
   std::uint16_t port() const { return port_; }
   std::string ca_file() const { return (folder_.path() / "ca.crt").string(); }
+  // "https://127.0.0.1:<port>", for clients that connect to the server directly.
+  std::string base_url() const { return "https://127.0.0.1:" + std::to_string(port_); }
 
   // Replaces every route. Keys are host + path (with the query), e.g.
   // "shop.example/favicon.ico"; values as https_server.mjs reads them.
