@@ -1,5 +1,13 @@
 // Gives the account page its cached site icons and the scan that fills them.
-import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useState,
+  type ReactNode,
+} from "react";
 import { desktopBridge } from "../../bridge/desktop";
 import { iconOf, type SiteIcons } from "./iconCache";
 import { SiteIconScanner } from "./scanner";
@@ -36,10 +44,8 @@ export function SiteIconProvider({ keyText, children }: SiteIconProviderProps) {
     void scanner?.setKey(keyText);
   }, [scanner, keyText]);
 
-  const value = useMemo<SiteIconContextValue>(
-    () => ({ icons, scan: () => void scanner?.scan() }),
-    [icons, scanner],
-  );
+  const scan = useCallback(() => void scanner?.scan(), [scanner]);
+  const value = useMemo<SiteIconContextValue>(() => ({ icons, scan }), [icons, scan]);
   return <SiteIconContext.Provider value={value}>{children}</SiteIconContext.Provider>;
 }
 

@@ -134,8 +134,9 @@ bool is_success(int status) {
   return status >= 200 && status <= 299;
 }
 
-curl_socket_t open_socket(void* data, curlsocktype purpose, curl_sockaddr* address) {
-  auto& transfer = *static_cast<Transfer*>(data);
+// The callbacks run inside libcurl: nothing may throw out of them.
+curl_socket_t open_approved_socket(Transfer& transfer, curlsocktype purpose,
+                                   curl_sockaddr* address) {
   if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKET_BAD;
   auto endpoint = endpoint_of(*address);
   if (!endpoint || endpoint->port != transfer.request->url.port) return CURL_SOCKET_BAD;
@@ -150,10 +151,24 @@ curl_socket_t open_socket(void* data, curlsocktype purpose, curl_sockaddr* addre
   return socket(address->family, address->socktype, address->protocol);
 }
 
+curl_socket_t open_socket(void* data, curlsocktype purpose, curl_sockaddr* address) {
+  try {
+    return open_approved_socket(*static_cast<Transfer*>(data), purpose, address);
+  } catch (...) {
+    return CURL_SOCKET_BAD;
+  }
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   std::size_t length = size * count;
-  if (!transfer.head.feed(std::string_view(data, length))) return length;
+  bool head_ended = false;
+  try {
+    head_ended = transfer.head.feed(std::string_view(data, length));
+  } catch (...) {
+    return 0;
+  }
+  if (!head_ended) return length;
   if (!is_success(transfer.head.status())) {
     transfer.stopped_after_head = true;
     return 0;
@@ -170,8 +185,12 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   std::size_t length = size * count;
   if (!transfer.head.complete() || !is_success(transfer.head.status())) return length;
   std::span<const std::uint8_t> chunk(reinterpret_cast<const std::uint8_t*>(data), length);
-  if (!read_body_capped(transfer.body, chunk)) {
-    transfer.too_large = true;
+  try {
+    if (!read_body_capped(transfer.body, chunk)) {
+      transfer.too_large = true;
+      return 0;
+    }
+  } catch (...) {
     return 0;
   }
   return length;
