@@ -62,6 +62,8 @@ bool ResponseHead::feed(std::string_view line) {
     status_ = status_of(line).value_or(0);
     return false;
   }
+  // Trailers after the final head change nothing.
+  if (complete_) return false;
   if (line.empty()) {
     if (status_ == 0 || (status_ >= 100 && status_ < 200)) return false;
     if (chunked_) declared_length_.reset();

@@ -197,6 +197,12 @@ TEST(ResponseHead, ReadsTheFinalHeadAfterInterimOnes) {
   chunked.feed("transfer-encoding: chunked\r\n");
   chunked.feed("\r\n");
   EXPECT_FALSE(chunked.declared_length().has_value());
+  // Trailers are ignored.
+  EXPECT_FALSE(chunked.feed("content-length: 999999\r\n"));
+  EXPECT_FALSE(chunked.feed("location: /elsewhere\r\n"));
+  EXPECT_FALSE(chunked.feed("\r\n"));
+  EXPECT_FALSE(chunked.declared_length().has_value());
+  EXPECT_FALSE(chunked.location_present());
 }
 
 TEST(StripUrlText, DropsOuterSpaceAndInnerTabsAndNewlines) {
