@@ -43,7 +43,8 @@ function rank(key: string): number {
 export function groupBySite(entries: readonly AccountListEntry[]): SiteGroup[] {
   const groups = new Map<string, SiteGroup>();
   for (const entry of mergeNameSites(entries)) {
-    const site = entry.tab === "payment" ? paymentGroupSite : entry.site;
+    const inPayments = entry.tab === "payment" || entry.site.key === "payment";
+    const site = inPayments ? paymentGroupSite : entry.site;
     let group = groups.get(site.key);
     if (!group) {
       group = { key: site.key, title: site.name, site, entries: [] };

@@ -1,6 +1,6 @@
 // The sample entries a new install starts with, and their removal.
 import { openAccountItemStore } from "../crypto/accountItemStore";
-import { openTotpStore } from "../crypto/totpStore";
+import { openTotpStore, type TotpStore } from "../crypto/totpStore";
 import { KEY_VAULT_SAMPLES } from "../vault/storageKeys";
 import { normalizePaymentFields } from "./payment";
 import type { TotpAccount } from "./totp/account";
@@ -148,7 +148,7 @@ export function planSampleRemoval(
     (item): item is AccountRecord => item.type !== "mark" && isSampleId(item.id),
   );
   return {
-    accounts: accounts.filter((account) => isSampleId(account.id)),
+    accounts: accounts.filter((account) => isSampleId(account.id) && isUnedited(account)),
     items: samples.filter(isUnedited),
     keptEdited: samples.filter((item) => !isUnedited(item)).length,
   };
@@ -247,7 +247,7 @@ export async function removeSamples(
 }
 
 async function restoreAccounts(
-  totpStore: ReturnType<typeof openTotpStore<TotpAccount>>,
+  totpStore: TotpStore<TotpAccount>,
   written: TotpAccount[],
   removed: TotpAccount[],
   original: TotpAccount[],

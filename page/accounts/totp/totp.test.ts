@@ -1,45 +1,23 @@
 import { describe, expect, it } from "vitest";
+import {
+  RFC6238_LINKS,
+  RFC6238_SHA1_SECRET,
+  RFC6238_TABLE,
+} from "../../../tests/fixtures/totp-vectors";
 import { decodeBase32, isBase32Secret, normalizeBase32 } from "./base32";
 import { splitCode, totpCode, totpSecondsLeft } from "./code";
 import { parseTotpInput, type ParsedTotp } from "./parse";
 
-const ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
-function base32Of(text: string): string {
-  let bits = "";
-  for (const byte of new TextEncoder().encode(text)) bits += byte.toString(2).padStart(8, "0");
-  let out = "";
-  for (let i = 0; i < bits.length; i += 5)
-    out += ALPHABET[parseInt(bits.slice(i, i + 5).padEnd(5, "0"), 2)];
-  return out;
-}
-
-const seed = (length: number) => "1234567890".repeat(7).slice(0, length);
-
 describe("RFC 6238 test vectors", () => {
-  const links = {
-    SHA1: `otpauth://totp/RFC:test?secret=${base32Of(seed(20))}&digits=8`,
-    SHA256: `otpauth://totp/RFC:test?secret=${base32Of(seed(32))}&digits=8&algorithm=SHA256`,
-    SHA512: `otpauth://totp/RFC:test?secret=${base32Of(seed(64))}&digits=8&algorithm=SHA512`,
-  };
-  const table: Array<[number, string, string, string]> = [
-    [59, "94287082", "46119246", "90693936"],
-    [1111111109, "07081804", "68084774", "25091201"],
-    [1111111111, "14050471", "67062674", "99943326"],
-    [1234567890, "89005924", "91819424", "93441116"],
-    [2000000000, "69279037", "90698825", "38618901"],
-    [20000000000, "65353130", "77737706", "47863826"],
-  ];
-  it.each(table)("T = %i", async (seconds, sha1, sha256, sha512) => {
+  it.each(RFC6238_TABLE)("T = %i", async (seconds, sha1, sha256, sha512) => {
     const codes = await Promise.all(
-      [links.SHA1, links.SHA256, links.SHA512].map((link) =>
-        totpCode(parseTotpInput(link, ""), seconds * 1000),
-      ),
+      RFC6238_LINKS.map((link) => totpCode(parseTotpInput(link, ""), seconds * 1000)),
     );
     expect(codes).toEqual([sha1, sha256, sha512]);
   });
 
   it("gives the last six or seven digits at fewer digits, halved for display", async () => {
-    const account = parseTotpInput(base32Of(seed(20)), "");
+    const account = parseTotpInput(RFC6238_SHA1_SECRET, "");
     expect(await totpCode(account, 59_000)).toBe("287082");
     expect(splitCode(await totpCode({ ...account, digits: 7 }, 59_999))).toBe("4287 082");
     expect(splitCode("287082")).toBe("287 082");
