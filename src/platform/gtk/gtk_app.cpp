@@ -492,13 +492,26 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, AppConfig config,
 
   // The single-instance check comes first: a second launch ends here, before
   // any display connection, window or tray icon exists.
+  // Signals that ask to quit are caught from here on, so one arriving during
+  // start-up takes the quit path instead of killing the process.
+  hold_early_quit_signals();
   std::unique_ptr<SingleInstance> guard;
   if (builder.on_second_instance) {
     SingleInstance::Role role;
-    guard = SingleInstance::start(config.identifier, second_launch_message(args), role);
+    guard = SingleInstance::start(config.identifier, second_launch_message(args),
+                                  data_home() / config.identifier, role);
     if (role == SingleInstance::Role::Handed) {
       std::fflush(nullptr);
       std::exit(0);
+    }
+    if (role == SingleInstance::Role::Refused) {
+      std::fprintf(
+          stderr,
+          "%s is already running but did not take this launch; not starting a second "
+          "copy on the same data folder\n",
+          config.display_name.empty() ? config.identifier.c_str() : config.display_name.c_str());
+      std::fflush(nullptr);
+      std::exit(1);
     }
   }
 
