@@ -15,6 +15,7 @@
 #include "main/dispatch_command.h"
 #include "main/setup_app.h"
 #include "platform/gtk/gtk_app.h"
+#include "platform/gtk/session_hooks.h"
 #include "shell/shell.h"
 #include "shell/summon.h"
 #include "update/updates.h"
@@ -76,6 +77,8 @@ platform::AppConfig build_config_on_context_thread() {
 }
 
 void app_main(int argc, char** argv) {
+  // First of all, so a quit signal at any later moment takes the quit path.
+  platform::gtk::hold_early_quit_signals();
   platform::AppBuilder builder = assemble_app();
   platform::AppConfig config = build_config_on_context_thread();
   std::vector<std::string> args(argv, argv + argc);

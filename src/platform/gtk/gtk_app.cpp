@@ -492,8 +492,8 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, AppConfig config,
 
   // The single-instance check comes first: a second launch ends here, before
   // any display connection, window or tray icon exists.
-  // Signals that ask to quit are caught from here on, so one arriving during
-  // start-up takes the quit path instead of killing the process.
+  // Signals that ask to quit are caught from here on (if not already), so one
+  // arriving during start-up takes the quit path instead of killing the process.
   hold_early_quit_signals();
   std::unique_ptr<SingleInstance> guard;
   if (builder.on_second_instance) {

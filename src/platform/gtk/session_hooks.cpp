@@ -3,6 +3,8 @@
 #include <glib-unix.h>
 #include <signal.h>
 
+#include <csignal>
+
 #include <utility>
 #include <vector>
 
@@ -14,20 +16,22 @@ namespace {
 
 constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
-// Main-thread only, like every GLib source callback here.
-std::vector<guint> early_signal_sources;
-bool early_quit_requested = false;
+// Set by a plain handler until GLib's own handlers replace it. A GLib source
+// would not do: a signal it had not dispatched yet is lost with the source.
+volatile std::sig_atomic_t early_quit_requested = 0;
+bool early_signals_held = false;
 
-gboolean on_early_signal(gpointer) {
-  early_quit_requested = true;
-  return G_SOURCE_CONTINUE;
+void on_early_signal(int) {
+  early_quit_requested = 1;
 }
 
-// Ends the early catch; true when a quit signal arrived during it.
+// Ends the early catch once GLib's handlers are in place; true when a quit
+// signal arrived during it.
 bool take_over_early_signals() {
-  for (guint source : early_signal_sources) g_source_remove(source);
-  early_signal_sources.clear();
-  return std::exchange(early_quit_requested, false);
+  bool requested = early_quit_requested != 0;
+  early_quit_requested = 0;
+  early_signals_held = false;
+  return requested;
 }
 
 class GioSessionHooks final : public SessionHooks {
@@ -81,10 +85,13 @@ class GioSessionHooks final : public SessionHooks {
 }  // namespace
 
 void hold_early_quit_signals() {
-  if (!early_signal_sources.empty()) return;
-  for (int signal_number : kQuitSignals) {
-    early_signal_sources.push_back(g_unix_signal_add(signal_number, on_early_signal, nullptr));
-  }
+  if (early_signals_held) return;
+  early_signals_held = true;
+  struct sigaction action {};
+  action.sa_handler = on_early_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal_number : kQuitSignals) sigaction(signal_number, &action, nullptr);
 }
 
 std::unique_ptr<SessionHooks> start_session_hooks(SessionEventHandler handler,
