@@ -1,8 +1,9 @@
 import { spawn } from "node:child_process";
 import { readdir, readFile } from "node:fs/promises";
-import { describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { BINARY, makeHome, type Exit } from "./harness";
+import { BINARY, launch, makeHome, type AppHome, type Exit } from "./harness";
+import type { WebDriver } from "./webdriver";
 
 /** Whether process `pid` has its own handler for `signal` installed. */
 async function catches(pid: number, signal: number): Promise<boolean> {
@@ -53,4 +54,48 @@ describe("a quit signal during start-up", () => {
       expect(await readdir(home.env.XDG_RUNTIME_DIR!)).not.toContain("dev.quillett.desktop-sim");
     },
   );
+});
+
+describe("page requests the shell must survive", () => {
+  let home: AppHome;
+  let driver: WebDriver;
+
+  beforeAll(async () => {
+    home = await makeHome();
+    driver = await launch(home);
+    await driver.waitFor("return document.readyState === 'complete'");
+  });
+
+  afterAll(async () => {
+    await driver?.quit();
+  });
+
+  const stillAnswers = () =>
+    driver.execute<string>("return __quilletShell.invoke('get_window_mode');");
+
+  it.each([
+    ["a Blob", "new Blob(['{}'], { type: 'application/json' })"],
+    ["a File", "new File([new Uint8Array([1, 2, 3])], 'a.bin')"],
+    [
+      "a FormData with a file",
+      "(() => { const f = new FormData(); f.append('a', new Blob(['x'])); return f; })()",
+    ],
+  ])("a raw fetch with %s as its body is refused and the process stays up", async (_, body) => {
+    const status = await driver.execute<number>(
+      `return fetch('ipc://localhost/get_window_mode', { method: 'POST', body: ${body} }).then((r) => r.status, (e) => String(e));`,
+    );
+    expect(status).toBe(400);
+    expect(await stillAnswers()).toBe("full");
+  });
+
+  it("sends a Blob argument of the page API as its bytes", async () => {
+    const reply = await driver.execute<string>(
+      "return __quilletShell.invoke('plugin:clipboard|write_image', new Blob([new Uint8Array([1, 2, 3])]))" +
+        ".then(() => 'resolved', (e) => String(e));",
+    );
+    // Three bytes are no picture: the clipboard says so, which means they arrived as bytes.
+    expect(reply).not.toBe("resolved");
+    expect(reply).not.toMatch(/expected|JSON/);
+    expect(await stillAnswers()).toBe("full");
+  });
 });

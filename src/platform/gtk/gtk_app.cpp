@@ -244,6 +244,9 @@ class GtkApp final : public App {
     ipc_context_.app = this;
     ipc_context_.router = &router_;
     ipc_context_.origin = config_.origin;
+    g_autofree char* token = g_uuid_string_random();
+    ipc_context_.bridge_token = token;
+    std::erase(ipc_context_.bridge_token, '-');
     ipc_context_.label_of = [this](WebKitWebView* view) { return label_of(view); };
     webkit_web_context_register_uri_scheme(
         context_, kIpcScheme,
@@ -299,7 +302,7 @@ class GtkApp final : public App {
       }
     }
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    add_user_script(content, core_page_script());
+    add_user_script(content, core_page_script(ipc_context_.bridge_token));
     if (opener_plugin_) add_user_script(content, opener_link_script());
     if (!window_config.init_script.empty()) add_user_script(content, window_config.init_script);
 

@@ -149,6 +149,14 @@ void handle_ipc_request(WebKitURISchemeRequest* request, const IpcSchemeContext&
     return;
   }
 
+  if (context.bridge_token.empty() ||
+      header(headers, "X-Quillett-Bridge") != context.bridge_token) {
+    auto response = error_response(400, "requests to the shell go through the page API");
+    add_cors(response, context.origin);
+    finish_scheme_request(request, std::move(response));
+    return;
+  }
+
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   std::string_view target = uri ? uri : "";
   if (!target.starts_with(kIpcPrefix)) {

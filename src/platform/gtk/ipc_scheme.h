@@ -14,6 +14,10 @@ struct IpcSchemeContext {
   App* app = nullptr;
   const IpcRouter* router = nullptr;
   std::string origin;  // the only origin allowed to call, e.g. "quillet://localhost"
+  // What the page API's requests carry in X-Quillett-Bridge. A request without
+  // it is refused before its body is touched: WebKit's body reader must never
+  // see blob-backed bodies (Blob, File, FormData), which bring the process down.
+  std::string bridge_token;
   // Label of the window that shows `view`, or empty for an unknown view.
   std::function<std::string(WebKitWebView* view)> label_of;
 };
