@@ -1,9 +1,13 @@
-import { spawn } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
+import { promisify } from "node:util";
 import { readdir, readFile } from "node:fs/promises";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { BINARY, launch, makeHome, type AppHome, type Exit } from "./harness";
+import { alive, endInstances, instancesOf, until } from "./support-app";
 import type { WebDriver } from "./webdriver";
+
+const run = promisify(execFile);
 
 /** Whether process `pid` has its own handler for `signal` installed. */
 async function catches(pid: number, signal: number): Promise<boolean> {
@@ -67,7 +71,8 @@ describe("page requests the shell must survive", () => {
   });
 
   afterAll(async () => {
-    await driver?.quit();
+    await driver?.quit().catch(() => {});
+    await endInstances(home);
   });
 
   const stillAnswers = () =>
@@ -88,6 +93,19 @@ describe("page requests the shell must survive", () => {
     expect(await stillAnswers()).toBe("full");
   });
 
+  const documentBack = () =>
+    driver.waitFor<boolean>(
+      "return location.href === 'quillet://localhost/index.html' &&" +
+        " document.readyState === 'complete' && typeof quilletDesktop === 'object';",
+      20_000,
+    );
+
+  it("brings its own document back when the top frame is sent to about:blank", async () => {
+    await driver.execute("setTimeout(() => { location.href = 'about:blank'; }, 0);");
+    expect(await documentBack()).toBe(true);
+    expect(await stillAnswers()).toBe("full");
+  });
+
   it("sends a Blob argument of the page API as its bytes", async () => {
     const reply = await driver.execute<string>(
       "return __quilletShell.invoke('plugin:clipboard|write_image', new Blob([new Uint8Array([1, 2, 3])]))" +
@@ -97,5 +115,26 @@ describe("page requests the shell must survive", () => {
     expect(reply).not.toBe("resolved");
     expect(reply).not.toMatch(/expected|JSON/);
     expect(await stillAnswers()).toBe("full");
+  });
+  // Last: the driver cannot follow the page into a new web process.
+  it("loads its document again when the web process crashes", async () => {
+    const [pid] = await instancesOf(home);
+    const { stdout } = await run("pgrep", ["-P", String(pid), "-f", "WebKitWebProcess"]);
+    const web = Number(stdout.trim().split("\n")[0]);
+    expect(web).toBeGreaterThan(0);
+    process.kill(web, "SIGKILL");
+    await until("a new web process", async () => {
+      const { stdout: now } = await run("pgrep", [
+        "-P",
+        String(pid),
+        "-f",
+        "WebKitWebProcess",
+      ]).catch(() => ({ stdout: "" }));
+      const found = Number(now.trim().split("\n")[0]);
+      return found > 0 && found !== web ? found : null;
+    });
+    // The driver's session ends with the old web process; the new one is only made by a
+    // load, and the process that owns the window runs on.
+    expect(alive(pid!)).toBe(true);
   });
 });
