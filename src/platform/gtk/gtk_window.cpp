@@ -550,7 +550,32 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
   if (event != WEBKIT_LOAD_COMMITTED) return;
   const char* uri = webkit_web_view_get_uri(view);
   std::string_view shown = uri ? uri : "";
-  if (shown.starts_with("about:")) static_cast<GtkWebWindow*>(data)->reload_home();
+  if (!shown.starts_with("about:")) return;
+  auto* self = static_cast<GtkWebWindow*>(data);
+  if (self->destroyed_.load() || self->home_url_.empty()) return;
+  // Not from inside the signal: the load that is committing would win over it.
+  struct Pending {
+    GWeakRef view;
+    std::string url;
+  };
+  auto* pending = new Pending{{}, self->home_url_};
+  g_weak_ref_init(&pending->view, view);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer raw) {
+        auto* pending = static_cast<Pending*>(raw);
+        if (gpointer alive = g_weak_ref_get(&pending->view)) {
+          webkit_web_view_load_uri(WEBKIT_WEB_VIEW(alive), pending->url.c_str());
+          g_object_unref(alive);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      pending,
+      [](gpointer raw) {
+        auto* pending = static_cast<Pending*>(raw);
+        g_weak_ref_clear(&pending->view);
+        delete pending;
+      });
 }
 
 }  // namespace quillett::platform::gtk
