@@ -57,6 +57,7 @@ platform::AppBuilder assemble_app() {
   builder.states.manage(std::make_shared<automation::Bridge>());
 
   builder.command_handler = dispatch_command;
+  builder.body_limit = command_body_limit;
   builder.setup = setup_app_shim;
   return builder;
 }

@@ -84,6 +84,7 @@ class GtkApp final : public App {
     states_ = std::move(builder.states);
     if (config_.origin.empty()) config_.origin = kDefaultOrigin;
     router_.set_command_handler(std::move(builder.command_handler));
+    body_limit_ = std::move(builder.body_limit);
     add_plugin_operations(router_, PluginSet{builder.opener, builder.clipboard});
     opener_plugin_ = builder.opener;
   }
@@ -248,6 +249,7 @@ class GtkApp final : public App {
     ipc_context_.bridge_token = token;
     std::erase(ipc_context_.bridge_token, '-');
     ipc_context_.label_of = [this](WebKitWebView* view) { return label_of(view); };
+    if (body_limit_) ipc_context_.body_limit_of = body_limit_;
     webkit_web_context_register_uri_scheme(
         context_, kIpcScheme,
         [](WebKitURISchemeRequest* request, gpointer self) {
@@ -452,6 +454,7 @@ class GtkApp final : public App {
   SetupHook setup_;
   IpcRouter router_;
   IpcSchemeContext ipc_context_;
+  std::function<std::size_t(std::string_view)> body_limit_;
   bool opener_plugin_ = false;
 
   GtkClipboardService clipboard_;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <webkit2/webkit2.h>
 
@@ -9,6 +10,8 @@
 #include "platform/ipc_router.h"
 
 namespace quillett::platform::gtk {
+
+inline constexpr std::size_t kDefaultIpcBodyLimit = 256u * 1024 * 1024;
 
 struct IpcSchemeContext {
   App* app = nullptr;
@@ -20,6 +23,9 @@ struct IpcSchemeContext {
   std::string bridge_token;
   // Label of the window that shows `view`, or empty for an unknown view.
   std::function<std::string(WebKitWebView* view)> label_of;
+  // How many body bytes a command takes at most; reading stops one byte past
+  // it, so the command sees that the body was larger. Unset: kDefaultIpcBodyLimit.
+  std::function<std::size_t(std::string_view command)> body_limit_of;
 };
 
 // Answers ipc://localhost/<command>: POST from our origin only, JSON or raw

@@ -148,6 +148,10 @@ class GtkBackendTest : public ::testing::Test {
     builder.clipboard = true;
     builder.opener = true;
     builder.command_handler = test_commands;
+    // Small limits, so the tests show the cut without large bodies.
+    builder.body_limit = [](std::string_view name) -> std::size_t {
+      return name == "raw" ? 8 : name == "echo" ? 64 : 1024;
+    };
     builder.setup = [](App& app) -> Status {
       WindowConfig config;
       config.label = "main";
@@ -215,6 +219,26 @@ TEST_F(GtkBackendTest, InvokeCarriesJsonRawBodiesHeadersAndErrors) {
                    "return r.status;"),
             204);
   EXPECT_EQ(run_js(view(), "return (await fetch('ipc://localhost/echo')).status;"), 405);
+}
+
+TEST_F(GtkBackendTest, BodiesAreReadOnlyToTheirCommandsLimitPlusOne) {
+  // Raw bodies reach the command cut to limit + 1 bytes, so it answers its own size error.
+  EXPECT_EQ(
+      run_js(view(),
+             "const r = await __quilletShell.invoke('raw', new Uint8Array([1,2,3,4,5,6,7,8]));"
+             "return new Uint8Array(r).length;"),
+      8);
+  EXPECT_EQ(run_js(view(),
+                   "const r = await __quilletShell.invoke('raw', new Uint8Array(100000).fill(7));"
+                   "return new Uint8Array(r).length;"),
+            9);
+  // A JSON body past the limit is refused as such, not as unreadable.
+  EXPECT_EQ(run_js(view(), "return await __quilletShell.invoke('echo', {s: 'x'.repeat(40)});"),
+            json({{"s", std::string(40, 'x')}}));
+  EXPECT_EQ(run_js(view(),
+                   "try { await __quilletShell.invoke('echo', {s: 'x'.repeat(80)});"
+                   " return 'resolved'; } catch (e) { return e; }"),
+            "request body too large");
 }
 
 TEST_F(GtkBackendTest, PluginOperationsFollowThePermissionTable) {
