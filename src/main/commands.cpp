@@ -121,4 +121,9 @@ const CommandTable& program_commands() {
   return table;
 }
 
+std::size_t command_body_limit(std::string_view name) {
+  const CommandEntry* entry = program_commands().find(name);
+  return entry ? entry->max_body : kDefaultBodyLimit;
+}
+
 }  // namespace quillett::main
