@@ -1,5 +1,6 @@
 #include "main/app_main.h"
 
+#include <curl/curl.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -8,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_keys.h"
 #include "automation/bridge_state.h"
 #include "flush/flush.h"
 #include "flush/handshake.h"
 #include "main/context.h"
 #include "main/dispatch_command.h"
 #include "main/setup_app.h"
+#include "net/http_client.h"
 #include "platform/gtk/gtk_app.h"
 #include "shell/shell.h"
 #include "shell/summon.h"
@@ -54,6 +57,7 @@ platform::AppBuilder assemble_app() {
   builder.states.manage(std::make_shared<flush::Flush>());
   builder.states.manage(std::make_shared<update::Updates>());
   builder.states.manage(std::make_shared<automation::Bridge>());
+  builder.states.manage(std::make_shared<ai::AiState>(net::make_default_http_client));
 
   builder.command_handler = dispatch_command;
   builder.setup = setup_app_shim;
@@ -76,6 +80,8 @@ platform::AppConfig build_config_on_context_thread() {
 }
 
 void app_main(int argc, char** argv) {
+  // Before any thread starts: libcurl's global set-up is not thread-safe.
+  curl_global_init(CURL_GLOBAL_DEFAULT);
   platform::AppBuilder builder = assemble_app();
   platform::AppConfig config = build_config_on_context_thread();
   std::vector<std::string> args(argv, argv + argc);

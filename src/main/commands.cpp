@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_commands.h"
 #include "flush/handshake.h"
 #include "main/command_args.h"
 #include "main/dispatch_command.h"
@@ -91,6 +92,28 @@ void run_open_data_folder(App& app, IncomingCommand& command) {
   command.responder.respond(shell::open_data_folder(app));
 }
 
+void run_ai_status(App& app, IncomingCommand& command) {
+  command.responder.respond(ai::ai_status(app));
+}
+
+void run_ai_save(App& app, IncomingCommand& command) {
+  ai::SaveSettings settings;
+  if (decode(command, "settings", settings)) {
+    command.responder.respond(ai::ai_save(app, settings));
+  }
+}
+
+void run_ai_clear(App& app, IncomingCommand& command) {
+  command.responder.respond(ai::ai_clear(app));
+}
+
+void run_ai_request(App& app, IncomingCommand& command) {
+  ai::RequestPayload payload;
+  if (decode(command, "payload", payload)) {
+    command.responder.respond(ai::ai_request(app, payload));
+  }
+}
+
 }  // namespace
 
 const CommandTable& program_commands() {
@@ -107,6 +130,10 @@ const CommandTable& program_commands() {
       {"get_launch_at_login", Runs::Main, run_get_launch_at_login},
       {"set_launch_at_login", Runs::Main, run_set_launch_at_login},
       {"open_data_folder", Runs::Main, run_open_data_folder},
+      {"ai_status", Runs::Task, run_ai_status},
+      {"ai_save", Runs::Task, run_ai_save},
+      {"ai_clear", Runs::Task, run_ai_clear},
+      {"ai_request", Runs::Task, run_ai_request},
   };
   static const CommandTable table(entries);
   return table;
