@@ -35,6 +35,7 @@ import {
   moveWithinPinGroup,
 } from "../../../../page/vault/ordering";
 import { applyEditorSave } from "../../../../page/ui/editor";
+import { runAi } from "../../../../page/ai";
 import type { VaultItem } from "../../../../page/vault/types";
 
 const params = new URLSearchParams(location.search);
@@ -270,7 +271,7 @@ function App() {
                   productGroupsOf={() => []}
                   onSave={onSave}
                   onCancel={editor.close}
-                  {...(slowAi ? { runAi: slowAi } : {})}
+                  runAi={slowAi ?? runAi}
                   copyText={async (text) => {
                     record("editor-copy", text);
                   }}
