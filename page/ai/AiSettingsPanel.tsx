@@ -46,9 +46,10 @@ export function AiSettingsPanel({ localAiAvailable }: AiSettingsPanelProps) {
         </div>
       </div>
       <form className="ai-form" autoComplete="off" onSubmit={submit}>
-        <label className="ai-field">
-          <span>常用服务</span>
+        <div className="ai-field">
+          <label htmlFor={`${ids}-preset`}>常用服务</label>
           <select
+            id={`${ids}-preset`}
             aria-label="常用服务"
             value=""
             onChange={(event) => panel.choosePreset(event.target.value)}
@@ -60,10 +61,11 @@ export function AiSettingsPanel({ localAiAvailable }: AiSettingsPanelProps) {
               </option>
             ))}
           </select>
-        </label>
-        <label className="ai-field">
-          <span>接口地址</span>
+        </div>
+        <div className="ai-field">
+          <label htmlFor={`${ids}-base`}>接口地址</label>
           <input
+            id={`${ids}-base`}
             className="field"
             type="text"
             spellCheck={false}
@@ -71,7 +73,7 @@ export function AiSettingsPanel({ localAiAvailable }: AiSettingsPanelProps) {
             value={form.baseUrl}
             onChange={(event) => panel.edit({ baseUrl: event.target.value })}
           />
-        </label>
+        </div>
         <div className="ai-pair">
           <div className="ai-field">
             <span className="ai-field-label">
@@ -100,9 +102,10 @@ export function AiSettingsPanel({ localAiAvailable }: AiSettingsPanelProps) {
               ))}
             </datalist>
           </div>
-          <label className="ai-field">
-            <span>API Key</span>
+          <div className="ai-field">
+            <label htmlFor={`${ids}-key`}>API Key</label>
             <input
+              id={`${ids}-key`}
               className="field"
               type="password"
               autoComplete="new-password"
@@ -111,26 +114,28 @@ export function AiSettingsPanel({ localAiAvailable }: AiSettingsPanelProps) {
               value={panel.keyField}
               onChange={(event) => panel.editKey(event.target.value)}
             />
-          </label>
+          </div>
         </div>
-        <label className="ai-field">
-          <span>润色提示词</span>
+        <div className="ai-field">
+          <label htmlFor={`${ids}-polish`}>润色提示词</label>
           <textarea
+            id={`${ids}-polish`}
             rows={4}
             aria-invalid={form.polishPrompt.trim() === ""}
             value={form.polishPrompt}
             onChange={(event) => panel.edit({ polishPrompt: event.target.value })}
           />
-        </label>
-        <label className="ai-field">
-          <span>整理提示词</span>
+        </div>
+        <div className="ai-field">
+          <label htmlFor={`${ids}-organize`}>整理提示词</label>
           <textarea
+            id={`${ids}-organize`}
             rows={4}
             aria-invalid={form.organizePrompt.trim() === ""}
             value={form.organizePrompt}
             onChange={(event) => panel.edit({ organizePrompt: event.target.value })}
           />
-        </label>
+        </div>
         {panel.changed && panel.problem !== "" && !message && (
           <p className="ai-message error" role="alert">
             {panel.problem}
