@@ -67,11 +67,18 @@ describe("AI settings section", () => {
     expect(await button(page, "保存").isDisabled()).toBe(true);
     expect(await button(page, "保存并测试").isDisabled()).toBe(true);
     await field(page, "API Key").fill("sk-typed");
+    await button(page, "保存").click();
+    await expect
+      .poll(() => message(page).textContent())
+      .toBe("已保存，AI 润色和 AI 整理会使用这个接口");
+    expect(await field(page, "API Key").inputValue()).toBe("");
+    // With the key saved for this origin, a blank key field saves and tests.
     await button(page, "保存并测试").click();
     await expect.poll(() => message(page).textContent()).toBe("连接成功，接口可以使用");
 
     expect(await calls(page, "aiSave")).toEqual([
       { baseUrl: "https://api.example.com/v1", key: "sk-typed" },
+      { baseUrl: "https://api.example.com/v1", key: "" },
     ]);
     const [test] = (await calls(page, "aiRequest")) as {
       url: string;
