@@ -5,6 +5,7 @@ import { FullLayout } from "../layout/FullLayout";
 import { MiniLayout } from "../layout/MiniLayout";
 import { LoadingScreen, StartupErrorScreen } from "../layout/StartScreens";
 import { ToastHost } from "../layout/ToastHost";
+import { SheetImportDialog } from "../../import";
 import { DeleteConfirmDialog } from "./DeleteConfirmDialog";
 import { HubList } from "./HubList";
 import { HubEditor } from "./HubEditor";
@@ -57,6 +58,14 @@ export function App({ store }: { store?: VaultStore }) {
           request={hub.deleteRequest}
           close={hub.closeDeleteRequest}
           confirm={hub.confirmPermanentDelete}
+        />
+      )}
+      {hub.sheetImport.preview && (
+        <SheetImportDialog
+          plan={hub.sheetImport.preview.plan}
+          fileName={hub.sheetImport.preview.fileName}
+          close={hub.sheetImport.closeSheetImport}
+          onImport={hub.sheetImport.applySheetImport}
         />
       )}
       <ToastHost hub={hub} />
