@@ -90,3 +90,6 @@ export {
   readSecureBackupFile,
   type SecureBackupDeps,
 } from "./secureBackupFlow";
+export { useSecureBackup, type SecureBackup, type SecureBackupMode } from "./useSecureBackup";
+export { SecureBackupFileInput } from "./SecureBackupFileInput";
+export { SecureBackupDialog, type SecureBackupDialogProps } from "./SecureBackupDialog";

@@ -90,6 +90,7 @@ export function HubList({ hub, editorNode }: { hub: Hub; editorNode: ReactNode }
     hub.placeholderFocused,
     hub.newFolder !== null,
     hub.sheetImport.preview,
+    hub.secureBackup.mode,
   ]);
 
   useRowCollapse(hub.collapsingIds, hub.expandedId);
@@ -132,6 +133,7 @@ export function HubList({ hub, editorNode }: { hub: Hub; editorNode: ReactNode }
     restoreFromTrash: (item) => void hub.restoreFromTrash(item),
     requestPermanentDelete: hub.requestPermanentDelete,
     importSheet: hub.sheetImport.openSheetPicker,
+    importBackup: hub.secureBackup.openBackupPicker,
   };
 
   // The editor stays on screen while its item is filtered out of the list: it then heads it.

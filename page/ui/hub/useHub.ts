@@ -26,6 +26,7 @@ import { placeholderNames } from "../placeholders/grammar";
 import { entryOf, withEntry, type NameMap } from "../placeholders/nameMap";
 import { useEditorSession } from "../editor/useEditorSession";
 import { useSheetImport } from "../../import";
+import { useSecureBackup } from "../../backup";
 import { applyEditorSave, savedToastText, type EditorSavePayload } from "../editor/model/save";
 import { prefersReducedMotion } from "../motion";
 import { focusFirstEmptyPlaceholder, scrollRowIntoView } from "./dom";
@@ -153,6 +154,8 @@ export function useHub(store: VaultStore) {
   });
   const { deleteRequest, trashWithUndo } = trash;
   const sheetImport = useSheetImport({ store, notify, onImported: () => showImported() });
+  const accountKey = () => (accountLocked ? undefined : store.deviceKey());
+  const secureBackup = useSecureBackup({ store, notify, accountKey });
   const selectViewRef = useRef<(view: ViewId) => void>(() => {});
   const folderOps = useFolderOps({
     store,
@@ -214,7 +217,7 @@ export function useHub(store: VaultStore) {
     sheetImportOpen: sheetImport.preview !== null,
     deleteConfirmOpen: deleteRequest !== null,
     settingsOpen: false,
-    backupDialogOpen: false,
+    backupDialogOpen: secureBackup.mode !== null,
   };
   const shellInert = dialogKeepsShellInert(dialogFlags);
   const { homeShortcutsEnabled, backgroundInert } = homeShortcutGate({
@@ -907,6 +910,7 @@ export function useHub(store: VaultStore) {
     ...reorderOps,
     showItem,
     sheetImport,
+    secureBackup,
     handleListKeys,
     setTheme,
     focusSearch,

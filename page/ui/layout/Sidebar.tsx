@@ -9,6 +9,7 @@ import { SidebarFolderRow } from "../list/SidebarFolderRow";
 import { useDragReorder } from "../components/useDragReorder";
 import { arrayMoveByStep } from "../../vault/ordering";
 import { SheetFileInput } from "../../import";
+import { SecureBackupFileInput } from "../../backup";
 
 const quickEntries: { id: "all" | "pinned" | "recent"; label: string; icon: IconName }[] = [
   { id: "all", label: "全部", icon: "grid" },
@@ -181,6 +182,7 @@ export function Sidebar({ hub }: { hub: Hub }) {
           onSelect={() => select("trash")}
         />
         <SheetFileInput sheetImport={hub.sheetImport} />
+        <SecureBackupFileInput secureBackup={hub.secureBackup} />
       </div>
     </nav>
   );
