@@ -70,6 +70,26 @@ describe("readSecureBackupFile", () => {
     }
   });
 
+  it("replaces the whole vault with a device backup, which needs no password", async () => {
+    const pending = await readSecureBackupFile(asFile(fixture("device-backup.json")));
+    if (!pending) throw new Error("refused");
+    const deps = await freshInstall();
+    await deps.store.commitVault((data) => ({
+      ...data,
+      items: [{ id: "own", kind: "secret", label: "mine", secret: "x" }],
+    }));
+    expect(await importSecureBackup(deps, pending, "", "replace")).toMatchObject({
+      ok: true,
+      toast: { message: "已恢复 3 条内容" },
+    });
+    expect(
+      deps.store
+        .currentVault()
+        .items.map((item) => item.id)
+        .sort(),
+    ).toEqual(["fx-note-1", "fx-snippet-1", "fx-snippet-2"]);
+  });
+
   const snippetFile = JSON.parse(fixture("secure-v3-snippet.json")) as Record<string, unknown>;
   const deviceFile = JSON.parse(fixture("device-backup.json")) as Record<string, unknown>;
   const text = (value: unknown) => JSON.stringify(value);
