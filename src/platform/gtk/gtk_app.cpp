@@ -17,6 +17,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/gtk/asset_scheme.h"
+#include "platform/gtk/downloads.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/ipc_scheme.h"
@@ -84,6 +85,7 @@ class GtkApp final : public App {
     states_ = std::move(builder.states);
     if (config_.origin.empty()) config_.origin = kDefaultOrigin;
     router_.set_command_handler(std::move(builder.command_handler));
+    body_limit_ = std::move(builder.body_limit);
     add_plugin_operations(router_, PluginSet{builder.opener, builder.clipboard});
     opener_plugin_ = builder.opener;
   }
@@ -244,13 +246,18 @@ class GtkApp final : public App {
     ipc_context_.app = this;
     ipc_context_.router = &router_;
     ipc_context_.origin = config_.origin;
+    g_autofree char* token = g_uuid_string_random();
+    ipc_context_.bridge_token = token;
+    std::erase(ipc_context_.bridge_token, '-');
     ipc_context_.label_of = [this](WebKitWebView* view) { return label_of(view); };
+    if (body_limit_) ipc_context_.body_limit_of = body_limit_;
     webkit_web_context_register_uri_scheme(
         context_, kIpcScheme,
         [](WebKitURISchemeRequest* request, gpointer self) {
           handle_ipc_request(request, static_cast<GtkApp*>(self)->ipc_context_);
         },
         this, nullptr);
+    handle_downloads(context_);
 
     // Only a run started by WebKitWebDriver may be driven from outside.
     if (automation_) {
@@ -299,7 +306,7 @@ class GtkApp final : public App {
       }
     }
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    add_user_script(content, core_page_script());
+    add_user_script(content, core_page_script(ipc_context_.bridge_token));
     if (opener_plugin_) add_user_script(content, opener_link_script());
     if (!window_config.init_script.empty()) add_user_script(content, window_config.init_script);
 
@@ -449,6 +456,7 @@ class GtkApp final : public App {
   SetupHook setup_;
   IpcRouter router_;
   IpcSchemeContext ipc_context_;
+  std::function<std::size_t(std::string_view)> body_limit_;
   bool opener_plugin_ = false;
 
   GtkClipboardService clipboard_;
@@ -492,13 +500,26 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, AppConfig config,
 
   // The single-instance check comes first: a second launch ends here, before
   // any display connection, window or tray icon exists.
+  // Signals that ask to quit are caught from here on (if not already), so one
+  // arriving during start-up takes the quit path instead of killing the process.
+  hold_early_quit_signals();
   std::unique_ptr<SingleInstance> guard;
   if (builder.on_second_instance) {
     SingleInstance::Role role;
-    guard = SingleInstance::start(config.identifier, second_launch_message(args), role);
+    guard = SingleInstance::start(config.identifier, second_launch_message(args),
+                                  data_home() / config.identifier, role);
     if (role == SingleInstance::Role::Handed) {
       std::fflush(nullptr);
       std::exit(0);
+    }
+    if (role == SingleInstance::Role::Refused) {
+      std::fprintf(
+          stderr,
+          "%s is already running but did not take this launch; not starting a second "
+          "copy on the same data folder\n",
+          config.display_name.empty() ? config.identifier.c_str() : config.display_name.c_str());
+      std::fflush(nullptr);
+      std::exit(1);
     }
   }
 
