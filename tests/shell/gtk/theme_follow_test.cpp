@@ -94,6 +94,8 @@ bool prefers_dark_now() {
 }
 
 TEST(DesktopTheme, TheSystemThemeFollowsThePortalUntilAThemeIsChosen) {
+  // GLib fixes the user folders at their first use: this file sorts after the backend
+  // tests, which point them at a private home before GTK starts.
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   PortalStandIn portal;
   ASSERT_TRUE(portal.ready());
