@@ -13,7 +13,7 @@ import { useImageView, usePictureUndo } from "../../images";
 import { copyToClipboard } from "../../vault/clipboard";
 import { autoFolderColors, neutralFolderColor } from "../../vault/colors";
 import { colorEntries } from "../../vault/folders";
-import { arrayMove, moveAvailability } from "../../vault/ordering";
+import { moveAvailability } from "../../vault/ordering";
 import { countByFolder } from "../../vault/search";
 import { KEY_ACCOUNT_LOCK, KEY_THEME } from "../../vault/storageKeys";
 import { moveItems } from "../../vault/trash";
@@ -26,6 +26,8 @@ import { ALL_PRODUCTS, textForLanguage, needsFill, type FillState } from "../pla
 import { placeholderNames } from "../placeholders/grammar";
 import { entryOf, withEntry, type NameMap } from "../placeholders/nameMap";
 import { useEditorSession } from "../editor/useEditorSession";
+import { useSheetImport } from "../../import";
+import { useSecureBackup } from "../../backup";
 import { applyEditorSave, savedToastText, type EditorSavePayload } from "../editor/model/save";
 import { prefersReducedMotion } from "../motion";
 import { focusFirstEmptyPlaceholder, scrollRowIntoView } from "./dom";
@@ -45,6 +47,7 @@ import {
 } from "./preferences";
 import { useBulkSelection } from "./useBulkSelection";
 import { useFolderOps } from "./useFolderOps";
+import { useReorderOps } from "./useReorderOps";
 import { useHomeShortcuts } from "./useHomeShortcuts";
 import { useTrashPurge } from "./useTrashPurge";
 import { useToast } from "./useToast";
@@ -145,6 +148,9 @@ export function useHub(store: VaultStore) {
     resetCursor,
   });
   const { deleteRequest, trashWithUndo } = trash;
+  const sheetImport = useSheetImport({ store, notify, onImported: () => showImported() });
+  const accountKey = () => (accountLocked ? undefined : store.deviceKey());
+  const secureBackup = useSecureBackup({ store, notify, accountKey });
   const selectViewRef = useRef<(view: ViewId) => void>(() => {});
   const folderOps = useFolderOps({
     store,
@@ -213,10 +219,10 @@ export function useHub(store: VaultStore) {
   });
   const editorOpen = editor !== null;
   const dialogFlags = {
-    sheetImportOpen: false,
+    sheetImportOpen: sheetImport.preview !== null,
     deleteConfirmOpen: deleteRequest !== null,
     settingsOpen: false,
-    backupDialogOpen: false,
+    backupDialogOpen: secureBackup.mode !== null,
   };
   const shellInert = dialogKeepsShellInert(dialogFlags);
   const { homeShortcutsEnabled, backgroundInert } = homeShortcutGate({
@@ -683,44 +689,14 @@ export function useHub(store: VaultStore) {
     [store, notify],
   );
 
-  // Reordering -------------------------------------------------------------------------
-  const sortAnimationRef = useRef<((scope: "card" | "folder") => void) | null>(null);
+  const reorderOps = useReorderOps({ store, kind, notify });
 
-  const saveItemOrder = useCallback(
-    (reorder: (items: VaultItem[]) => VaultItem[]) => {
-      sortAnimationRef.current?.("card");
-      store
-        .commitVaultLater((current) => ({ ...current, items: reorder(current.items) }))
-        .then(
-          () => notify(hubMessages.orderSaved, undefined, hubToastMs.order),
-          () => notify(hubMessages.orderFailed, "error", hubToastMs.failure),
-        );
-    },
-    [store, notify],
-  );
-
-  const saveFolderOrder = useCallback(
-    (reorder: (names: string[]) => string[]) => {
-      sortAnimationRef.current?.("folder");
-      const folderKind = kind;
-      store
-        .commitVaultLater((current) => ({
-          ...current,
-          folders: { ...current.folders, [folderKind]: reorder(current.folders[folderKind]) },
-        }))
-        .then(
-          () => notify(hubMessages.folderOrderSaved, undefined, hubToastMs.order),
-          () => notify(hubMessages.folderOrderFailed, "error", hubToastMs.failure),
-        );
-    },
-    [kind, store, notify],
-  );
-
-  const dropFolder = useCallback(
-    (source: string, target: string) =>
-      saveFolderOrder((names) => arrayMove(names, source, target)),
-    [saveFolderOrder],
-  );
+  const showImported = () => {
+    setKind("snippet");
+    setView("all");
+    setProductFilter(ALL_PRODUCTS);
+    setQuery("");
+  };
 
   const showItem = useCallback(
     (item: VaultItem) => {
@@ -850,7 +826,6 @@ export function useHub(store: VaultStore) {
     reorderBlock,
     // refs
     searchRef,
-    sortAnimationRef,
     // operations
     notify,
     setQuery,
@@ -889,10 +864,10 @@ export function useHub(store: VaultStore) {
     moveItem,
     setRowMenuId,
     ...bulk,
-    saveItemOrder,
-    saveFolderOrder,
-    dropFolder,
+    ...reorderOps,
     showItem,
+    sheetImport,
+    secureBackup,
     handleListKeys,
     setTheme,
     focusSearch,
