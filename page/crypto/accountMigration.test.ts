@@ -45,7 +45,7 @@ class FailingStorage extends MemoryStorage {
   readonly quotaError = new DOMException("quota exceeded", "QuotaExceededError");
   onSet?: (key: string) => void;
 
-  setItem(key: string, value: string): void {
+  override setItem(key: string, value: string): void {
     this.onSet?.(key);
     if (key === this.failKey) throw this.quotaError;
     super.setItem(key, value);
@@ -144,7 +144,12 @@ describe("switch-on", () => {
     const late: Promise<unknown>[] = [];
     storage.onSet = (key) => {
       if (key !== KEY_ACCOUNT_PREMIGRATION || late.length > 0) return;
-      late.push(openAccountItemStore(DEVICE_KEY, storage).put({ id: "late", name: "Late" }));
+      late.push(
+        openAccountItemStore<{ id: string; name: string }>(DEVICE_KEY, storage).put({
+          id: "late",
+          name: "Late",
+        }),
+      );
       late.push(writeSiteIcons(DEVICE_KEY, { "late.example": { at: 99, data: "" } }, storage));
       for (const write of late) write.catch(() => {});
     };
