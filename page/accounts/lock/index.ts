@@ -16,4 +16,4 @@ export {
 export { RecoveryCodeView, type RecoveryCodeViewProps } from "./RecoveryCodeView";
 export { CopyCodeButton, type CopyCodeButtonProps } from "./CopyCodeButton";
 export { RecoveryCloseConfirm, type RecoveryCloseConfirmProps } from "./RecoveryCloseConfirm";
-export type { LockStatus } from "../../crypto/accountLock";
+export { hasAccountLock, lockStatus, type LockStatus } from "../../crypto/accountLock";
