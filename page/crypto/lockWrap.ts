@@ -1,7 +1,8 @@
 // The account data key sealed under one secret (the password or the recovery
-// code). Wrap keys are derived directly: the shared key cache would keep a
-// password-derived key alive for the whole page load.
+// code). Wrap keys are derived outside the shared key cache, which would keep
+// a password-derived key alive for the whole page load.
 import { fromBase64, fromUtf8, randomBytes, toBase64, utf8 } from "./base64";
+import { deriveAesGcmKey } from "./deriveKey";
 import { IV_BYTES, LOCK_WRAP_ITERATIONS, SALT_BYTES } from "./params";
 
 export interface LockWrap {
@@ -15,23 +16,6 @@ const WRAP_AAD = "quillet-account-lock:wrap";
 const DATA_KEY_BYTES = 32;
 const RECOVERY_ALPHABET = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 const RECOVERY_LENGTH = 20;
-
-async function wrapKey(
-  secret: string,
-  salt: Uint8Array<ArrayBuffer>,
-  iterations: number,
-): Promise<CryptoKey> {
-  const material = await crypto.subtle.importKey("raw", utf8(secret), "PBKDF2", false, [
-    "deriveKey",
-  ]);
-  return crypto.subtle.deriveKey(
-    { name: "PBKDF2", hash: "SHA-256", salt, iterations },
-    material,
-    { name: "AES-GCM", length: 256 },
-    false,
-    ["encrypt", "decrypt"],
-  );
-}
 
 export function isLockWrap(value: unknown): value is LockWrap {
   if (typeof value !== "object" || value === null) return false;
@@ -48,7 +32,7 @@ export async function wrapDataKey(dataKey: string, secret: string): Promise<Lock
   const salt = randomBytes(SALT_BYTES);
   const iv = randomBytes(IV_BYTES);
   const iterations = LOCK_WRAP_ITERATIONS;
-  const key = await wrapKey(secret, salt, iterations);
+  const key = await deriveAesGcmKey(secret, salt, iterations);
   const ct = await crypto.subtle.encrypt(
     { name: "AES-GCM", iv, tagLength: 128, additionalData: utf8(WRAP_AAD) },
     key,
@@ -63,7 +47,7 @@ export async function unwrapDataKey(wrap: unknown, secret: string): Promise<stri
     if (!isLockWrap(wrap) || !Number.isSafeInteger(wrap.iterations) || wrap.iterations < 1) {
       return null;
     }
-    const key = await wrapKey(secret, fromBase64(wrap.salt), wrap.iterations);
+    const key = await deriveAesGcmKey(secret, fromBase64(wrap.salt), wrap.iterations);
     const plain = await crypto.subtle.decrypt(
       {
         name: "AES-GCM",
