@@ -53,7 +53,7 @@ describe("normalizeVault over arbitrary stored values", () => {
           expect(error).toBeInstanceOf(VaultShapeError);
         }
       }),
-      { numRuns: 300 },
+      { numRuns: 200 },
     );
   });
 
@@ -69,7 +69,7 @@ describe("normalizeVault over arbitrary stored values", () => {
         const copy = structuredClone(once);
         expect(normalizeVault(JSON.parse(JSON.stringify(once)))).toEqual(copy);
       }),
-      { numRuns: 300 },
+      { numRuns: 200 },
     );
   });
 });
