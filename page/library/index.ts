@@ -20,3 +20,10 @@ export {
 export { syncSummaryText, readLibraryUrl, writeLibraryUrl, readSyncSummary } from "./summary";
 export { applyLibrary, type LibraryVault } from "./apply";
 export { fetchLibraryText } from "./fetchText";
+export { SharedNotice, type SharedNoticeProps } from "./SharedNotice";
+export {
+  SharedLibrarySettings,
+  syncStatusText,
+  type SharedLibrarySettingsProps,
+} from "./SharedLibrarySettings";
+export { useSharedLibrary, type SharedLibraryHub } from "./useSharedLibrary";

@@ -6,6 +6,7 @@
 #include "flush/handshake.h"
 #include "main/command_args.h"
 #include "main/dispatch_command.h"
+#include "shared_library/shared_library_command.h"
 #include "shell/shell_commands.h"
 #include "site_icon/site_icon_command.h"
 #include "window_mode/mode_commands.h"
@@ -99,6 +100,13 @@ void run_fetch_site_icon(App& app, IncomingCommand& command) {
   }
 }
 
+void run_fetch_shared_library(App& app, IncomingCommand& command) {
+  std::string url;
+  if (decode(command, "url", url)) {
+    command.responder.respond(shared_library::fetch_shared_library_reply(app, url));
+  }
+}
+
 }  // namespace
 
 const CommandTable& program_commands() {
@@ -116,6 +124,7 @@ const CommandTable& program_commands() {
       {"set_launch_at_login", Runs::Main, run_set_launch_at_login},
       {"open_data_folder", Runs::Main, run_open_data_folder},
       {"fetch_site_icon", Runs::Task, run_fetch_site_icon},
+      {"fetch_shared_library", Runs::Task, run_fetch_shared_library},
   };
   static const CommandTable table(entries);
   return table;

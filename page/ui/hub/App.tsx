@@ -11,10 +11,12 @@ import { HubEditor } from "./HubEditor";
 import { HubMiniList } from "./HubMiniList";
 import { useClickAway } from "./useClickAway";
 import { useHub } from "./useHub";
+import { useSharedLibrary } from "../../library";
 
 export function App({ store }: { store?: VaultStore }) {
   const [ownStore] = useState(() => store ?? createVaultStore());
   const hub = useHub(ownStore);
+  const library = useSharedLibrary(ownStore, hub.status === "loaded", hub.notify);
 
   const closeProductMenu = useCallback(() => hub.setProductMenu(false), [hub.setProductMenu]);
   const closeRowMenus = useCallback(() => {
@@ -49,7 +51,10 @@ export function App({ store }: { store?: VaultStore }) {
         {mini ? (
           <MiniLayout hub={hub} list={<HubMiniList hub={hub} />} />
         ) : (
-          <FullLayout hub={hub} list={<HubList hub={hub} editorNode={<HubEditor hub={hub} />} />} />
+          <FullLayout
+            hub={hub}
+            list={<HubList hub={hub} library={library} editorNode={<HubEditor hub={hub} />} />}
+          />
         )}
       </section>
       {hub.deleteRequest && (
