@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_keys.h"
 #include "automation/bridge_state.h"
 #include "flush/flush.h"
 #include "flush/handshake.h"
@@ -16,10 +17,12 @@
 #include "main/setup_app.h"
 #include "net/guarded_network.h"
 #include "net/http_backend.h"
+#include "net/http_client.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/session_hooks.h"
 #include "shell/shell.h"
 #include "shell/summon.h"
+#include "update/update_check.h"
 #include "update/updates.h"
 #include "window_mode/window_mode.h"
 
@@ -59,6 +62,9 @@ platform::AppBuilder assemble_app() {
   builder.states.manage(std::make_shared<automation::Bridge>());
   builder.states.manage(std::make_shared<net::GuardedNetwork>(
       net::GuardedNetwork{net::make_hop_client(), net::system_resolver()}));
+  builder.states.manage(std::make_shared<ai::AiState>(net::make_default_http_client));
+  builder.states.manage(std::make_shared<update::UpdateNetwork>(
+      update::UpdateNetwork{net::process_environment(), net::make_default_http_client}));
 
   builder.command_handler = dispatch_command;
   builder.body_limit = command_body_limit;
