@@ -1,5 +1,5 @@
 // Reading a company library file: a document with `items`, or a bare array of items.
-import { productGroupsOf } from "../ui/hub/products";
+import { productGroupsOf } from "../import";
 import { placeholderNames } from "../ui/placeholders/grammar";
 import { mapStage } from "../vault/stages";
 import { DEFAULT_LIBRARY_FOLDER, type SharedLibraryItem } from "./content";

@@ -90,7 +90,7 @@ platform::AppConfig build_config_on_context_thread() {
 void app_main(int argc, char** argv) {
   // First of all, so a quit signal at any later moment takes the quit path.
   platform::gtk::hold_early_quit_signals();
-  // Once for the process, before the worker pool can start a request.
+  // Once for the process, before any thread starts: libcurl's global set-up is not thread-safe.
   net::init_http_backend();
   platform::AppBuilder builder = assemble_app();
   platform::AppConfig config = build_config_on_context_thread();

@@ -1,7 +1,7 @@
 // The inline editor over the hub's working copy.
 import type { AiAction } from "../editor";
 import { ItemEditor } from "../editor";
-import { productGroupsOf } from "./products";
+import { productGroupsOf } from "../../import";
 import type { Hub } from "./useHub";
 
 // The AI client loads on first use.
