@@ -7,8 +7,10 @@
 #include "flush/handshake.h"
 #include "main/command_args.h"
 #include "main/dispatch_command.h"
+#include "shared_library/shared_library_command.h"
 #include "shell/shell_commands.h"
 #include "site_icon/site_icon_command.h"
+#include "update/update_commands.h"
 #include "window_mode/mode_commands.h"
 
 namespace quillett::main {
@@ -100,6 +102,13 @@ void run_fetch_site_icon(App& app, IncomingCommand& command) {
   }
 }
 
+void run_fetch_shared_library(App& app, IncomingCommand& command) {
+  std::string url;
+  if (decode(command, "url", url)) {
+    command.responder.respond(shared_library::fetch_shared_library_reply(app, url));
+  }
+}
+
 void run_ai_status(App& app, IncomingCommand& command) {
   command.responder.respond(ai::ai_status(app));
 }
@@ -122,6 +131,18 @@ void run_ai_request(App& app, IncomingCommand& command) {
   }
 }
 
+void run_check_update(App& app, IncomingCommand& command) {
+  command.responder.respond(update::check_update_reply(app));
+}
+
+void run_open_update(App& app, IncomingCommand& command) {
+  command.responder.respond(update::open_update_reply(app));
+}
+
+void run_get_build_time(App&, IncomingCommand& command) {
+  command.responder.respond(update::get_build_time_reply());
+}
+
 }  // namespace
 
 const CommandTable& program_commands() {
@@ -139,6 +160,10 @@ const CommandTable& program_commands() {
       {"set_launch_at_login", Runs::Main, run_set_launch_at_login},
       {"open_data_folder", Runs::Main, run_open_data_folder},
       {"fetch_site_icon", Runs::Task, run_fetch_site_icon},
+      {"fetch_shared_library", Runs::Task, run_fetch_shared_library},
+      {"check_update", Runs::Task, run_check_update},
+      {"open_update", Runs::Main, run_open_update},
+      {"get_build_time", Runs::Main, run_get_build_time},
       {"ai_status", Runs::Task, run_ai_status},
       {"ai_save", Runs::Task, run_ai_save},
       {"ai_clear", Runs::Task, run_ai_clear},

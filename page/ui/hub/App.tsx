@@ -14,10 +14,12 @@ import { HubGallery } from "./HubGallery";
 import { HubMiniList } from "./HubMiniList";
 import { useClickAway } from "./useClickAway";
 import { useHub } from "./useHub";
+import { useSharedLibrary } from "../../library";
 
 export function App({ store }: { store?: VaultStore }) {
   const [ownStore] = useState(() => store ?? createVaultStore());
   const hub = useHub(ownStore);
+  const library = useSharedLibrary(ownStore, hub.status === "loaded", hub.notify);
 
   const closeProductMenu = useCallback(() => hub.setProductMenu(false), [hub.setProductMenu]);
   const closeRowMenus = useCallback(() => {
@@ -61,7 +63,7 @@ export function App({ store }: { store?: VaultStore }) {
               hub.imageView ? (
                 <HubGallery hub={hub} />
               ) : (
-                <HubList hub={hub} editorNode={<HubEditor hub={hub} />} />
+                <HubList hub={hub} library={library} editorNode={<HubEditor hub={hub} />} />
               )
             }
           />

@@ -9,6 +9,7 @@ import { useSortAnimation } from "../list/useSortAnimation";
 import { prefersReducedMotion } from "../motion";
 import { rowElement } from "./dom";
 import type { Hub } from "./useHub";
+import type { SharedLibraryHub } from "../../library";
 import { reorderTitle } from "./visible";
 
 const COLLAPSE_EASE = "cubic-bezier(0.2, 0.8, 0.2, 1)";
@@ -62,7 +63,15 @@ function useRowCollapse(collapsingIds: readonly string[], expandedId: string) {
   }, [collapsingIds, expandedId]);
 }
 
-export function HubList({ hub, editorNode }: { hub: Hub; editorNode: ReactNode }) {
+export function HubList({
+  hub,
+  library,
+  editorNode,
+}: {
+  hub: Hub;
+  library?: Pick<SharedLibraryHub, "sharedMarkOf" | "renderSharedNotice">;
+  editorNode: ReactNode;
+}) {
   const visibleIds = useMemo(() => hub.visible.map((item) => item.id), [hub.visible]);
   const { prepareSortAnimation } = useSortAnimation();
   const drag = useDragReorder({
@@ -159,6 +168,8 @@ export function HubList({ hub, editorNode }: { hub: Hub; editorNode: ReactNode }
       bulkSelection={new Set(hub.bulkSelection)}
       editor={editor}
       rowMenuId={hub.rowMenuId === "" ? null : hub.rowMenuId}
+      sharedMarkOf={library?.sharedMarkOf}
+      renderSharedNotice={library?.renderSharedNotice}
       folders={folders}
       folderColor={(folder) =>
         folder && folder.trim() !== ""

@@ -8,11 +8,13 @@ import { BulkBar } from "./BulkBar";
 import { LockedNotice } from "./LockedNotice";
 import { SearchBox } from "./SearchBox";
 import { SectionHead } from "./SectionHead";
+import { UpdateBanner } from "../../update";
 
 export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
   const canAdd = hub.imageView || (viewAllowsAdd(hub.view) && !hub.accountPageLocked);
   return (
     <section className="content-panel">
+      <UpdateBanner />
       <div className="toolbar drag-region">
         <SearchBox hub={hub} />
         <button

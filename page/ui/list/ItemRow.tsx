@@ -165,7 +165,7 @@ export function ItemRow(props: ItemRowProps) {
               <span className="row-folder">{props.folderBadge}</span>
             )}
             {props.sharedMark && (
-              <span className="row-shared-mark" data-mark={props.sharedMark}>
+              <span className="row-shared-mark" data-mark={SHARED_MARK_TEXT[props.sharedMark]}>
                 {SHARED_MARK_TEXT[props.sharedMark]}
               </span>
             )}

@@ -22,7 +22,7 @@ function readRoutes() {
 }
 
 // body: text; bodyBase64: bytes; padTo with fill (one character) appends
-// bytes up to that length.
+// bytes up to that length; endless: a body that never ends.
 function bodyOf(route) {
   let body = route.bodyBase64
     ? Buffer.from(route.bodyBase64, "base64")
@@ -70,6 +70,17 @@ function answer(req, res, requestBody) {
     res.writeHead(status, headers);
     res.write(body.subarray(0, Math.floor(body.length / 2)));
     return; // never ends
+  }
+  if (route.endless) {
+    // Sends without end (no length) until the client hangs up.
+    res.writeHead(status, headers);
+    const chunk = Buffer.alloc(65536, "x");
+    const pump = () => {
+      while (!res.destroyed && res.write(chunk));
+    };
+    res.on("drain", pump);
+    pump();
+    return;
   }
   if (route.chunked) {
     res.writeHead(status, headers);

@@ -1,0 +1,32 @@
+// Writing the vault's phrases as a company library file, for whoever maintains it.
+import { downloadFile, utcDateStamp } from "../backup";
+import { kindOf, type VaultItem } from "../vault/types";
+import { isTrashed } from "../vault/views";
+import { CONTENT_FIELDS, DEFAULT_LIBRARY_FOLDER, libraryContent } from "./content";
+
+export const LIBRARY_FORMAT = "quillet-shared-library";
+
+export function exportLibrary(items: readonly VaultItem[], now: number): string {
+  const entries = items
+    .filter((item) => kindOf(item) === "snippet" && !isTrashed(item) && item.secret.trim() !== "")
+    .map((item) => {
+      const content = libraryContent(item);
+      const entry: Record<string, unknown> = {
+        id: item.shared?.id ?? item.id,
+        folder: item.folder || item.snippetMeta?.stage || DEFAULT_LIBRARY_FOLDER,
+      };
+      for (const field of CONTENT_FIELDS) entry[field] = content[field];
+      return entry;
+    });
+  const file = { format: LIBRARY_FORMAT, version: 1, updatedAt: now, items: entries };
+  return JSON.stringify(file, null, 2) + "\n";
+}
+
+export function libraryFileName(now: number): string {
+  return "quillet-company-library-" + utcDateStamp(now) + ".json";
+}
+
+/** Offers the export as a download. */
+export function downloadLibraryFile(items: readonly VaultItem[], now = Date.now()): void {
+  downloadFile([exportLibrary(items, now)], libraryFileName(now), "application/json");
+}
