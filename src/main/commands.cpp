@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_commands.h"
 #include "flush/handshake.h"
 #include "main/command_args.h"
 #include "main/dispatch_command.h"
@@ -99,6 +100,44 @@ void run_fetch_site_icon(App& app, IncomingCommand& command) {
   }
 }
 
+void run_backup_save(App& app, IncomingCommand& command) {
+  command.responder.respond(backup::backup_save(app, std::move(command.body), command.headers));
+}
+
+void run_backup_list(App& app, IncomingCommand& command) {
+  command.responder.respond(backup::backup_list(app));
+}
+
+void run_backup_read(App& app, IncomingCommand& command) {
+  std::string name;
+  if (decode(command, "name", name)) {
+    command.responder.respond(backup::backup_read(app, name));
+  }
+}
+
+void run_backup_image_save(App& app, IncomingCommand& command) {
+  command.responder.respond(
+      backup::backup_image_save(app, std::move(command.body), command.headers));
+}
+
+void run_backup_image_list(App& app, IncomingCommand& command) {
+  command.responder.respond(backup::backup_image_list(app));
+}
+
+void run_backup_image_read(App& app, IncomingCommand& command) {
+  std::string name;
+  if (decode(command, "name", name)) {
+    command.responder.respond(backup::backup_image_read(app, name));
+  }
+}
+
+void run_backup_image_prune(App& app, IncomingCommand& command) {
+  std::vector<std::string> keep;
+  if (decode(command, "keep", keep)) {
+    command.responder.respond(backup::backup_image_prune(app, keep));
+  }
+}
+
 }  // namespace
 
 const CommandTable& program_commands() {
@@ -116,6 +155,13 @@ const CommandTable& program_commands() {
       {"set_launch_at_login", Runs::Main, run_set_launch_at_login},
       {"open_data_folder", Runs::Main, run_open_data_folder},
       {"fetch_site_icon", Runs::Task, run_fetch_site_icon},
+      {"backup_save", Runs::Main, run_backup_save, backup::kBackupBodyLimit},
+      {"backup_list", Runs::Main, run_backup_list},
+      {"backup_read", Runs::Main, run_backup_read},
+      {"backup_image_save", Runs::Main, run_backup_image_save, backup::kImageBodyLimit},
+      {"backup_image_list", Runs::Main, run_backup_image_list},
+      {"backup_image_read", Runs::Main, run_backup_image_read},
+      {"backup_image_prune", Runs::Main, run_backup_image_prune},
   };
   static const CommandTable table(entries);
   return table;

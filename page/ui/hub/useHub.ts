@@ -49,6 +49,7 @@ import {
   type Preferences,
   type Theme,
 } from "./preferences";
+import { useDailyBackup } from "../../backup";
 import { useFolderOps } from "./useFolderOps";
 import { useHomeShortcuts } from "./useHomeShortcuts";
 import { useTrashPurge } from "./useTrashPurge";
@@ -290,6 +291,7 @@ export function useHub(store: VaultStore) {
     return store.startPipeline();
   }, [status, store]);
   useTrashPurge(store, status === "loaded", data.items, preferences.trashRetentionDays);
+  useDailyBackup(status === "loaded" && startupError === "");
 
   useEffect(() => {
     const desktop = desktopBridge();
