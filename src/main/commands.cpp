@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_commands.h"
 #include "backup/backup_commands.h"
 #include "flush/handshake.h"
 #include "main/command_args.h"
@@ -138,6 +139,28 @@ void run_backup_image_prune(App& app, IncomingCommand& command) {
   }
 }
 
+void run_ai_status(App& app, IncomingCommand& command) {
+  command.responder.respond(ai::ai_status(app));
+}
+
+void run_ai_save(App& app, IncomingCommand& command) {
+  ai::SaveSettings settings;
+  if (decode(command, "settings", settings)) {
+    command.responder.respond(ai::ai_save(app, settings));
+  }
+}
+
+void run_ai_clear(App& app, IncomingCommand& command) {
+  command.responder.respond(ai::ai_clear(app));
+}
+
+void run_ai_request(App& app, IncomingCommand& command) {
+  ai::RequestPayload payload;
+  if (decode(command, "payload", payload)) {
+    command.responder.respond(ai::ai_request(app, payload));
+  }
+}
+
 }  // namespace
 
 const CommandTable& program_commands() {
@@ -162,6 +185,10 @@ const CommandTable& program_commands() {
       {"backup_image_list", Runs::Main, run_backup_image_list},
       {"backup_image_read", Runs::Main, run_backup_image_read},
       {"backup_image_prune", Runs::Main, run_backup_image_prune},
+      {"ai_status", Runs::Task, run_ai_status},
+      {"ai_save", Runs::Task, run_ai_save},
+      {"ai_clear", Runs::Task, run_ai_clear},
+      {"ai_request", Runs::Task, run_ai_request},
   };
   static const CommandTable table(entries);
   return table;
