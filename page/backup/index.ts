@@ -93,3 +93,36 @@ export {
 export { useSecureBackup, type SecureBackup, type SecureBackupMode } from "./useSecureBackup";
 export { SecureBackupFileInput } from "./SecureBackupFileInput";
 export { SecureBackupDialog, type SecureBackupDialogProps } from "./SecureBackupDialog";
+export {
+  AUTO_BACKUP_FORMAT,
+  dailyBackupName,
+  isImageRef,
+  type DailyBackupFile,
+  type ImageRef,
+} from "./dailyFile";
+export {
+  desktopBackupStore,
+  webBackupStore,
+  backupsToDrop,
+  pickBackupStore,
+  type BackupStore,
+  type BackupFileInfo,
+} from "./dailyStores";
+export { takeDailySnapshot } from "./dailySnapshot";
+export {
+  runDailyBackup,
+  backupFailureReason,
+  pruneBackupImages,
+  type AutoBackupError,
+  type DailyBackupResult,
+} from "./dailyRun";
+export {
+  readDailyBackup,
+  resolveImageRefs,
+  dailyBackupSize,
+  DAILY_IMAGE_BROKEN,
+} from "./dailyRead";
+export { autoBackupErrorText, dailyBackupLabel } from "./dailyLabels";
+export { useDailyBackup, AUTO_BACKUP_EVENT } from "./useDailyBackup";
+export { AutoBackupSettings, type AutoBackupSettingsProps } from "./AutoBackupSettings";
+export { AutoRestoreDialog } from "./AutoRestoreDialog";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ai/ai_commands.h"
+#include "backup/backup_commands.h"
 #include "flush/handshake.h"
 #include "main/command_args.h"
 #include "main/dispatch_command.h"
@@ -109,6 +110,44 @@ void run_fetch_shared_library(App& app, IncomingCommand& command) {
   }
 }
 
+void run_backup_save(App& app, IncomingCommand& command) {
+  command.responder.respond(backup::backup_save(app, std::move(command.body), command.headers));
+}
+
+void run_backup_list(App& app, IncomingCommand& command) {
+  command.responder.respond(backup::backup_list(app));
+}
+
+void run_backup_read(App& app, IncomingCommand& command) {
+  std::string name;
+  if (decode(command, "name", name)) {
+    command.responder.respond(backup::backup_read(app, name));
+  }
+}
+
+void run_backup_image_save(App& app, IncomingCommand& command) {
+  command.responder.respond(
+      backup::backup_image_save(app, std::move(command.body), command.headers));
+}
+
+void run_backup_image_list(App& app, IncomingCommand& command) {
+  command.responder.respond(backup::backup_image_list(app));
+}
+
+void run_backup_image_read(App& app, IncomingCommand& command) {
+  std::string name;
+  if (decode(command, "name", name)) {
+    command.responder.respond(backup::backup_image_read(app, name));
+  }
+}
+
+void run_backup_image_prune(App& app, IncomingCommand& command) {
+  std::vector<std::string> keep;
+  if (decode(command, "keep", keep)) {
+    command.responder.respond(backup::backup_image_prune(app, keep));
+  }
+}
+
 void run_ai_status(App& app, IncomingCommand& command) {
   command.responder.respond(ai::ai_status(app));
 }
@@ -164,6 +203,13 @@ const CommandTable& program_commands() {
       {"check_update", Runs::Task, run_check_update},
       {"open_update", Runs::Main, run_open_update},
       {"get_build_time", Runs::Main, run_get_build_time},
+      {"backup_save", Runs::Main, run_backup_save, backup::kBackupBodyLimit},
+      {"backup_list", Runs::Main, run_backup_list},
+      {"backup_read", Runs::Main, run_backup_read},
+      {"backup_image_save", Runs::Main, run_backup_image_save, backup::kImageBodyLimit},
+      {"backup_image_list", Runs::Main, run_backup_image_list},
+      {"backup_image_read", Runs::Main, run_backup_image_read},
+      {"backup_image_prune", Runs::Main, run_backup_image_prune},
       {"ai_status", Runs::Task, run_ai_status},
       {"ai_save", Runs::Task, run_ai_save},
       {"ai_clear", Runs::Task, run_ai_clear},

@@ -1,17 +1,12 @@
 #include "window_mode/state_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/atomic_file.h"
 
 namespace quillett::window_mode {
 
@@ -31,23 +26,6 @@ std::optional<double> number_field(const nlohmann::json& object, const char* key
   auto it = object.find(key);
   if (it == object.end() || !it->is_number()) return std::nullopt;
   return it->get<double>();
-}
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-std::mutex& write_mutex() {
-  static std::mutex mutex;
-  return mutex;
 }
 
 }  // namespace
@@ -94,15 +72,7 @@ std::optional<Point> read_mini_state(const std::filesystem::path& path) {
 }
 
 bool write_state_file(const std::filesystem::path& path, std::string_view text) {
-  std::lock_guard lock(write_mutex());
-  const std::string temp = path.string() + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return platform::write_file_atomic(path, text).empty();
 }
 
 }  // namespace quillett::window_mode

@@ -69,23 +69,19 @@ TEST(TakeNamedBody, ErrorsInOrder) {
             "name");
 }
 
+// Limits are parameters (the real constants are checked with the command
+// table), so no run allocates half a gigabyte.
 TEST(TakeNamedBody, ExactlyTheLimitPassesAndOneMoreDoesNot) {
-  auto ok = take(InvokeBody::from_bytes(Bytes(kBackupBodyLimit, 7)), std::string(kDaily));
-  EXPECT_EQ(ok.error, "");
-  EXPECT_EQ(ok.name, kDaily);
-  EXPECT_EQ(ok.bytes.size(), kBackupBodyLimit);
-  ok = {};
-  EXPECT_EQ(take(InvokeBody::from_bytes(Bytes(kBackupBodyLimit + 1)), std::string(kDaily)).error,
-            "too-large");
-  Headers headers{{"x-backup-name", kImage}};
-  EXPECT_EQ(take_named_body(InvokeBody::from_bytes(Bytes(kImageBodyLimit)), headers,
-                            kImageBodyLimit, is_image_file_name)
-                .error,
-            "");
-  EXPECT_EQ(take_named_body(InvokeBody::from_bytes(Bytes(kImageBodyLimit + 1)), headers,
-                            kImageBodyLimit, is_image_file_name)
-                .error,
-            "too-large");
+  for (NameRule rule : {is_auto_backup_name, is_image_file_name}) {
+    const std::string name = rule == is_auto_backup_name ? std::string(kDaily) : kImage;
+    Headers headers{{"x-backup-name", name}};
+    auto ok = take_named_body(InvokeBody::from_bytes(Bytes(64, 7)), headers, 64, rule);
+    EXPECT_EQ(ok.error, "");
+    EXPECT_EQ(ok.name, name);
+    EXPECT_EQ(ok.bytes.size(), 64u);
+    EXPECT_EQ(take_named_body(InvokeBody::from_bytes(Bytes(65)), headers, 64, rule).error,
+              "too-large");
+  }
 }
 
 }  // namespace

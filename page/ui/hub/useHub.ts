@@ -46,6 +46,7 @@ import {
   type Preferences,
   type Theme,
 } from "./preferences";
+import { useDailyBackup } from "../../backup";
 import { useBulkSelection } from "./useBulkSelection";
 import { useFolderOps } from "./useFolderOps";
 import { useReorderOps } from "./useReorderOps";
@@ -293,6 +294,7 @@ export function useHub(store: VaultStore) {
     return store.startPipeline();
   }, [status, store]);
   useTrashPurge(store, status === "loaded", data.items, preferences.trashRetentionDays);
+  useDailyBackup(status === "loaded" && startupError === "");
 
   useEffect(() => {
     const desktop = desktopBridge();

@@ -1,0 +1,97 @@
+#include "backup/backup_commands.h"
+
+#include <unistd.h>
+
+#include <set>
+#include <string_view>
+
+#include "backup/backup_files.h"
+#include "platform/atomic_file.h"
+
+namespace quillett::backup {
+
+namespace {
+
+using platform::Reply;
+using DirFn = platform::Result<std::filesystem::path> (*)(platform::App&);
+
+Reply save_named(platform::App& app, platform::InvokeBody&& body, const platform::Headers& headers,
+                 std::size_t limit, NameRule rule, DirFn dir_of, std::filesystem::path* saved_in) {
+  NamedBody named = take_named_body(std::move(body), headers, limit, rule);
+  if (!named.error.empty()) return Reply::of_error(named.error);
+  auto dir = dir_of(app);
+  if (!dir) return Reply::of_error(dir.error());
+  std::string_view bytes(reinterpret_cast<const char*>(named.bytes.data()), named.bytes.size());
+  if (auto error = platform::write_file_atomic(dir.value() / named.name, bytes); !error.empty()) {
+    return Reply::of_error(error);
+  }
+  *saved_in = dir.value();
+  return Reply::of_null();
+}
+
+Reply read_named(platform::App& app, const std::string& name, NameRule rule, DirFn dir_of) {
+  if (!rule(name)) return Reply::of_error("name");
+  auto dir = dir_of(app);
+  if (!dir) return Reply::of_error(dir.error());
+  auto bytes = read_whole_file(dir.value() / name);
+  if (!bytes) return Reply::of_error(bytes.error());
+  return Reply::of_bytes(std::move(bytes).value());
+}
+
+void remove_all(const std::filesystem::path& dir, const std::vector<std::string>& names) {
+  for (const auto& name : names) ::unlink((dir / name).c_str());
+}
+
+}  // namespace
+
+Reply backup_save(platform::App& app, platform::InvokeBody&& body, const platform::Headers& headers,
+                  std::size_t limit) {
+  std::filesystem::path dir;
+  Reply reply =
+      save_named(app, std::move(body), headers, limit, is_auto_backup_name, backups_dir, &dir);
+  if (reply.kind != Reply::Kind::Error) {
+    remove_all(dir, skip_newest(entry_names(dir, is_auto_backup_name), kKeptDailyBackups));
+  }
+  return reply;
+}
+
+Reply backup_list(platform::App& app) {
+  auto dir = backups_dir(app);
+  if (!dir) return Reply::of_error(dir.error());
+  return respond_file_list(list_named_files(dir.value(), is_auto_backup_name));
+}
+
+Reply backup_read(platform::App& app, const std::string& name) {
+  return read_named(app, name, is_auto_backup_name, backups_dir);
+}
+
+Reply backup_image_save(platform::App& app, platform::InvokeBody&& body,
+                        const platform::Headers& headers, std::size_t limit) {
+  std::filesystem::path dir;
+  return save_named(app, std::move(body), headers, limit, is_image_file_name, backup_images_dir,
+                    &dir);
+}
+
+Reply backup_image_list(platform::App& app) {
+  auto dir = backup_images_dir(app);
+  if (!dir) return Reply::of_error(dir.error());
+  std::vector<FileInfo> intact;
+  for (auto& file : list_named_files(dir.value(), is_image_file_name)) {
+    if (picture_file_matches_name(dir.value() / file.name)) intact.push_back(std::move(file));
+  }
+  return respond_file_list(intact);
+}
+
+Reply backup_image_read(platform::App& app, const std::string& name) {
+  return read_named(app, name, is_image_file_name, backup_images_dir);
+}
+
+Reply backup_image_prune(platform::App& app, const std::vector<std::string>& keep) {
+  auto dir = backup_images_dir(app);
+  if (!dir) return Reply::of_error(dir.error());
+  const std::set<std::string> kept(keep.begin(), keep.end());
+  remove_all(dir.value(), unkept_image_names(entry_names(dir.value(), is_image_file_name), kept));
+  return Reply::of_null();
+}
+
+}  // namespace quillett::backup

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backup/named_body.h"
+#include "platform/app.h"
+#include "platform/ipc.h"
+#include "platform/result.h"
+
+namespace quillett::backup {
+
+// How many daily files a save leaves in place.
+inline constexpr std::size_t kKeptDailyBackups = 7;
+
+struct FileInfo {
+  std::string name;
+  std::uint64_t size = 0;
+};
+
+// "backups" and "backups/images" in the data folder, created (0700, with
+// missing parents) on every call; a failure is the OS text.
+platform::Result<std::filesystem::path> backups_dir(platform::App& app);
+platform::Result<std::filesystem::path> backup_images_dir(platform::App& app);
+
+// Entry names of `dir` that pass `rule`, unreadable entries and a folder that
+// cannot be listed giving nothing.
+std::vector<std::string> entry_names(const std::filesystem::path& dir, NameRule rule);
+
+// The names after the `keep` greatest by byte order.
+std::vector<std::string> skip_newest(std::vector<std::string> names, std::size_t keep);
+
+// Picture file names not in `keep`.
+std::vector<std::string> unkept_image_names(const std::vector<std::string>& names,
+                                            const std::set<std::string>& keep);
+
+// Regular files of `dir` that pass `rule`, by name in descending byte order.
+std::vector<FileInfo> list_named_files(const std::filesystem::path& dir, NameRule rule);
+
+// [{"name", "size"}, ...] in the given order.
+platform::Reply respond_file_list(const std::vector<FileInfo>& files);
+
+// The whole file, or the OS text of the failed step.
+platform::Result<platform::Bytes> read_whole_file(const std::filesystem::path& path);
+
+// Whether the file's content hashes (SHA-256, lower-case hex + ".bin") to its
+// name. The answer is remembered per path with the file's inode, size and
+// modification time, so an unchanged file is hashed once per process (a save
+// replaces the file, so it is hashed again).
+bool picture_file_matches_name(const std::filesystem::path& path);
+
+}  // namespace quillett::backup
