@@ -22,6 +22,7 @@
 #include "platform/gtk/session_hooks.h"
 #include "shell/shell.h"
 #include "shell/summon.h"
+#include "tinify/compress_image.h"
 #include "update/updates.h"
 #include "window_mode/window_mode.h"
 
@@ -62,6 +63,7 @@ platform::AppBuilder assemble_app() {
   builder.states.manage(std::make_shared<net::GuardedNetwork>(
       net::GuardedNetwork{net::make_hop_client(), net::system_resolver()}));
   builder.states.manage(std::make_shared<ai::AiState>(net::make_default_http_client));
+  builder.states.manage(std::make_shared<tinify::TinifyState>(net::make_default_http_client));
 
   builder.command_handler = dispatch_command;
   builder.body_limit = command_body_limit;
