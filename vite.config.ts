@@ -7,6 +7,10 @@ export default defineConfig({
   root: "page",
   base: "/",
   plugins: [react()],
+  // The default compression-service keys, comma-separated; none unless the build is given them.
+  define: {
+    __QUILLETT_COMPRESSION_KEYS__: JSON.stringify(process.env.QUILLETT_COMPRESSION_KEYS ?? ""),
+  },
   build: {
     outDir: "../page-dist",
     emptyOutDir: true,

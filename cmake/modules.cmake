@@ -21,6 +21,9 @@ target_include_directories(quillett_generated PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(quillett_generated PUBLIC nlohmann_json::nlohmann_json)
 
 add_library(quillett_core STATIC ${CORE_SOURCES})
+set(QUILLETT_COMPRESSION_HOST "api.tinify.com" CACHE STRING "Host of the picture compression service")
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/tinify/compress_image.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS QUILLETT_COMPRESSION_HOST="${QUILLETT_COMPRESSION_HOST}")
 target_include_directories(quillett_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(quillett_core PUBLIC nlohmann_json::nlohmann_json Threads::Threads
   PkgConfig::BROTLI PkgConfig::IDN2 quillett_generated)

@@ -2,7 +2,8 @@
 import { batchMessage, titleForFile } from "./gallery";
 import { displayedError } from "./messages";
 import { checkImageFile } from "./pictures";
-import { formatBytes, prepareForStore } from "./storeOutcome";
+import { compressForStore } from "./compression";
+import { formatBytes } from "./storeOutcome";
 
 export const SAVE_FAILED = "图片保存失败，请重试";
 
@@ -37,7 +38,7 @@ export async function addPictureFiles(
       continue;
     }
     try {
-      const outcome = await prepareForStore(file);
+      const outcome = await compressForStore(file);
       await library.addImage(outcome.blob, titleForFile(file.name, pasted, new Date()), folder);
       result.added += 1;
       result.savedBytes += outcome.saved;

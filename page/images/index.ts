@@ -46,3 +46,15 @@ export {
 } from "./gallery";
 export { ImageSectionHead } from "./ImageSectionHead";
 export { miniGalleryStrips } from "./miniStrips";
+export {
+  compressForStore,
+  builtinCompressionKeys,
+  compressionMessages,
+  type CompressOutcome,
+  type CompressReply,
+  type CompressDeps,
+} from "./compression";
+export { userCompressionKey, writeCompressionKey } from "./compressionKey";
+export { monthlyCompressions, monthKey, MONTHLY_COMPRESSIONS } from "./compressionUsage";
+export { formatBytes } from "./storeOutcome";
+export { CompressionSettings } from "./CompressionSettings";

@@ -1,15 +1,10 @@
-// What is stored for an added picture. The page stores the picture as given; a step that
-// shrinks pictures before they are stored replaces `prepareForStore`.
+// What is stored for an added picture (see compressForStore), and the sizes its notices show.
 
 export interface StoreOutcome {
   blob: Blob;
   saved: number;
   failed: boolean;
   notice: string;
-}
-
-export async function prepareForStore(picture: Blob): Promise<StoreOutcome> {
-  return { blob: picture, saved: 0, failed: false, notice: "" };
 }
 
 export function formatBytes(bytes: number): string {

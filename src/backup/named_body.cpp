@@ -32,15 +32,6 @@ bool is_image_file_name(std::string_view name) {
   return true;
 }
 
-std::string header_text(const platform::Headers& headers, std::string_view name) {
-  auto it = headers.find(std::string(name));
-  if (it == headers.end()) return {};
-  for (unsigned char c : it->second) {
-    if (c != 0x09 && (c < 0x20 || c > 0x7E)) return {};
-  }
-  return it->second;
-}
-
 NamedBody take_named_body(platform::InvokeBody&& body, const platform::Headers& headers,
                           std::size_t limit, NameRule rule) {
   NamedBody result;

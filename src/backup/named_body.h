@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/header_text.h"
 #include "platform/ipc.h"
 
 namespace quillett::backup {
@@ -17,9 +18,7 @@ bool is_auto_backup_name(std::string_view name);
 // 64 lower-case hexadecimal digits followed by ".bin".
 bool is_image_file_name(std::string_view name);
 
-// A header value counts only when every byte is a TAB or printable ASCII;
-// a missing header or any other byte gives the empty text.
-std::string header_text(const platform::Headers& headers, std::string_view name);
+using platform::header_text;
 
 struct NamedBody {
   std::string error;  // empty on success, else "input", "too-large" or "name"

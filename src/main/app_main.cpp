@@ -22,6 +22,7 @@
 #include "platform/gtk/session_hooks.h"
 #include "shell/shell.h"
 #include "shell/summon.h"
+#include "tinify/compress_image.h"
 #include "update/update_check.h"
 #include "update/updates.h"
 #include "window_mode/window_mode.h"
@@ -65,6 +66,7 @@ platform::AppBuilder assemble_app() {
   builder.states.manage(std::make_shared<ai::AiState>(net::make_default_http_client));
   builder.states.manage(std::make_shared<update::UpdateNetwork>(
       update::UpdateNetwork{net::process_environment(), net::make_default_http_client}));
+  builder.states.manage(std::make_shared<tinify::TinifyState>(net::make_default_http_client));
 
   builder.command_handler = dispatch_command;
   builder.body_limit = command_body_limit;

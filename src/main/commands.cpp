@@ -11,6 +11,7 @@
 #include "shared_library/shared_library_command.h"
 #include "shell/shell_commands.h"
 #include "site_icon/site_icon_command.h"
+#include "tinify/compress_image.h"
 #include "update/update_commands.h"
 #include "window_mode/mode_commands.h"
 
@@ -148,6 +149,10 @@ void run_backup_image_prune(App& app, IncomingCommand& command) {
   }
 }
 
+void run_compress_image(App& app, IncomingCommand& command) {
+  command.responder.respond(tinify::compress_image(app, command.body, command.headers));
+}
+
 void run_ai_status(App& app, IncomingCommand& command) {
   command.responder.respond(ai::ai_status(app));
 }
@@ -214,6 +219,7 @@ const CommandTable& program_commands() {
       {"ai_save", Runs::Task, run_ai_save},
       {"ai_clear", Runs::Task, run_ai_clear},
       {"ai_request", Runs::Task, run_ai_request},
+      {"compress_image", Runs::Task, run_compress_image, tinify::kMaxPictureBytes},
   };
   static const CommandTable table(entries);
   return table;

@@ -73,8 +73,15 @@ struct HttpClientOptions {
   std::chrono::milliseconds timeout{30000};
   std::size_t max_body_bytes = 16u * 1024 * 1024;
   int max_redirects = 10;
+  // Off: a redirect comes back as the response itself.
+  bool follow_redirects = true;
   // Where the proxies come from; empty: every connection is direct.
   Environment environment;
+  // Trust only this CA bundle; empty: the system's.
+  std::string ca_file;
+  // libcurl connect-to entries "host:port:to-host:to-port" (tests reach their
+  // loopback server under a public name with them).
+  std::vector<std::string> connect_to;
 };
 
 // One client per call: it keeps no connections or cookies between sends.

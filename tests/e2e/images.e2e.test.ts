@@ -73,9 +73,10 @@ function stubDesktop() {
   });
 }
 
-async function openGallery(stub = true): Promise<OpenedPage> {
+async function openGallery(stub = true, extraScript = ""): Promise<OpenedPage> {
   const scripts = [{ content: `(${seedScript.toString()})(${JSON.stringify(seed)});` }];
   if (stub) scripts.push({ content: `(${stubDesktop.toString()})();` });
+  if (extraScript !== "") scripts.push({ content: extraScript });
   const opened = await e2e.openApp({ reducedMotion: "reduce", initScript: scripts });
   const { page } = opened;
   await page.locator(".app-shell").waitFor();
@@ -456,5 +457,49 @@ describe("trash, selection and folders", () => {
     const records = await thumbRecords(page);
     expect(records.map(({ width, height }) => [width, height])).toEqual([[320, 160]]);
     expect(records[0]!.type).toBe("image/webp");
+  });
+});
+
+/**
+ * A compression command on the stub bridge: PNGs shrink to the given bytes, JPEGs fail with
+ * `network`, WebPs come back as they were. An own key of the earlier plain form is stored.
+ */
+function stubCompression(smaller: number[]) {
+  localStorage.setItem("quillet.tinify.key.v1", "own-key");
+  const desktop = (window as unknown as { quilletDesktop: Record<string, unknown> }).quilletDesktop;
+  const keys: string[] = [];
+  Object.assign(window, { __compressKeys: keys });
+  desktop.compressImage = async (bytes: Uint8Array, key: string) => {
+    keys.push(key);
+    if (bytes[0] === 0x89) return { ok: true, bytes: new Uint8Array(smaller) };
+    if (bytes[0] === 0xff) return { ok: false, reason: "network" };
+    return { ok: true, bytes };
+  };
+}
+
+describe("compression of added pictures", () => {
+  it("reports one shrunk picture, then a batch with savings and a failed compression", async () => {
+    const { readFile } = await import("node:fs/promises");
+    const small = await readFile(new URL("../fixtures/picture-64x48.png", import.meta.url));
+    const script = `(${stubCompression.toString()})(${JSON.stringify(Array.from(small))});`;
+    const { page, errors } = await openGallery(true, script);
+
+    await pick(page, [await picture(page, "one.png", { width: 64, height: 48, padTo: 5000 })]);
+    await eventually(() => toastText(page)).toBe("图片已加密保存（已压缩 5 KB → 142 B）");
+
+    await pick(page, [
+      await picture(page, "two.png", { width: 64, height: 48, padTo: 5000 }),
+      await picture(page, "three.jpg", { width: 40, height: 30, type: "image/jpeg" }),
+      await picture(page, "four.webp", { width: 40, height: 30, type: "image/webp" }),
+    ]);
+    await eventually(() => toastText(page)).toBe(
+      "已添加 3 张图片，压缩省了 5 KB，有 1 张压缩没成功，已保存原图",
+    );
+    expect(await tiles(page).count()).toBe(4);
+    const keys = await page.evaluate(
+      () => (window as unknown as { __compressKeys: string[] }).__compressKeys,
+    );
+    expect(keys).toEqual(["own-key", "own-key", "own-key", "own-key"]);
+    expect(errors).toEqual([]);
   });
 });

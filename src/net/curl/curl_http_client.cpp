@@ -176,7 +176,8 @@ class CurlHttpClient : public HttpClient {
       const auto location =
           std::find_if(response.headers.begin(), response.headers.end(),
                        [](const HttpHeader& header) { return header.name == "location"; });
-      if (!is_redirect_status(response.status) || location == response.headers.end()) {
+      if (!options_.follow_redirects || !is_redirect_status(response.status) ||
+          location == response.headers.end()) {
         return response;
       }
       if (hop >= options_.max_redirects)
@@ -211,6 +212,12 @@ class CurlHttpClient : public HttpClient {
     const bool post = request.method == "POST";
     if (post && !has_header(request, "content-type")) add("Content-Type:");
     std::unique_ptr<curl_slist, SlistDeleter> headers(raw_headers);
+    curl_slist* raw_connect_to = nullptr;
+    for (const std::string& entry : options_.connect_to) {
+      if (curl_slist* grown = curl_slist_append(raw_connect_to, entry.c_str()))
+        raw_connect_to = grown;
+    }
+    std::unique_ptr<curl_slist, SlistDeleter> connect_to(raw_connect_to);
 
     const std::string proxy = proxy_for(options_.environment, url.scheme, url.host);
     curl_easy_setopt(handle, CURLOPT_CURLU, url.handle.get());
@@ -223,6 +230,9 @@ class CurlHttpClient : public HttpClient {
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(options_.max_body_bytes));
+    if (connect_to) curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connect_to.get());
+    if (!options_.ca_file.empty())
+      curl_easy_setopt(handle, CURLOPT_CAINFO, options_.ca_file.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);

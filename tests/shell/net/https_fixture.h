@@ -1,7 +1,7 @@
 #pragma once
 
 // A loopback HTTPS server for network tests: a test CA and a certificate for
-// shop.example, *.shop.example, other.example, localhost and 127.0.0.1 made
+// shop.example, *.shop.example, other.example, tinify.test, localhost and 127.0.0.1 made
 // with the openssl CLI, and a Node https server on 127.0.0.1 that answers the
 // routes a test sets. Guarded clients reach it through a connect hook that
 // rewrites approved public-looking addresses to the server and refuses the
@@ -42,10 +42,11 @@ class LoopbackHttpsServer {
   // Makes the certificates and starts the server; fails the test on error.
   LoopbackHttpsServer() {
     const auto& dir = folder_.path();
-    std::ofstream(dir / "ext.cnf") << "subjectAltName=DNS:shop.example,DNS:*.shop.example,"
-                                      "DNS:other.example,DNS:localhost,IP:127.0.0.1\n"
-                                      "basicConstraints=CA:FALSE\n"
-                                      "extendedKeyUsage=serverAuth\n";
+    std::ofstream(dir / "ext.cnf")
+        << "subjectAltName=DNS:shop.example,DNS:*.shop.example,"
+           "DNS:other.example,DNS:tinify.test,DNS:localhost,IP:127.0.0.1\n"
+           "basicConstraints=CA:FALSE\n"
+           "extendedKeyUsage=serverAuth\n";
     const std::string d = dir.string();
     const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
     const std::string commands[] = {
