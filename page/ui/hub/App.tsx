@@ -9,6 +9,7 @@ import { DeleteConfirmDialog } from "./DeleteConfirmDialog";
 import { HubList } from "./HubList";
 import { HubEditor } from "./HubEditor";
 import { HubMiniList } from "./HubMiniList";
+import { HubSettings } from "./HubSettings";
 import { useClickAway } from "./useClickAway";
 import { useHub } from "./useHub";
 
@@ -59,6 +60,7 @@ export function App({ store }: { store?: VaultStore }) {
           confirm={hub.confirmPermanentDelete}
         />
       )}
+      {hub.settingsOpen && <HubSettings hub={hub} />}
       <ToastHost hub={hub} />
     </main>
   );

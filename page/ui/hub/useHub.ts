@@ -14,7 +14,7 @@ import { autoFolderColors, neutralFolderColor } from "../../vault/colors";
 import { colorEntries } from "../../vault/folders";
 import { arrayMove, moveAvailability } from "../../vault/ordering";
 import { countByFolder } from "../../vault/search";
-import { KEY_ACCOUNT_LOCK, KEY_THEME } from "../../vault/storageKeys";
+import { KEY_ACCOUNT_LOCK } from "../../vault/storageKeys";
 import { moveItems } from "../../vault/trash";
 import type { ItemKind, VaultData, VaultItem, ViewId } from "../../vault/types";
 import { kindOf } from "../../vault/types";
@@ -40,15 +40,8 @@ import {
   hubToastMs,
   movedText,
 } from "./messages";
-import {
-  applyThemeAttribute,
-  readOpenCard,
-  readPreferences,
-  writeOpenCard,
-  writePreference,
-  type Preferences,
-  type Theme,
-} from "./preferences";
+import { readOpenCard, writeOpenCard } from "./preferences";
+import { useSettings } from "../settings";
 import { useFolderOps } from "./useFolderOps";
 import { useHomeShortcuts } from "./useHomeShortcuts";
 import { useToast } from "./useToast";
@@ -116,7 +109,6 @@ export function useHub(store: VaultStore) {
   const [fillState, setFillState] = useState<FillState | undefined>(undefined);
   const [placeholderFocused, setPlaceholderFocused] = useState(false);
   const [windowMode, setWindowModeState] = useState<QuilletWindowMode>("full");
-  const [preferences, setPreferences] = useState<Preferences>(readPreferences);
   const [accountLocked] = useState(hasAccountLock);
   const [version, setVersion] = useState("");
   const [buildTime, setBuildTime] = useState("");
@@ -159,6 +151,8 @@ export function useHub(store: VaultStore) {
     setView,
   });
   const { newFolder, setNewFolder, rename, setRename, setFolderMenu, setDeletePending } = folderOps;
+  const settings = useSettings({ store, notify, runFolderOp: folderOps.runFolderOp, setView });
+  const { preferences } = settings;
 
   // Derived values --------------------------------------------------------------------------
   const imageView = false;
@@ -210,7 +204,7 @@ export function useHub(store: VaultStore) {
   const dialogFlags = {
     sheetImportOpen: false,
     deleteConfirmOpen: deleteRequest !== null,
-    settingsOpen: false,
+    settingsOpen: settings.settingsOpen,
     backupDialogOpen: false,
   };
   const shellInert = dialogKeepsShellInert(dialogFlags);
@@ -297,23 +291,10 @@ export function useHub(store: VaultStore) {
     const desktop = desktopBridge();
     desktop?.getVersion?.().then(setVersion, () => {});
     desktop?.getBuildTime?.().then(setBuildTime, () => {});
-    const prefs = readPreferences();
-    desktop?.setMiniHidePolicy?.(prefs.miniHidePolicy);
-    desktop?.setCloseBehavior?.(prefs.closeBehavior);
     const unsubscribe = desktop?.onWindowMode?.((mode) => {
       setWindowModeState(mode === "mini" ? "mini" : "full");
     });
     return () => unsubscribe?.();
-  }, []);
-
-  useEffect(() => {
-    applyThemeAttribute(preferences.theme, document.documentElement);
-    desktopBridge()?.setTheme?.(preferences.theme);
-  }, [preferences.theme]);
-
-  const setTheme = useCallback((theme: Theme) => {
-    writePreference(KEY_THEME, theme);
-    setPreferences((current) => ({ ...current, theme }));
   }, []);
 
   // Timers end with the page.
@@ -862,12 +843,12 @@ export function useHub(store: VaultStore) {
     pinnedValues,
     valuesCollapsed,
     windowMode,
-    preferences,
     version,
     buildTime,
     toast,
     toastTone,
     bridgePresent: bridge !== undefined,
+    accountLocked,
     // derived
     accountPage,
     accountPageLocked,
@@ -937,7 +918,7 @@ export function useHub(store: VaultStore) {
     dropFolder,
     showItem,
     handleListKeys,
-    setTheme,
+    ...settings,
     focusSearch,
     later,
     setCursor,

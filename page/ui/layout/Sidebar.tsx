@@ -179,6 +179,12 @@ export function Sidebar({ hub }: { hub: Hub }) {
           {...(trashCount > 0 ? { count: trashCount } : {})}
           onSelect={() => select("trash")}
         />
+        <NavItem
+          active={hub.settingsOpen}
+          icon="settings"
+          label="设置"
+          onSelect={hub.openSettings}
+        />
       </div>
     </nav>
   );
