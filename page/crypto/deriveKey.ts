@@ -5,7 +5,11 @@ import { toHex, utf8 } from "./base64";
 const CACHE_LIMIT = 16;
 const cache = new Map<string, Promise<CryptoKey>>();
 
-async function derive(
+/**
+ * Derives without the cache: for keys that must not stay in memory past their
+ * use, such as a backup file's password key.
+ */
+export async function deriveAesGcmKey(
   secret: string,
   salt: Uint8Array<ArrayBuffer>,
   iterations: number,
@@ -35,7 +39,7 @@ export function deriveKey(
     return hit;
   }
   // Copy the salt: the caller may reuse its buffer while the derivation runs.
-  const pending = derive(secret, salt.slice(), iterations);
+  const pending = deriveAesGcmKey(secret, salt.slice(), iterations);
   cache.set(cacheKey, pending);
   pending.catch(() => {
     if (cache.get(cacheKey) === pending) cache.delete(cacheKey);

@@ -4,3 +4,12 @@
 export const PBKDF2_ITERATIONS = 310000;
 export const SALT_BYTES = 16;
 export const IV_BYTES = 12;
+
+/**
+ * Highest iteration count a file brought in from outside may ask for, so a
+ * damaged or hostile file cannot keep the page deriving for minutes.
+ */
+export const MAX_FILE_ITERATIONS = 5_000_000;
+
+/** PBKDF2 iteration count of a sealed full backup file. */
+export const FULL_BACKUP_ITERATIONS = 600_000;

@@ -1,0 +1,62 @@
+export {
+  BackupError,
+  backupErrorText,
+  UNBACKABLE_VALUE,
+  WRONG_SNAPSHOT,
+  NOT_QUILLET_BACKUP,
+  NOT_FULL_BACKUP,
+  FULL_BACKUP_TOO_NEW,
+  FULL_BACKUP_DAMAGED,
+  WRONG_PASSWORD,
+  SAFETY_COPY_FAILED,
+  RESTORE_ROLLED_BACK,
+  RESTORE_BROKEN,
+  TRANSACTION_ABORTED,
+} from "./errors";
+export {
+  BackupDialogFrame,
+  BACKUP_BACKDROP_CLASS,
+  type BackupDialogFrameProps,
+} from "./dialogFrame";
+export { downloadFile } from "./download";
+export { utcDateStamp } from "./stamp";
+export { deriveAesGcmKey } from "../crypto/deriveKey";
+export { MAX_FILE_ITERATIONS } from "../crypto/params";
+export { encodeBinary, decodeBinary, type EncodedBytes } from "./binary";
+export { NEVER_EXPORTED_KEYS, NOT_COLLECTED_KEYS, KEPT_BY_RESTORE_KEYS } from "./keySets";
+export {
+  checkSnapshot,
+  snapshotCounts,
+  snapshotImageCount,
+  IMAGES_DB,
+  THUMBS_DB,
+  PICTURE_DATABASES,
+  type DataSnapshot,
+  type DatabaseRecords,
+  type PictureDatabase,
+} from "./snapshot";
+export { collectSettings, type SnapshotDestination } from "./collectSettings";
+export { writeCompressionKey } from "./compressionKey";
+export { takeSnapshot, applySnapshot } from "./takeSnapshot";
+export { listDatabases, currentImageCount } from "./pictureDatabases";
+export {
+  putSafetyCopy,
+  hasSafetyCopy,
+  SAFETY_COPY_DB,
+  SAFETY_COPY_STORE,
+  type SafetyCopy,
+} from "./safetyCopy";
+export { restoreSnapshot, restoreSafetyCopy } from "./restore";
+export { parseBackupPayload } from "./payload";
+export {
+  FULL_BACKUP_FORMAT,
+  FULL_BACKUP_VERSION,
+  FULL_BACKUP_TYPE,
+  deriveBackupKey,
+  sealFullBackup,
+  fullBackupParts,
+  parseFullBackup,
+  openFullBackup,
+  fullBackupFileName,
+  type FullBackupFile,
+} from "./fullBackupFile";
