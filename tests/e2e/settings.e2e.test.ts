@@ -325,6 +325,34 @@ describe("settings dialog in the app", () => {
   });
 });
 
+describe("test content", () => {
+  it("puts the samples in once, previews the clear and takes them out", async () => {
+    const page = await openSettings();
+    await tab(page, "数据").click();
+    const importRow = rowOf(page, "导入测试内容");
+    await importRow.getByRole("button", { name: "导入" }).click();
+    await expect.poll(() => toastText(page)).toBe("已放入测试内容：话术 34 条");
+    await importRow.getByRole("button", { name: "导入" }).click();
+    await expect.poll(() => toastText(page)).toBe("测试内容都在，没有缺的");
+
+    const clearRow = rowOf(page, "清除测试内容");
+    await clearRow.getByRole("button", { name: "清除…" }).click();
+    await expect(clearRow.locator(".settings-preview").innerText()).resolves.toBe(
+      "将清除：话术 34 条",
+    );
+    await clearRow.getByRole("button", { name: "取消" }).click();
+    expect(await clearRow.locator(".settings-preview").count()).toBe(0);
+    await clearRow.getByRole("button", { name: "清除…" }).click();
+    await clearRow.getByRole("button", { name: "确认清除" }).click();
+    await expect.poll(() => toastText(page)).toBe("已清除 34 条测试内容");
+    await clearRow.getByRole("button", { name: "清除…" }).click();
+    await expect(clearRow.locator(".settings-preview").innerText()).resolves.toBe(
+      "现在没有可清除的测试内容",
+    );
+    expect(await clearRow.getByRole("button", { name: "确认清除" }).count()).toBe(0);
+  });
+});
+
 describe("folder manager", () => {
   const folderRow = (page: Page, name: string) =>
     page.locator(".settings-folder").filter({

@@ -5,7 +5,9 @@ import { SettingsDialog, type SettingsSlots } from "../settings";
 import type { Hub } from "./useHub";
 
 export function HubSettings({ hub }: { hub: Hub }) {
-  const slots: SettingsSlots = {};
+  const slots: SettingsSlots = {
+    samples: hub.samples,
+  };
   const items = hub.data.items;
   const trashedCount = items.filter(isTrashed).length;
   const close = hub.closeSettings;

@@ -73,7 +73,7 @@ describe("phrase folders in the folder manager", () => {
       [item("a", "询盘接待"), item("b", "询盘接待", 5), item("c", "Mine")],
       { secret: [], snippet: ["Mine"] },
       1,
-      { snippet: { Mine: "#62c483" } },
+      { secret: {}, snippet: { Mine: "#62c483" } },
     );
     const group = snippetFolderGroup(data);
     const mine = group.folders.find((folder) => folder.name === "Mine");

@@ -24,6 +24,13 @@ import {
 } from "../../vault/folders";
 import { arrayMove, arrayMoveByStep } from "../../vault/ordering";
 import type { RefreshRequest } from "../../vault/refreshVault";
+import {
+  applySampleImport,
+  findClearableSamples,
+  planSampleImport,
+  sampleMessages,
+  samplePreviewText,
+} from "../../vault/samples";
 import { countByFolder } from "../../vault/search";
 import {
   KEY_CLOSE_BEHAVIOR,
@@ -33,6 +40,7 @@ import {
   KEY_TRASH_RETENTION_DAYS,
 } from "../../vault/storageKeys";
 import type { VaultData, ViewId } from "../../vault/types";
+import { trashItems } from "../../vault/trash";
 import { folderView, itemsOfKind } from "../../vault/views";
 import type { VaultStore } from "../../vault/vaultStore";
 import {
@@ -46,7 +54,7 @@ import {
   type Theme,
 } from "../hub/preferences";
 import type { ToastTone } from "../hub/toast";
-import type { FolderGroup, FolderGroupBinding, FolderGroupOps } from "./types";
+import type { FolderGroup, FolderGroupBinding, FolderGroupOps, SettingsSlots } from "./types";
 
 export type FolderOpRunner = (
   op: (data: VaultData) => FolderChange,
@@ -213,6 +221,65 @@ export function useSettings({ store, notify, runFolderOp, setView }: SettingsDep
     };
   }, [runFolderOp, setView]);
 
+  /** The test-content rows' handlers; they never touch the account samples. */
+  const samples = useMemo((): NonNullable<SettingsSlots["samples"]> => {
+    const preview = () => {
+      const clearable = findClearableSamples(store.currentVault().items);
+      const count = clearable.ids.length;
+      return { count, text: samplePreviewText({ count, keptEdited: clearable.keptEdited }) };
+    };
+    const importSamples = async () => {
+      let changed = 0;
+      try {
+        const planned = planSampleImport(store.currentVault().items, Date.now());
+        if (planned.add.length + planned.revive.length === 0) {
+          notify(sampleMessages.nothingMissing);
+          return;
+        }
+        await store.commitVault((current) => {
+          const plan = planSampleImport(current.items, Date.now());
+          changed = plan.add.length + plan.revive.length;
+          const present = new Set(current.folders.snippet);
+          return {
+            ...current,
+            items: applySampleImport(current.items, plan),
+            folders: {
+              ...current.folders,
+              snippet: [
+                ...current.folders.snippet,
+                ...plan.folders.filter((name) => !present.has(name)),
+              ],
+            },
+          };
+        });
+      } catch {
+        notify(sampleMessages.importFailed, "error");
+        return;
+      }
+      notify(changed === 0 ? sampleMessages.nothingMissing : sampleMessages.imported(changed));
+    };
+    const clearSamples = async () => {
+      let cleared = 0;
+      let kept = 0;
+      try {
+        const found = findClearableSamples(store.currentVault().items);
+        if (found.ids.length > 0) {
+          await store.commitVault((current) => {
+            const now = findClearableSamples(current.items);
+            cleared = now.ids.length;
+            kept = now.keptEdited;
+            return { ...current, items: trashItems(current.items, now.ids, Date.now()) };
+          });
+        }
+      } catch {
+        notify(sampleMessages.clearFailed, "error");
+        return;
+      }
+      notify(cleared === 0 ? sampleMessages.nothingToClear : sampleMessages.cleared(cleared, kept));
+    };
+    return { preview, import: importSamples, clear: clearSamples };
+  }, [store, notify]);
+
   const snippetFolders = useCallback(
     (data: VaultData): FolderGroupBinding => ({
       group: snippetFolderGroup(data),
@@ -236,6 +303,7 @@ export function useSettings({ store, notify, runFolderOp, setView }: SettingsDep
     reloadVault,
     openDataFolder,
     snippetFolders,
+    samples,
   };
 }
 
