@@ -86,13 +86,3 @@ export function samplePreviewText(preview: { count: number; keptEdited: number }
     (keptEdited > 0 ? "；你改过的 " + keptEdited + " 条会保留" : "")
   );
 }
-
-export const sampleMessages = {
-  nothingMissing: "测试内容都在，没有缺的",
-  importFailed: "导入失败，数据没有改动",
-  nothingToClear: "没有可清除的测试内容",
-  clearFailed: "清除失败，数据没有改动",
-  imported: (count: number) => "已放入测试内容：话术 " + count + " 条",
-  cleared: (count: number, kept: number) =>
-    "已清除 " + count + " 条测试内容" + (kept > 0 ? "，" + kept + " 条你改过的已保留" : ""),
-} as const;

@@ -105,7 +105,7 @@ function SampleRows({
           <button
             type="button"
             className="btn secondary"
-            onClick={() => setPreview(samples.preview())}
+            onClick={() => void samples.preview().then(setPreview, () => {})}
           >
             清除…
           </button>

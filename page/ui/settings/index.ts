@@ -1,8 +1,8 @@
 /**
  * The settings dialog and the hub's settings state.
  *
- * SettingsDialog (props: SettingsDialogProps in ./types): the hub renders it while
- * `settingsOpen`; other features plug their blocks in through `slots` (SettingsSlots, one
+ * SettingsDialog (props: SettingsDialogProps in ./types; loads with its first opening): the hub
+ * renders it while `settingsOpen`; other features plug their blocks in through `slots` (SettingsSlots, one
  * optional field per feature, documented there). Content of a slot renders its rows with
  * SettingsRow / SettingsNote so the settings search finds them; a part that handles Escape itself
  * spreads `ownEscapeProps`; a dialog over the settings puts BACKUP_BACKDROP_CLASS on its backdrop.
@@ -11,7 +11,7 @@
  * the last snippet-export time (`setLastBackupAt` after an export), reload, data folder, and
  * `snippetFolders(data)` for the folder manager.
  */
-export { SettingsDialog } from "./SettingsDialog";
+export { SettingsDialog } from "./LazySettingsDialog";
 export {
   SettingsRow,
   SettingsNote,
@@ -20,9 +20,6 @@ export {
   BACKUP_BACKDROP_CLASS,
   type SettingsRowProps,
 } from "./SettingsRow";
-export { FolderManager, type FolderManagerProps } from "./FolderManager";
-export { CollapsibleSection, type CollapsibleSectionProps } from "./CollapsibleSection";
-export { UsagePanel, type UsagePanelProps } from "./UsagePanel";
 export { useSettings, snippetFolderGroup, type SettingsState } from "./useSettings";
 export type {
   FolderEntry,

@@ -103,7 +103,7 @@ export interface SettingsSlots {
   };
   /** The built-in test content rows. */
   samples?: {
-    preview: () => SamplePreview;
+    preview: () => Promise<SamplePreview>;
     import: () => Promise<void>;
     clear: () => Promise<void>;
   };

@@ -24,13 +24,6 @@ import {
 } from "../../vault/folders";
 import { arrayMove, arrayMoveByStep } from "../../vault/ordering";
 import type { RefreshRequest } from "../../vault/refreshVault";
-import {
-  applySampleImport,
-  findClearableSamples,
-  planSampleImport,
-  sampleMessages,
-  samplePreviewText,
-} from "../../vault/samples";
 import { countByFolder } from "../../vault/search";
 import {
   KEY_CLOSE_BEHAVIOR,
@@ -69,6 +62,16 @@ export interface SettingsDependencies {
 }
 
 const ORDER_SAVED = "目录顺序已更新";
+
+const sampleMessages = {
+  nothingMissing: "测试内容都在，没有缺的",
+  importFailed: "导入失败，数据没有改动",
+  nothingToClear: "没有可清除的测试内容",
+  clearFailed: "清除失败，数据没有改动",
+  imported: (count: number) => "已放入测试内容：话术 " + count + " 条",
+  cleared: (count: number, kept: number) =>
+    "已清除 " + count + " 条测试内容" + (kept > 0 ? "，" + kept + " 条你改过的已保留" : ""),
+} as const;
 const DATA_FOLDER_FAILED = "无法打开数据文件夹";
 
 /** The phrase folders as the folder manager shows them. */
@@ -223,7 +226,10 @@ export function useSettings({ store, notify, runFolderOp, setView }: SettingsDep
 
   /** The test-content rows' handlers; they never touch the account samples. */
   const samples = useMemo((): NonNullable<SettingsSlots["samples"]> => {
-    const preview = () => {
+    // The sample rows load with their first use.
+    const load = () => import("../../vault/samples");
+    const preview = async () => {
+      const { findClearableSamples, samplePreviewText } = await load();
       const clearable = findClearableSamples(store.currentVault().items);
       const count = clearable.ids.length;
       return { count, text: samplePreviewText({ count, keptEdited: clearable.keptEdited }) };
@@ -231,6 +237,7 @@ export function useSettings({ store, notify, runFolderOp, setView }: SettingsDep
     const importSamples = async () => {
       let changed = 0;
       try {
+        const { applySampleImport, planSampleImport } = await load();
         const planned = planSampleImport(store.currentVault().items, Date.now());
         if (planned.add.length + planned.revive.length === 0) {
           notify(sampleMessages.nothingMissing);
@@ -262,6 +269,7 @@ export function useSettings({ store, notify, runFolderOp, setView }: SettingsDep
       let cleared = 0;
       let kept = 0;
       try {
+        const { findClearableSamples } = await load();
         const found = findClearableSamples(store.currentVault().items);
         if (found.ids.length > 0) {
           await store.commitVault((current) => {
