@@ -51,10 +51,19 @@ export async function sealFullBackup(
   snapshot: DataSnapshot,
   password: string,
 ): Promise<FullBackupFile> {
-  const iterations = FULL_BACKUP_ITERATIONS;
   const salt = randomBytes(SALT_BYTES);
+  const key = await deriveBackupKey(password, salt, FULL_BACKUP_ITERATIONS);
+  return sealWithKey(snapshot, key, salt);
+}
+
+/** The sealing step alone, for a key already derived from the password with `salt`. */
+export async function sealWithKey(
+  snapshot: DataSnapshot,
+  key: CryptoKey,
+  salt: Uint8Array<ArrayBuffer>,
+): Promise<FullBackupFile> {
+  const iterations = FULL_BACKUP_ITERATIONS;
   const iv = randomBytes(IV_BYTES);
-  const key = await deriveBackupKey(password, salt, iterations);
   const sealed = await crypto.subtle.encrypt(
     { name: "AES-GCM", iv, additionalData: additionalData(FULL_BACKUP_VERSION), tagLength: 128 },
     key,

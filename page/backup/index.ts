@@ -60,3 +60,8 @@ export {
   fullBackupFileName,
   type FullBackupFile,
 } from "./fullBackupFile";
+export {
+  FullBackupDialog,
+  type FullBackupDialogProps,
+  type FullBackupMode,
+} from "./FullBackupDialog";

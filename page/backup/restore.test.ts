@@ -27,7 +27,7 @@ import { RESTORE_BROKEN, RESTORE_ROLLED_BACK, WRONG_PASSWORD } from "./errors";
 import { openFullBackup, parseFullBackup, fullBackupParts, sealFullBackup } from "./fullBackupFile";
 import { inTransaction, openDatabase } from "./idb";
 import { restoreSafetyCopy, restoreSnapshot } from "./restore";
-import { hasSafetyCopy, SAFETY_COPY_DB, SAFETY_COPY_STORE } from "./safetyCopy";
+import { hasSafetyCopy, putSafetyCopy, SAFETY_COPY_DB, SAFETY_COPY_STORE } from "./safetyCopy";
 import { IMAGES_DB, THUMBS_DB, type DataSnapshot } from "./snapshot";
 import { applySnapshot, takeSnapshot } from "./takeSnapshot";
 import { bytes, readDatabase, seedPictures } from "./testing/pictures";
@@ -261,7 +261,6 @@ describe("restoreSafetyCopy", () => {
     await seedInstall();
     const snapshot = await takeSnapshot("page-storage");
     // Leave a copy as an interrupted restore would.
-    const { putSafetyCopy } = await import("./safetyCopy");
     await putSafetyCopy(snapshot);
 
     const errors: unknown[] = [];

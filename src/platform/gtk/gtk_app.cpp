@@ -17,6 +17,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/gtk/asset_scheme.h"
+#include "platform/gtk/downloads.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/ipc_scheme.h"
@@ -251,6 +252,7 @@ class GtkApp final : public App {
           handle_ipc_request(request, static_cast<GtkApp*>(self)->ipc_context_);
         },
         this, nullptr);
+    handle_downloads(context_);
 
     // Only a run started by WebKitWebDriver may be driven from outside.
     if (automation_) {

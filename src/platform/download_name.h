@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace quillett::platform {
+
+// The file name a download is saved under: the last path component of the
+// name the page suggested (either slash separates), "download" when nothing
+// usable is left. A page can therefore never aim a download outside the folder.
+std::string download_file_name(std::string_view suggested);
+
+// A path in `folder` for the suggested name that `exists` does not report:
+// the name itself, else the name with " (1)", " (2)" … before its extension.
+std::filesystem::path unique_download_path(
+    const std::filesystem::path& folder, std::string_view suggested,
+    const std::function<bool(const std::filesystem::path&)>& exists);
+
+}  // namespace quillett::platform

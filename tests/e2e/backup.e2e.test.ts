@@ -1,0 +1,171 @@
+import { readFile } from "node:fs/promises";
+import { describe, expect, it } from "vitest";
+import { useBrowser, type Page } from "./harness";
+
+const e2e = useBrowser();
+
+// Key derivation at the real count and page reloads take a while in a busy run.
+const poll = <T>(read: () => Promise<T>) => expect.poll(read, { timeout: 15_000 });
+
+const PASSWORD = "eight ch";
+
+/** One picture in the stores the picture library keeps, plus two settings. */
+function seedPage(page: Page) {
+  return page.evaluate(async () => {
+    localStorage.setItem("quillet.theme", "dark");
+    localStorage.setItem("quillet.trash-retention-days", "30");
+    const open = (name: string, stores: string[]) =>
+      new Promise<IDBDatabase>((resolve, reject) => {
+        const request = indexedDB.open(name, 1);
+        request.onupgradeneeded = () => {
+          for (const store of stores) request.result.createObjectStore(store, { keyPath: "id" });
+        };
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+    const put = (db: IDBDatabase, store: string, records: unknown[]) =>
+      new Promise<void>((resolve, reject) => {
+        const tx = db.transaction(store, "readwrite");
+        for (const record of records) tx.objectStore(store).put(record);
+        tx.oncomplete = () => resolve();
+        tx.onerror = () => reject(tx.error);
+      });
+    const images = await open("quillet-images", ["meta", "blobs"]);
+    await put(images, "meta", [
+      { id: "settings", salt: "c2FsdA==" },
+      { id: "p1", iv: "aXY=", ciphertext: "bWV0YQ==" },
+    ]);
+    await put(images, "blobs", [
+      { id: "p1", iv: "aXY=", ciphertext: new Uint8Array([1, 2]).buffer },
+    ]);
+    images.close();
+  });
+}
+
+const loads = (page: Page) =>
+  page.evaluate(() => Number(sessionStorage.getItem("backup-test-loads")));
+
+describe("full backup dialog", () => {
+  it("exports under an 8-character password and restores the file after a second confirmation", async () => {
+    const { page, errors } = await e2e.openTestPage("backup", { path: "?mode=export" });
+    await seedPage(page);
+    await page.getByRole("dialog").waitFor();
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("role"))).toBe("dialog");
+
+    const submit = page.getByRole("button", { name: "加密并导出" });
+    await page.getByPlaceholder("至少 8 个字符，建议更长").fill("seven c");
+    await page.getByPlaceholder("确认密码").fill("seven c");
+    await submit.click();
+    await poll(() => page.getByRole("alert").textContent()).toBe("密码至少需要 8 个字符");
+    await page.getByPlaceholder("至少 8 个字符，建议更长").fill(PASSWORD);
+    await submit.click();
+    await poll(() => page.getByRole("alert").textContent()).toBe("两次输入的密码不一致");
+
+    await page.getByPlaceholder("确认密码").fill(PASSWORD);
+    const [download] = await Promise.all([page.waitForEvent("download"), submit.click()]);
+    const today = new Date().toISOString().slice(0, 10);
+    expect(download.suggestedFilename()).toBe(`quillet-full-backup-${today}.json`);
+    await page.getByText(/^已导出：2 项设置，3 条加密记录/).waitFor();
+    const path = await download.path();
+    const file = JSON.parse(await readFile(path, "utf8")) as Record<string, unknown>;
+    expect(Object.keys(file)).toEqual([
+      "format",
+      "version",
+      "createdAt",
+      "iterations",
+      "salt",
+      "iv",
+      "ciphertext",
+    ]);
+    expect(file.iterations).toBe(600_000);
+
+    await page.evaluate(() => {
+      localStorage.setItem("quillet.theme", "light");
+      localStorage.setItem("quillet.added-later", "1");
+    });
+    await page.goto(e2e.url("/__pages/backup/?mode=restore&items=12"));
+    await page.locator('input[type="file"]').setInputFiles({
+      name: download.suggestedFilename(),
+      mimeType: "application/json",
+      buffer: await readFile(path),
+    });
+    await poll(() => page.locator(".backup-file").textContent()).toBe(download.suggestedFilename());
+    await page.getByPlaceholder("输入导出时设置的密码").fill(PASSWORD);
+    await page.getByRole("button", { name: "验证并替换" }).click();
+    await poll(() => page.getByRole("status").textContent()).toBe(
+      "密码正确。继续会用文件里的内容（含 1 张图片）替换现有的 12 条内容、1 张图片，替换后不能撤销。",
+    );
+    expect(await page.evaluate(() => localStorage.getItem("quillet.theme"))).toBe("light");
+
+    const before = await loads(page);
+    await page.getByRole("button", { name: "确认替换" }).click();
+    await poll(() => loads(page)).toBe(before + 1);
+    expect(
+      await page.evaluate(() => [
+        localStorage.getItem("quillet.theme"),
+        localStorage.getItem("quillet.added-later"),
+      ]),
+    ).toEqual(["dark", null]);
+    expect(errors).toEqual([]);
+  });
+
+  it("refuses a version 2 file before any password is asked", async () => {
+    const { page, errors } = await e2e.openTestPage("backup", { path: "?mode=restore" });
+    const file = { format: "quillet-data-move", version: 2, createdAt: 1, iterations: 600000 };
+    await page.locator('input[type="file"]').setInputFiles({
+      name: "newer.json",
+      mimeType: "application/json",
+      buffer: Buffer.from(JSON.stringify(file)),
+    });
+    await poll(() => page.getByRole("alert").textContent()).toBe(
+      "这份备份的版本太新，请先更新 Quillett",
+    );
+    expect(await page.locator(".backup-file").textContent()).toBe("选择文件…");
+    await page.getByRole("button", { name: "验证并替换" }).click();
+    await poll(() => page.getByRole("alert").textContent()).toBe("请先选择完整备份文件");
+    expect(errors).toEqual([]);
+  });
+
+  it("offers a safety copy left by an interrupted restore and applies it", async () => {
+    const { page, errors } = await e2e.openTestPage("backup", { path: "?mode=restore" });
+    await page.evaluate(
+      () =>
+        new Promise<void>((resolve, reject) => {
+          localStorage.setItem("quillet.theme", "light");
+          const request = indexedDB.open("quillet-import-backup", 1);
+          request.onupgradeneeded = () =>
+            request.result.createObjectStore("backup", { keyPath: "id" });
+          request.onsuccess = () => {
+            const tx = request.result.transaction("backup", "readwrite");
+            const payload = { localStorage: { "quillet.theme": "dark" }, indexedDB: {} };
+            tx.objectStore("backup").put({ id: "last", json: JSON.stringify(payload) });
+            tx.oncomplete = () => {
+              request.result.close();
+              resolve();
+            };
+            tx.onerror = () => reject(tx.error);
+          };
+        }),
+    );
+    await page.reload();
+    await page.getByText("上一次导入没有完成。").waitFor();
+    const before = await loads(page);
+    await page.getByRole("button", { name: "恢复导入前的内容" }).click();
+    await poll(() => loads(page)).toBe(before + 1);
+    expect(await page.evaluate(() => localStorage.getItem("quillet.theme"))).toBe("dark");
+    await page.getByRole("dialog").waitFor();
+    expect(await page.getByText("上一次导入没有完成。").count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
+  it("closes on Escape and on a press on the backdrop", async () => {
+    const { page } = await e2e.openTestPage("backup", { path: "?mode=export" });
+    await page.getByRole("dialog").waitFor();
+    await page.keyboard.press("Escape");
+    await page.locator("#closed").waitFor();
+    await page.reload();
+    await page.getByRole("dialog").waitFor();
+    await page.mouse.click(4, 4);
+    await page.locator("#closed").waitFor();
+  });
+});
