@@ -29,6 +29,7 @@ file(GLOB NET_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/shell/net/*_test
 if(NET_TESTS AND TARGET quillett_curl)
   add_executable(quillett_net_tests ${NET_TESTS})
   target_link_libraries(quillett_net_tests PRIVATE quillett_fake quillett_curl GTest::gtest_main)
+  target_compile_definitions(quillett_net_tests PRIVATE QUILLETT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(quillett_net_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS net)
 endif()
 

@@ -7,6 +7,7 @@
 #include "main/command_args.h"
 #include "main/dispatch_command.h"
 #include "shell/shell_commands.h"
+#include "site_icon/site_icon_command.h"
 #include "window_mode/mode_commands.h"
 
 namespace quillett::main {
@@ -91,6 +92,13 @@ void run_open_data_folder(App& app, IncomingCommand& command) {
   command.responder.respond(shell::open_data_folder(app));
 }
 
+void run_fetch_site_icon(App& app, IncomingCommand& command) {
+  std::string host;
+  if (decode(command, "host", host)) {
+    command.responder.respond(site_icon::fetch_site_icon_reply(app, host));
+  }
+}
+
 }  // namespace
 
 const CommandTable& program_commands() {
@@ -107,9 +115,15 @@ const CommandTable& program_commands() {
       {"get_launch_at_login", Runs::Main, run_get_launch_at_login},
       {"set_launch_at_login", Runs::Main, run_set_launch_at_login},
       {"open_data_folder", Runs::Main, run_open_data_folder},
+      {"fetch_site_icon", Runs::Task, run_fetch_site_icon},
   };
   static const CommandTable table(entries);
   return table;
+}
+
+std::size_t command_body_limit(std::string_view name) {
+  const CommandEntry* entry = program_commands().find(name);
+  return entry ? entry->max_body : kDefaultBodyLimit;
 }
 
 }  // namespace quillett::main
