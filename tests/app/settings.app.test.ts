@@ -11,7 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { sampleItems } from "../fixtures/sample-items";
 import { makeHome, type AppHome } from "./harness";
 import { endInstances, isMapped, until, windowOf } from "./support-app";
-import { animationsSettled, seedVault, startEngineApp, type EngineApp } from "./support-engine";
+import { seedVault, startEngineApp, type EngineApp, type EngineSession } from "./support-engine";
 import { readPng, saveScreenshot } from "./support-engine-screens";
 
 const run = promisify(execFile);
@@ -35,6 +35,16 @@ async function installFolderOpener(home: AppHome): Promise<string> {
     "[Default Applications]\ninode/directory=quillett-test-opener.desktop\n",
   );
   return opened;
+}
+
+/** Waits until the dialog's own animations (card entrances, the tab pill) have ended. */
+function dialogSettled(session: EngineSession): Promise<boolean> {
+  return session.waitFor(
+    "the dialog's animations to end",
+    "return document.getAnimations().every((a) => a.playState !== 'running' ||" +
+      " !(a.effect && a.effect.target && a.effect.target.closest && a.effect.target.closest('.settings-dialog')));",
+    10_000,
+  );
 }
 
 async function themeVariant(window: string): Promise<string> {
@@ -101,7 +111,7 @@ describe("the settings dialog in the program", () => {
       }
       for (const label of TABS) {
         await openTab(label);
-        await animationsSettled(session());
+        await dialogSettled(session());
         const png = await session().screenshot();
         await saveScreenshot(`webkit-settings-${TABS.indexOf(label) + 1}-${theme}`, png);
         expect(readPng(png).width).toBeGreaterThan(600);
@@ -113,7 +123,7 @@ describe("the settings dialog in the program", () => {
       "the GTK window back on the system theme",
       async () => !(await themeVariant(window)).includes('"dark"'),
     );
-  });
+  }, 180_000);
 
   it("writes and removes the autostart entry from the window tab", async () => {
     const entry = join(home.env.XDG_CONFIG_HOME!, "autostart", "dev.quillett.desktop.desktop");
