@@ -16,7 +16,8 @@ endif()
 file(GLOB GTK_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/shell/gtk/*_test.cpp)
 if(GTK_TESTS)
   add_executable(quillett_gtk_tests ${GTK_TESTS})
-  target_link_libraries(quillett_gtk_tests PRIVATE quillett_gtk GTest::gtest_main GTest::gmock)
+  target_link_libraries(quillett_gtk_tests PRIVATE quillett_gtk quillett_fake GTest::gtest_main
+    GTest::gmock)
   target_compile_definitions(quillett_gtk_tests PRIVATE
     QUILLETT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUILLETT_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   # One process under one private X server and session bus for the whole suite.

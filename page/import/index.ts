@@ -11,3 +11,7 @@ export {
 export { planSheetImport, withSheetImport, type SheetImportPlan } from "./plan";
 export { readSnippetSheet, type SheetRecord, type SnippetSheet } from "./records";
 export { REQUIRED_COLUMNS, SheetImportError, sheetMessages } from "./messages";
+export { useSheetImport, type SheetImport } from "./useSheetImport";
+export { previewSheetFile, saveSheetImport, type SheetPreview } from "./sheetImportFlow";
+export { SheetFileInput, SHEET_ACCEPT } from "./SheetFileInput";
+export { SheetImportDialog, type SheetImportDialogProps } from "./SheetImportDialog";

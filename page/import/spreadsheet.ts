@@ -2,28 +2,16 @@
 import Papa from "papaparse";
 import readXlsxFile from "read-excel-file/universal";
 import { displayedNumbersOf, cellKey } from "./displayedNumbers";
+import { checkSpreadsheetFile } from "./fileCheck";
 import { SheetImportError, sheetMessages } from "./messages";
 import { unzipWorkbook, type WorkbookParts } from "./workbook";
 
-export const MAX_SHEET_BYTES = 20_971_520;
+export { MAX_SHEET_BYTES } from "./fileCheck";
 
 export interface SheetData {
   name: string;
   /** Row i is the sheet's row i + 1. */
   rows: string[][];
-}
-
-type SheetKind = "xlsx" | "csv";
-
-/** Checks the name and size before anything is read; throws the user's message. */
-export function checkSpreadsheetFile(fileName: string, size: number): SheetKind {
-  const dot = fileName.lastIndexOf(".");
-  const extension = dot < 0 ? "" : fileName.slice(dot + 1).toLowerCase();
-  if (extension !== "xlsx" && extension !== "csv") {
-    throw new SheetImportError(sheetMessages.wrongType);
-  }
-  if (size > MAX_SHEET_BYTES) throw new SheetImportError(sheetMessages.tooLarge);
-  return extension;
 }
 
 /** Replaces each "_x" + four hex digits + "_" escape with that UTF-16 code unit. */

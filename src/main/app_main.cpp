@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_keys.h"
 #include "automation/bridge_state.h"
 #include "flush/flush.h"
 #include "flush/handshake.h"
@@ -16,6 +17,7 @@
 #include "main/setup_app.h"
 #include "net/guarded_network.h"
 #include "net/http_backend.h"
+#include "net/http_client.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/session_hooks.h"
 #include "shell/shell.h"
@@ -59,6 +61,7 @@ platform::AppBuilder assemble_app() {
   builder.states.manage(std::make_shared<automation::Bridge>());
   builder.states.manage(std::make_shared<net::GuardedNetwork>(
       net::GuardedNetwork{net::make_hop_client(), net::system_resolver()}));
+  builder.states.manage(std::make_shared<ai::AiState>(net::make_default_http_client));
 
   builder.command_handler = dispatch_command;
   builder.body_limit = command_body_limit;
@@ -84,7 +87,7 @@ platform::AppConfig build_config_on_context_thread() {
 void app_main(int argc, char** argv) {
   // First of all, so a quit signal at any later moment takes the quit path.
   platform::gtk::hold_early_quit_signals();
-  // Once for the process, before the worker pool can start a request.
+  // Once for the process, before any thread starts: libcurl's global set-up is not thread-safe.
   net::init_http_backend();
   platform::AppBuilder builder = assemble_app();
   platform::AppConfig config = build_config_on_context_thread();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_commands.h"
 #include "flush/handshake.h"
 #include "main/command_args.h"
 #include "main/dispatch_command.h"
@@ -99,6 +100,28 @@ void run_fetch_site_icon(App& app, IncomingCommand& command) {
   }
 }
 
+void run_ai_status(App& app, IncomingCommand& command) {
+  command.responder.respond(ai::ai_status(app));
+}
+
+void run_ai_save(App& app, IncomingCommand& command) {
+  ai::SaveSettings settings;
+  if (decode(command, "settings", settings)) {
+    command.responder.respond(ai::ai_save(app, settings));
+  }
+}
+
+void run_ai_clear(App& app, IncomingCommand& command) {
+  command.responder.respond(ai::ai_clear(app));
+}
+
+void run_ai_request(App& app, IncomingCommand& command) {
+  ai::RequestPayload payload;
+  if (decode(command, "payload", payload)) {
+    command.responder.respond(ai::ai_request(app, payload));
+  }
+}
+
 }  // namespace
 
 const CommandTable& program_commands() {
@@ -116,6 +139,10 @@ const CommandTable& program_commands() {
       {"set_launch_at_login", Runs::Main, run_set_launch_at_login},
       {"open_data_folder", Runs::Main, run_open_data_folder},
       {"fetch_site_icon", Runs::Task, run_fetch_site_icon},
+      {"ai_status", Runs::Task, run_ai_status},
+      {"ai_save", Runs::Task, run_ai_save},
+      {"ai_clear", Runs::Task, run_ai_clear},
+      {"ai_request", Runs::Task, run_ai_request},
   };
   static const CommandTable table(entries);
   return table;

@@ -5,6 +5,8 @@ import { FullLayout } from "../layout/FullLayout";
 import { MiniLayout } from "../layout/MiniLayout";
 import { LoadingScreen, StartupErrorScreen } from "../layout/StartScreens";
 import { ToastHost } from "../layout/ToastHost";
+import { SheetImportDialog } from "../../import";
+import { SecureBackupDialog } from "../../backup";
 import { DeleteConfirmDialog } from "./DeleteConfirmDialog";
 import { HubList } from "./HubList";
 import { HubEditor } from "./HubEditor";
@@ -61,6 +63,24 @@ export function App({ store }: { store?: VaultStore }) {
         />
       )}
       {hub.settingsOpen && <HubSettings hub={hub} />}
+      {hub.secureBackup.mode && (
+        <SecureBackupDialog
+          mode={hub.secureBackup.mode}
+          needsPassword={hub.secureBackup.needsPassword}
+          kindWord="账号"
+          close={hub.secureBackup.closeSecureBackup}
+          onExport={hub.secureBackup.runExport}
+          onImport={hub.secureBackup.runImport}
+        />
+      )}
+      {hub.sheetImport.preview && (
+        <SheetImportDialog
+          plan={hub.sheetImport.preview.plan}
+          fileName={hub.sheetImport.preview.fileName}
+          close={hub.sheetImport.closeSheetImport}
+          onImport={hub.sheetImport.applySheetImport}
+        />
+      )}
       <ToastHost hub={hub} />
     </main>
   );

@@ -7,6 +7,12 @@ import type { Hub } from "./useHub";
 export function HubSettings({ hub }: { hub: Hub }) {
   const slots: SettingsSlots = {
     samples: hub.samples,
+    secureBackup: {
+      exportSnippets: () => hub.secureBackup.openExport("snippet"),
+      exportAccounts: () => hub.secureBackup.openExport("secret"),
+      importBackup: hub.secureBackup.openBackupPicker,
+    },
+    sheetImport: { importTable: hub.sheetImport.openSheetPicker },
   };
   const items = hub.data.items;
   const trashedCount = items.filter(isTrashed).length;
@@ -30,7 +36,7 @@ export function HubSettings({ hub }: { hub: Hub }) {
       setTrashRetentionDays={hub.setTrashRetentionDays}
       emptyTrash={hub.emptyTrash}
       snippetFolders={hub.snippetFolders(hub.data)}
-      lastBackupAt={hub.lastBackupAt}
+      lastBackupAt={hub.secureBackup.lastBackupAt}
       accountLocked={hub.accountLocked}
       openDataFolder={hub.openDataFolder}
       reload={() =>

@@ -8,6 +8,8 @@ import { KindSwitch } from "./KindSwitch";
 import { SidebarFolderRow } from "../list/SidebarFolderRow";
 import { useDragReorder } from "../components/useDragReorder";
 import { arrayMoveByStep } from "../../vault/ordering";
+import { SheetFileInput } from "../../import";
+import { SecureBackupFileInput } from "../../backup";
 
 const quickEntries: { id: "all" | "pinned" | "recent"; label: string; icon: IconName }[] = [
   { id: "all", label: "全部", icon: "grid" },
@@ -185,6 +187,8 @@ export function Sidebar({ hub }: { hub: Hub }) {
           label="设置"
           onSelect={hub.openSettings}
         />
+        <SheetFileInput sheetImport={hub.sheetImport} />
+        <SecureBackupFileInput secureBackup={hub.secureBackup} />
       </div>
     </nav>
   );

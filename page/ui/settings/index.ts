@@ -8,7 +8,7 @@
  * spreads `ownEscapeProps`; a dialog over the settings puts BACKUP_BACKDROP_CLASS on its backdrop.
  *
  * useSettings({ store, notify, runFolderOp, setView }): open state, preferences and setters,
- * the last snippet-export time (`setLastBackupAt` after an export), reload, data folder, and
+ * reload, data folder, and
  * `snippetFolders(data)` for the folder manager.
  */
 export { SettingsDialog } from "./LazySettingsDialog";

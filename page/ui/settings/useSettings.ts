@@ -1,6 +1,5 @@
 // The settings' state on the hub's side: whether the dialog is open, the stored preferences with
-// their setters (each stored, applied and pushed to the shell at once), the last snippet-export
-// time, the reload, and the phrase-folder operations of the folder manager.
+// their setters (each stored, applied and pushed to the shell at once), the reload, and the phrase-folder operations of the folder manager.
 import {
   useCallback,
   useEffect,
@@ -27,7 +26,6 @@ import type { RefreshRequest } from "../../vault/refreshVault";
 import { countByFolder } from "../../vault/search";
 import {
   KEY_CLOSE_BEHAVIOR,
-  KEY_LAST_BACKUP_AT,
   KEY_MINI_HIDE_POLICY,
   KEY_THEME,
   KEY_TRASH_RETENTION_DAYS,
@@ -39,7 +37,6 @@ import type { VaultStore } from "../../vault/vaultStore";
 import {
   applyThemeAttribute,
   readPreferences,
-  readTimePreference,
   writePreference,
   type CloseBehavior,
   type MiniHidePolicy,
@@ -107,7 +104,6 @@ export function addSnippetFolder(data: VaultData, name: string): FolderChange {
 export function useSettings({ store, notify, runFolderOp, setView }: SettingsDependencies) {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [preferences, setPreferences] = useState<Preferences>(readPreferences);
-  const [lastBackupAt, setLastBackupAt] = useState(() => readTimePreference(KEY_LAST_BACKUP_AT));
   const [reloading, setReloading] = useState(false);
 
   useEffect(() => {
@@ -305,8 +301,6 @@ export function useSettings({ store, notify, runFolderOp, setView }: SettingsDep
     setCloseBehavior,
     setMiniHidePolicy,
     setTrashRetentionDays,
-    lastBackupAt,
-    setLastBackupAt,
     reloading,
     reloadVault,
     openDataFolder,

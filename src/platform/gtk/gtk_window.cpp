@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/gtk/desktop_theme.h"
 #include "platform/gtk/focus_time.h"
 #include "platform/gtk/main_thread.h"
 
@@ -288,7 +289,9 @@ Status GtkWebWindow::set_theme(WindowTheme theme) {
     if (!settings) return Status::failure("no GTK settings");
     if (theme == WindowTheme::System) {
       gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
+      follow_desktop_theme(true);
     } else {
+      follow_desktop_theme(false);
       g_object_set(settings, "gtk-application-prefer-dark-theme", theme == WindowTheme::Dark,
                    nullptr);
     }
