@@ -8,8 +8,8 @@
  * spreads `ownEscapeProps`; a dialog over the settings puts BACKUP_BACKDROP_CLASS on its backdrop.
  *
  * useSettings({ store, notify, runFolderOp, setView }): open state, preferences and setters,
- * reload, data folder, and
- * `snippetFolders(data)` for the folder manager.
+ * reload, data folder, the test-content handlers (`samples`) and `snippetFolders(data)` for the
+ * folder manager.
  */
 export { SettingsDialog } from "./LazySettingsDialog";
 export {

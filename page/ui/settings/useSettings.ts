@@ -1,5 +1,6 @@
 // The settings' state on the hub's side: whether the dialog is open, the stored preferences with
-// their setters (each stored, applied and pushed to the shell at once), the reload, and the phrase-folder operations of the folder manager.
+// their setters (each stored, applied and pushed to the shell at once), the reload, the test
+// content handlers and the phrase-folder operations of the folder manager.
 import {
   useCallback,
   useEffect,
