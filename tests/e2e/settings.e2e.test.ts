@@ -288,6 +288,18 @@ describe("settings dialog in the app", () => {
     await expect.poll(() => toastText(page)).toBe("无法打开数据文件夹");
   });
 
+  it("closes before the snippet backup export opens, with no export time yet", async () => {
+    const page = await openSettings();
+    await tab(page, "数据").click();
+    const exportRow = rowOf(page, "导出话术备份");
+    await expect(exportRow.innerText()).resolves.toContain(
+      "用独立密码加密，不含图片 · 还没有导出过",
+    );
+    await exportRow.getByRole("button", { name: "导出…" }).click();
+    expect(await dialog(page).count()).toBe(0);
+    await page.getByRole("dialog", { name: "导出话术备份" }).waitFor();
+  });
+
   it("about: version, counts and build time", async () => {
     const page = await openSettings();
     await tab(page, "关于").click();
