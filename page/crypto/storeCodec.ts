@@ -3,6 +3,7 @@
 import { assertWritesOpen } from "../vault/writeGate";
 import { fromBase64, fromUtf8, randomBytes, utf8 } from "./base64";
 import { openBytes, parseEnvelope, sealBytes } from "./envelope";
+import { assertMigrationAllows } from "./migrationGate";
 import { PBKDF2_ITERATIONS, SALT_BYTES } from "./params";
 
 export interface StoreFormat {
@@ -60,5 +61,6 @@ export async function writeStoreValue(
     utf8(format.additionalData),
   );
   assertWritesOpen();
+  assertMigrationAllows(storage, keyText);
   storage.setItem(format.storageKey, JSON.stringify(envelope));
 }

@@ -14,7 +14,7 @@ import { autoFolderColors, neutralFolderColor } from "../../vault/colors";
 import { colorEntries } from "../../vault/folders";
 import { moveAvailability } from "../../vault/ordering";
 import { countByFolder } from "../../vault/search";
-import { KEY_ACCOUNT_LOCK } from "../../vault/storageKeys";
+import { hasAccountLock } from "../../crypto/accountLock";
 import { moveItems } from "../../vault/trash";
 import type { ItemKind, VaultData, VaultItem, ViewId } from "../../vault/types";
 import { kindOf } from "../../vault/types";
@@ -68,14 +68,6 @@ import {
 export type HubStatus = "loading" | "loaded" | "failed";
 
 type Timer = ReturnType<typeof setTimeout>;
-
-function hasAccountLock(): boolean {
-  try {
-    return globalThis.localStorage?.getItem(KEY_ACCOUNT_LOCK) != null;
-  } catch {
-    return false;
-  }
-}
 
 function withItem(data: VaultData, id: string, change: (item: VaultItem) => VaultItem): VaultData {
   return { ...data, items: data.items.map((item) => (item.id === id ? change(item) : item)) };

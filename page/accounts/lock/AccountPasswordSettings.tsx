@@ -1,0 +1,127 @@
+// The account password rows of the settings: the idle row by mode, one action
+// form at a time, the new recovery code, and the premigration copy's row.
+import { useEffect, useRef, useState } from "react";
+import { readEmailHint, type LockStatus } from "../../crypto/accountLock";
+import { confirmRecoveryCode } from "../../crypto/encryptedLock";
+import { CopyCodeButton } from "./CopyCodeButton";
+import { keepEscape, OWN_ESCAPE } from "./ownEscape";
+import { PasswordActionForm } from "./PasswordActionForm";
+import { PremigrationRow } from "./PremigrationRow";
+import { RecoveryCodeView } from "./RecoveryCodeView";
+import type { PasswordAction } from "./passwordActions";
+
+export interface AccountPasswordSettingsProps {
+  mode: LockStatus;
+  deviceKey: string;
+  onChanged: (mode: LockStatus, dataKey?: string) => void;
+  /** Whether a recovery code is on screen; told false when the rows go away. */
+  onCodeShowing: (showing: boolean) => void;
+}
+
+const DESCRIPTIONS: Record<LockStatus, string> = {
+  encrypted: "已设置：账号数据用这个密码加密。忘记密码时用恢复码找回；两样都丢了，数据就打不开了",
+  door: "旧密码：只挡住打开，数据没有用它加密。点「加密…」升级，升级时要换成至少 8 位的新密码",
+  none: "未设置：设置后，账号数据会用这个密码加密（至少 8 位）",
+};
+
+const BUTTONS: Record<LockStatus, Array<[PasswordAction, string]>> = {
+  none: [["set", "设置…"]],
+  door: [
+    ["upgrade", "加密…"],
+    ["remove", "关闭…"],
+  ],
+  encrypted: [
+    ["change", "修改…"],
+    ["recovery", "新恢复码…"],
+    ["remove", "关闭…"],
+  ],
+};
+
+export function AccountPasswordSettings({
+  mode,
+  deviceKey,
+  onChanged,
+  onCodeShowing,
+}: AccountPasswordSettingsProps) {
+  const [action, setAction] = useState<PasswordAction | null>(null);
+  const [initialHint, setInitialHint] = useState("");
+  const [code, setCode] = useState<string | null>(null);
+  const [saved, setSaved] = useState(false);
+  const [copyVersion, setCopyVersion] = useState(0);
+
+  const reportRef = useRef(onCodeShowing);
+  reportRef.current = onCodeShowing;
+  const showing = code !== null;
+  useEffect(() => reportRef.current(showing), [showing]);
+  useEffect(() => () => reportRef.current(false), []);
+
+  const open = (next: PasswordAction) => {
+    setInitialHint(readEmailHint());
+    setAction(next);
+  };
+
+  if (code !== null) {
+    return (
+      <div className="account-lock-settings" {...OWN_ESCAPE} onKeyDown={keepEscape}>
+        <div className="account-lock-panel">
+          <h3 className="account-lock-panel-title">请保存好恢复码</h3>
+          <RecoveryCodeView code={code} saved={saved} onSaved={setSaved} />
+          <div className="account-lock-actions">
+            <CopyCodeButton code={code} />
+            <button
+              type="button"
+              className="btn primary"
+              disabled={!saved}
+              onClick={() => {
+                confirmRecoveryCode();
+                setCode(null);
+                setSaved(false);
+              }}
+            >
+              完成
+            </button>
+          </div>
+        </div>
+        <PremigrationRow mode={mode} version={copyVersion} />
+      </div>
+    );
+  }
+
+  return (
+    <div className="account-lock-settings">
+      {action === null ? (
+        <div className="settings-row" data-settings-row="">
+          <div>
+            <strong>账号页密码</strong>
+            <small>{DESCRIPTIONS[mode]}</small>
+          </div>
+          <div className="settings-row-control account-lock-buttons">
+            {BUTTONS[mode].map(([id, label]) => (
+              <button key={id} type="button" className="btn secondary" onClick={() => open(id)}>
+                {label}
+              </button>
+            ))}
+          </div>
+        </div>
+      ) : (
+        <PasswordActionForm
+          action={action}
+          mode={mode}
+          deviceKey={deviceKey}
+          initialHint={initialHint}
+          onCancel={() => setAction(null)}
+          onDone={(outcome) => {
+            setAction(null);
+            setCopyVersion((version) => version + 1);
+            if (outcome.kind === "code") {
+              setSaved(false);
+              setCode(outcome.code);
+            }
+            if (outcome.change) onChanged(outcome.change.mode, outcome.change.dataKey);
+          }}
+        />
+      )}
+      <PremigrationRow mode={mode} version={copyVersion} />
+    </div>
+  );
+}

@@ -1,0 +1,114 @@
+import { pbkdf2Sync } from "node:crypto";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { lockStatus, readEmailHint } from "../../crypto/accountLock";
+import { writeEncryptedLock, unlockWithPassword } from "../../crypto/encryptedLock";
+import { newDataKey } from "../../crypto/lockWrap";
+import { MemoryStorage } from "../../crypto/testing/memoryStorage";
+import { KEY_ACCOUNT_LOCK } from "../../vault/storageKeys";
+import { runPasswordAction, type ActionFields, type PasswordAction } from "./passwordActions";
+
+vi.mock("../../crypto/params", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../crypto/params")>()),
+  PBKDF2_ITERATIONS: 1000,
+  LOCK_WRAP_ITERATIONS: 1000,
+}));
+
+const DEVICE_KEY = "ZGV2aWNlLWtleS1kZXZpY2Uta2V5LWRldmljZS1rZXk=";
+const OLD = "old password";
+const GOOD = "new password";
+
+let storage: MemoryStorage;
+
+beforeEach(() => {
+  storage = new MemoryStorage();
+  vi.stubGlobal("window", new EventTarget());
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+function doorLock(): void {
+  const salt = Buffer.from("0123456789abcdef");
+  const hash = pbkdf2Sync(OLD, salt, 1000, 32, "sha256");
+  storage.setItem(
+    KEY_ACCOUNT_LOCK,
+    JSON.stringify({
+      version: 1,
+      salt: salt.toString("base64"),
+      hash: hash.toString("base64"),
+      iterations: 1000,
+    }),
+  );
+}
+
+const fields = (overrides: Partial<ActionFields>): ActionFields => ({
+  current: OLD,
+  next: GOOD,
+  repeat: GOOD,
+  hint: "",
+  ...overrides,
+});
+
+describe("submit order", () => {
+  // Each row breaks several rules at once; the first in the order is reported.
+  it.each<[PasswordAction, "none" | "door" | "encrypted", Partial<ActionFields>, string]>([
+    ["remove", "door", { current: "wrong", next: "x" }, "现在的密码不对"],
+    ["remove", "encrypted", { current: "wrong" }, "现在的密码不对"],
+    ["recovery", "encrypted", { current: "wrong", next: "x" }, "现在的密码不对"],
+    ["upgrade", "door", { current: "wrong", next: "short" }, "现在的密码不对"],
+    ["change", "encrypted", { current: "wrong", next: "short" }, "现在的密码不对"],
+    ["change", "encrypted", { next: "short", repeat: "other", hint: "bad" }, "密码至少 8 位"],
+    ["upgrade", "door", { repeat: "other", hint: "bad" }, "两次输入的密码不一样"],
+    ["set", "none", { current: "ignored", next: "short", hint: "bad" }, "密码至少 8 位"],
+    ["set", "none", { repeat: "other", hint: "bad" }, "两次输入的密码不一样"],
+    ["set", "none", { hint: "bad" }, "邮箱格式不对"],
+  ])("%s (%s) with %j fails with %s", async (action, mode, overrides, message) => {
+    if (mode === "door") doorLock();
+    if (mode === "encrypted") {
+      await writeEncryptedLock("ready", newDataKey(), OLD, "AAAA", "", storage);
+    }
+    const before = storage.getItem(KEY_ACCOUNT_LOCK);
+    await expect(
+      runPasswordAction(action, fields(overrides), mode, DEVICE_KEY, storage),
+    ).rejects.toThrow(message);
+    expect(storage.getItem(KEY_ACCOUNT_LOCK)).toBe(before);
+  });
+});
+
+describe("outcomes", () => {
+  it("upgrades a door lock to the encrypting lock and shows its code", async () => {
+    doorLock();
+    const outcome = await runPasswordAction(
+      "upgrade",
+      fields({ hint: " me@mail.cn " }),
+      "door",
+      DEVICE_KEY,
+      storage,
+    );
+    expect(outcome).toMatchObject({ kind: "code", change: { mode: "encrypted" } });
+    expect(lockStatus(storage)).toBe("encrypted");
+    expect(readEmailHint(storage)).toBe("me@mail.cn");
+    const dataKey = outcome.kind === "code" ? outcome.change?.dataKey : undefined;
+    expect(await unlockWithPassword(GOOD, storage)).toBe(dataKey);
+  });
+
+  it("changes the password and the hint, then removes the lock", async () => {
+    const dataKey = newDataKey();
+    await writeEncryptedLock("ready", dataKey, OLD, "AAAA", "old@mail.cn", storage);
+    expect(
+      await runPasswordAction("change", fields({ hint: "" }), "encrypted", DEVICE_KEY, storage),
+    ).toEqual({ kind: "changed", change: { mode: "encrypted", dataKey } });
+    expect(readEmailHint(storage)).toBe("");
+    expect(
+      await runPasswordAction(
+        "remove",
+        fields({ current: GOOD }),
+        "encrypted",
+        DEVICE_KEY,
+        storage,
+      ),
+    ).toEqual({ kind: "changed", change: { mode: "none" } });
+    expect(lockStatus(storage)).toBe("none");
+  });
+});
