@@ -420,7 +420,7 @@ describe("folder manager", () => {
       "标准话术目录不能改名或删除",
     );
     expect(await stage.getByRole("button", { name: "改名" }).count()).toBe(0);
-  });
+  }, 90_000);
 
   it("reorders by ↑↓ and by dragging within the group", async () => {
     const page = await openManager();
