@@ -12,6 +12,7 @@ import { HubList } from "./HubList";
 import { HubEditor } from "./HubEditor";
 import { HubGallery } from "./HubGallery";
 import { HubMiniList } from "./HubMiniList";
+import { HubSettings } from "./HubSettings";
 import { useClickAway } from "./useClickAway";
 import { useHub } from "./useHub";
 import { useSharedLibrary } from "../../library";
@@ -76,6 +77,7 @@ export function App({ store }: { store?: VaultStore }) {
           confirm={hub.confirmPermanentDelete}
         />
       )}
+      {hub.settingsOpen && <HubSettings hub={hub} />}
       {hub.secureBackup.mode && (
         <SecureBackupDialog
           mode={hub.secureBackup.mode}

@@ -15,7 +15,6 @@ import { autoFolderColors, neutralFolderColor } from "../../vault/colors";
 import { colorEntries } from "../../vault/folders";
 import { moveAvailability } from "../../vault/ordering";
 import { countByFolder } from "../../vault/search";
-import { KEY_THEME } from "../../vault/storageKeys";
 import { hasAccountLock } from "../../crypto/accountLock";
 import { moveItems } from "../../vault/trash";
 import type { ItemKind, VaultData, VaultItem, ViewId } from "../../vault/types";
@@ -37,16 +36,9 @@ import { fillStateFor } from "../list/rowModel";
 import { dialogKeepsShellInert, homeShortcutGate } from "./gate";
 import { isComposingKey } from "./keys";
 import { COLLAPSE_MS, COPIED_MS, hubMessages, hubToastMs, movedText } from "./messages";
-import {
-  applyThemeAttribute,
-  readOpenCard,
-  readPreferences,
-  writeOpenCard,
-  writePreference,
-  type Preferences,
-  type Theme,
-} from "./preferences";
+import { readOpenCard, writeOpenCard } from "./preferences";
 import { useDailyBackup } from "../../backup";
+import { useSettings } from "../settings";
 import { useBulkSelection } from "./useBulkSelection";
 import { useFolderOps } from "./useFolderOps";
 import { useReorderOps } from "./useReorderOps";
@@ -107,7 +99,6 @@ export function useHub(store: VaultStore) {
   const [fillState, setFillState] = useState<FillState | undefined>(undefined);
   const [placeholderFocused, setPlaceholderFocused] = useState(false);
   const [windowMode, setWindowModeState] = useState<QuilletWindowMode>("full");
-  const [preferences, setPreferences] = useState<Preferences>(readPreferences);
   const [accountLocked] = useState(hasAccountLock);
   const [version, setVersion] = useState("");
   const [buildTime, setBuildTime] = useState("");
@@ -154,6 +145,8 @@ export function useHub(store: VaultStore) {
     setView,
   });
   const { newFolder, setNewFolder, rename, setRename, setFolderMenu, setDeletePending } = folderOps;
+  const settings = useSettings({ store, notify, runFolderOp: folderOps.runFolderOp, setView });
+  const { preferences } = settings;
 
   // Derived values --------------------------------------------------------------------------
   const images = useImageView({
@@ -215,7 +208,7 @@ export function useHub(store: VaultStore) {
   const dialogFlags = {
     sheetImportOpen: sheetImport.preview !== null,
     deleteConfirmOpen: deleteRequest !== null,
-    settingsOpen: false,
+    settingsOpen: settings.settingsOpen,
     backupDialogOpen: secureBackup.mode !== null,
   };
   const shellInert = dialogKeepsShellInert(dialogFlags);
@@ -300,23 +293,10 @@ export function useHub(store: VaultStore) {
     const desktop = desktopBridge();
     desktop?.getVersion?.().then(setVersion, () => {});
     desktop?.getBuildTime?.().then(setBuildTime, () => {});
-    const prefs = readPreferences();
-    desktop?.setMiniHidePolicy?.(prefs.miniHidePolicy);
-    desktop?.setCloseBehavior?.(prefs.closeBehavior);
     const unsubscribe = desktop?.onWindowMode?.((mode) => {
       setWindowModeState(mode === "mini" ? "mini" : "full");
     });
     return () => unsubscribe?.();
-  }, []);
-
-  useEffect(() => {
-    applyThemeAttribute(preferences.theme, document.documentElement);
-    desktopBridge()?.setTheme?.(preferences.theme);
-  }, [preferences.theme]);
-
-  const setTheme = useCallback((theme: Theme) => {
-    writePreference(KEY_THEME, theme);
-    setPreferences((current) => ({ ...current, theme }));
   }, []);
 
   // Timers end with the page.
@@ -795,12 +775,12 @@ export function useHub(store: VaultStore) {
     pinnedValues,
     valuesCollapsed,
     windowMode,
-    preferences,
     version,
     buildTime,
     toast,
     toastTone,
     bridgePresent: bridge !== undefined,
+    accountLocked,
     // derived
     accountPage,
     accountPageLocked,
@@ -864,7 +844,7 @@ export function useHub(store: VaultStore) {
     sheetImport,
     secureBackup,
     handleListKeys,
-    setTheme,
+    ...settings,
     focusSearch,
     later,
     setCursor,

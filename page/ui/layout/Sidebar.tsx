@@ -188,6 +188,12 @@ export function Sidebar({ hub }: { hub: Hub }) {
           {...(trashCount > 0 ? { count: trashCount } : {})}
           onSelect={() => (hub.imageView ? hub.images.library.setFilter("trash") : select("trash"))}
         />
+        <NavItem
+          active={hub.settingsOpen}
+          icon="settings"
+          label="设置"
+          onSelect={hub.openSettings}
+        />
         <SheetFileInput sheetImport={hub.sheetImport} />
         <SecureBackupFileInput secureBackup={hub.secureBackup} />
       </div>

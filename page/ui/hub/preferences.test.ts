@@ -1,0 +1,56 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { readPreference, readTimePreference } from "./preferences";
+
+function fakeStorage(values: Record<string, string>, fails = false): Storage {
+  return {
+    getItem: (key: string) => {
+      if (fails) throw new Error("denied");
+      return Object.hasOwn(values, key) ? values[key]! : null;
+    },
+  } as Storage;
+}
+
+afterEach(() => vi.unstubAllGlobals());
+
+describe("readPreference", () => {
+  it.each([
+    ["Dark", ["system", "light", "dark"], "system", "system"],
+    ["dark", ["system", "light", "dark"], "system", "dark"],
+    ["30", [0, 7, 30, 90], 7, 30],
+    ["45", [0, 7, 30, 90], 7, 7],
+    ["0", [0, 7, 30, 90], 7, 0],
+  ] as const)("stored %s reads as %s", (stored, allowed, fallback, expected) => {
+    vi.stubGlobal("localStorage", fakeStorage({ k: stored }));
+    expect(readPreference<string | number>("k", allowed, fallback)).toBe(expected);
+  });
+
+  it("gives the default for a missing key and for a storage error", () => {
+    vi.stubGlobal("localStorage", fakeStorage({}));
+    expect(readPreference("k", [0, 7], 7)).toBe(7);
+    vi.stubGlobal("localStorage", fakeStorage({ k: "0" }, true));
+    expect(readPreference("k", [0, 7], 7)).toBe(7);
+  });
+});
+
+describe("readTimePreference", () => {
+  it.each([
+    ["1700000000000", 1700000000000],
+    ["0", 0],
+    ["-5", 0],
+    ["1.5", 0],
+    ["abc", 0],
+    ["", 0],
+    [" 12", 0],
+    ["99999999999999999999", 0],
+  ])("stored %j reads as %i", (stored, expected) => {
+    vi.stubGlobal("localStorage", fakeStorage({ t: stored }));
+    expect(readTimePreference("t")).toBe(expected);
+  });
+
+  it("reads 0 when the key is missing or storage throws", () => {
+    vi.stubGlobal("localStorage", fakeStorage({}));
+    expect(readTimePreference("t")).toBe(0);
+    vi.stubGlobal("localStorage", fakeStorage({ t: "5" }, true));
+    expect(readTimePreference("t")).toBe(0);
+  });
+});

@@ -1,0 +1,59 @@
+// The dialog's tabs and cards, in the order they stand.
+import type { SettingsCardId, SettingsTabId } from "./types";
+
+export interface SettingsTab {
+  id: SettingsTabId;
+  label: string;
+}
+
+export const settingsTabs: readonly SettingsTab[] = [
+  { id: "look", label: "外观" },
+  { id: "folders", label: "目录" },
+  { id: "data", label: "数据" },
+  { id: "usage", label: "使用排行" },
+  { id: "window", label: "窗口" },
+  { id: "ai", label: "AI" },
+  { id: "about", label: "关于" },
+];
+
+export interface SettingsCard {
+  id: SettingsCardId;
+  heading: string;
+  tab: SettingsTabId;
+  /** The heading is hidden outside a search: the page title already names the tab. */
+  alone: boolean;
+}
+
+export const settingsCards: readonly SettingsCard[] = [
+  { id: "set-look", heading: "外观", tab: "look", alone: true },
+  { id: "set-folders", heading: "目录", tab: "folders", alone: true },
+  { id: "set-data", heading: "数据", tab: "data", alone: true },
+  { id: "set-trash", heading: "回收站", tab: "data", alone: false },
+  { id: "set-security", heading: "安全", tab: "data", alone: false },
+  { id: "set-usage", heading: "使用排行", tab: "usage", alone: true },
+  { id: "set-window", heading: "窗口", tab: "window", alone: true },
+  { id: "set-compress", heading: "图片压缩", tab: "data", alone: false },
+  { id: "set-shared", heading: "共享话术", tab: "data", alone: false },
+  { id: "set-ai", heading: "AI", tab: "ai", alone: true },
+  { id: "set-about", heading: "关于", tab: "about", alone: true },
+];
+
+/** The tabs that have at least one of the present cards, in order. */
+export function tabsWithCards(present: ReadonlySet<SettingsCardId>): SettingsTab[] {
+  return settingsTabs.filter((tab) =>
+    settingsCards.some((card) => card.tab === tab.id && present.has(card.id)),
+  );
+}
+
+/** The tab an arrow key moves to, wrapping round; undefined for other keys. */
+export function arrowTab<T>(tabs: readonly T[], current: T, key: string): T | undefined {
+  const step =
+    key === "ArrowDown" || key === "ArrowRight"
+      ? 1
+      : key === "ArrowUp" || key === "ArrowLeft"
+        ? -1
+        : 0;
+  if (step === 0 || tabs.length === 0) return undefined;
+  const at = Math.max(0, tabs.indexOf(current));
+  return tabs[(at + step + tabs.length) % tabs.length];
+}

@@ -1,0 +1,501 @@
+// The settings dialog over the built page with a recording stand-in for the desktop bridge (or
+// none, as in a plain browser), and the dialog's slots on a test page with stand-in blocks.
+import { beforeAll, describe, expect, it } from "vitest";
+import { newDeviceKey } from "../../page/crypto/deviceKey";
+import { encryptVault } from "../../page/crypto/vaultEnvelope";
+import { buildVault } from "../../page/vault/document";
+import type { VaultItem } from "../../page/vault/types";
+import { sampleItems } from "../fixtures/sample-items";
+import { nextFrames, useBrowser, type OpenOptions, type Page } from "./harness";
+
+const e2e = useBrowser();
+
+interface Seed {
+  deviceKey: string;
+  vault: string;
+}
+
+let seed: Seed;
+
+/** 32 never-copied phrases in a folder of their own, so the usage panel has more than 30. */
+const fillers: VaultItem[] = Array.from({ length: 32 }, (_, index) => ({
+  id: "filler-" + index,
+  kind: "snippet",
+  label: "填充 " + index,
+  secret: "Filler " + index,
+  folder: "我的目录",
+  createdAt: 1_000 + index,
+}));
+
+beforeAll(async () => {
+  const deviceKey = newDeviceKey();
+  const data = buildVault(
+    [...sampleItems, ...fillers],
+    { secret: [], snippet: ["我的目录", "空目录", "第二个"] },
+    1,
+  );
+  seed = { deviceKey, vault: JSON.stringify(await encryptVault(data, deviceKey)) };
+});
+
+function seedScript(value: Seed) {
+  if (localStorage.getItem("quillet.vault.v1") === null) {
+    localStorage.setItem("quillet.device-key.v1", value.deviceKey);
+    localStorage.setItem("quillet.vault.v1", value.vault);
+  }
+}
+
+interface StubOptions {
+  platform?: string;
+}
+
+/** Records every call; the launch-at-login answer waits until the test releases it. */
+function stubDesktop(options: StubOptions) {
+  type Listener = (payload?: unknown) => void;
+  const calls: [string, ...unknown[]][] = [];
+  const listeners: Record<string, Listener[]> = {};
+  const state = { launchAtLogin: false, setFails: false, folderFails: false };
+  let answerLaunch: (value: boolean) => void = () => {};
+  const launchAnswer = new Promise<boolean>((done) => (answerLaunch = done));
+  const record =
+    (name: string) =>
+    (...args: unknown[]) => {
+      calls.push([name, ...args]);
+    };
+  Object.assign(window, {
+    __calls: calls,
+    __stub: state,
+    __answerLaunch: () => answerLaunch(state.launchAtLogin),
+    __fire: (event: string) => (listeners[event] ?? []).forEach((listener) => listener()),
+    quilletDesktop: {
+      platform: options.platform ?? "win32",
+      setTheme: record("setTheme"),
+      setCloseBehavior: record("setCloseBehavior"),
+      setMiniHidePolicy: record("setMiniHidePolicy"),
+      setWindowMode: record("setWindowMode"),
+      getVersion: () => Promise.resolve("1.67.0"),
+      getBuildTime: () => Promise.resolve("2026-12-15T08:30:00.000Z"),
+      getLaunchAtLogin: () => launchAnswer,
+      setLaunchAtLogin: (enabled: boolean) => {
+        calls.push(["setLaunchAtLogin", enabled]);
+        if (state.setFails) return Promise.reject(new Error("no autostart"));
+        state.launchAtLogin = enabled;
+        return Promise.resolve(enabled);
+      },
+      openDataFolder: () => {
+        calls.push(["openDataFolder"]);
+        return state.folderFails ? Promise.reject(new Error("no opener")) : Promise.resolve("");
+      },
+      onFocusSearch: (callback: Listener) => {
+        (listeners["focus-search"] ??= []).push(callback);
+        return () => {};
+      },
+      onWindowMode: () => () => {},
+      onFlushRequest: () => () => {},
+    },
+  });
+}
+
+interface AppOptions extends OpenOptions {
+  stub?: StubOptions | false;
+}
+
+async function openSettings(options: AppOptions = {}): Promise<Page> {
+  const { stub = {}, ...rest } = options;
+  const scripts: NonNullable<OpenOptions["initScript"]> = [
+    { content: `(${seedScript.toString()})(${JSON.stringify(seed)});` },
+  ];
+  if (stub !== false)
+    scripts.push({ content: `(${stubDesktop.toString()})(${JSON.stringify(stub)});` });
+  const { page } = await e2e.openApp({ reducedMotion: "reduce", ...rest, initScript: scripts });
+  page.setDefaultTimeout(5_000);
+  await page.locator(".app-shell").waitFor();
+  await page.locator(".sidebar .nav-item", { hasText: "设置" }).click();
+  await dialog(page).waitFor();
+  await nextFrames(page);
+  return page;
+}
+
+type Call = [string, ...unknown[]];
+const callsNamed = async (page: Page, name: string) =>
+  (await page.evaluate(() => (window as unknown as { __calls: Call[] }).__calls.slice())).filter(
+    (call) => call[0] === name,
+  );
+const setStub = (page: Page, values: Record<string, boolean>) =>
+  page.evaluate(
+    (entries) => Object.assign((window as unknown as { __stub: object }).__stub, entries),
+    values,
+  );
+const dialog = (page: Page) => page.getByRole("dialog", { name: "设置" });
+const tab = (page: Page, name: string) => page.getByRole("tab", { name, exact: true });
+const card = (page: Page, id: string) => page.locator(`[data-settings-card="${id}"]`);
+const rowOf = (page: Page, title: string) =>
+  page.locator(".settings-row").filter({ has: page.locator("strong", { hasText: title }) });
+const title = (page: Page) => page.locator(".settings-title").innerText();
+const toastText = (page: Page) =>
+  page.evaluate(() => document.querySelector(".toast-host .toast-text")?.textContent ?? "");
+/** Ids of the cards on screen and the titles of their rows that show. */
+const onScreen = (page: Page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll<HTMLElement>("[data-settings-card]")]
+      .filter((element) => !element.hidden)
+      .map((element) => [
+        element.dataset.settingsCard,
+        [...element.querySelectorAll<HTMLElement>("[data-settings-row]")]
+          .filter((row) => !row.hasAttribute("data-search-miss"))
+          .map((row) => (row.querySelector("strong") ?? row).textContent),
+      ]),
+  );
+
+describe("settings dialog in the app", () => {
+  it("opens from the sidebar on the look tab, with focus on close, and searches", async () => {
+    const page = await openSettings();
+    await expect(title(page)).resolves.toBe("外观");
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe(
+      "关闭设置",
+    );
+    expect(
+      await page.locator(".sidebar .nav-item", { hasText: "设置" }).getAttribute("class"),
+    ).toContain("active");
+    await page.evaluate(() =>
+      (window as unknown as { __answerLaunch: () => void }).__answerLaunch(),
+    );
+    await rowOf(page, "开机自动启动").waitFor({ state: "attached" });
+
+    const box = page.getByRole("searchbox", { name: "搜索设置" });
+    await box.fill("托盘");
+    await expect(title(page)).resolves.toBe("搜索结果");
+    expect(await onScreen(page)).toEqual([
+      ["set-window", ["迷你窗口复制后", "开机自动启动", "点击窗口关闭按钮时"]],
+    ]);
+    expect(await page.locator("#set-window").isVisible()).toBe(true);
+
+    await box.fill(" 数据 ");
+    const shown = new Map((await onScreen(page)).map(([id, rows]) => [id, rows]));
+    const dataRows = await card(page, "set-data").locator("[data-settings-row]").count();
+    expect(shown.get("set-data")).toHaveLength(dataRows);
+
+    await box.fill("没有这种设置");
+    expect(await onScreen(page)).toEqual([]);
+    await expect(page.locator(".settings-empty").innerText()).resolves.toBe(
+      "没有找到「没有这种设置」相关的设置",
+    );
+    await box.fill("");
+    expect((await onScreen(page)).map(([id]) => id)).toEqual(["set-look"]);
+    expect(await page.locator("[data-search-miss]").count()).toBe(0);
+  });
+
+  it("moves between tabs with the arrow keys, wrapping round", async () => {
+    const page = await openSettings();
+    await tab(page, "外观").focus();
+    await page.keyboard.press("ArrowUp");
+    await expect(title(page)).resolves.toBe("关于");
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("关于");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowDown");
+    await expect(title(page)).resolves.toBe("目录");
+    expect(await tab(page, "目录").getAttribute("tabindex")).toBe("0");
+    expect(await tab(page, "外观").getAttribute("tabindex")).toBe("-1");
+    // No slot for AI in the app yet: its tab is left out.
+    expect(await page.getByRole("tab").allInnerTexts()).toEqual([
+      "外观",
+      "目录",
+      "数据",
+      "使用排行",
+      "窗口",
+      "关于",
+    ]);
+  });
+
+  it("sends each choice to the bridge and keeps it across a reload", async () => {
+    const page = await openSettings();
+    await page.getByRole("radio", { name: "深色" }).click();
+    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe("dark");
+    expect((await callsNamed(page, "setTheme")).at(-1)).toEqual(["setTheme", "dark"]);
+
+    await tab(page, "窗口").click();
+    await page.getByRole("radio", { name: "总是收起" }).click();
+    await page.getByRole("radio", { name: "缩到任务栏" }).click();
+    expect((await callsNamed(page, "setMiniHidePolicy")).at(-1)).toEqual([
+      "setMiniHidePolicy",
+      "always",
+    ]);
+    expect((await callsNamed(page, "setCloseBehavior")).at(-1)).toEqual([
+      "setCloseBehavior",
+      "taskbar",
+    ]);
+    await expect(rowOf(page, "点击窗口关闭按钮时").innerText()).resolves.toContain(
+      "窗口缩到任务栏，点任务栏上的图标就能再打开",
+    );
+
+    await tab(page, "数据").click();
+    await page.getByRole("radio", { name: "30 天" }).click();
+
+    await page.reload();
+    await page.locator(".app-shell").waitFor();
+    expect(await callsNamed(page, "setTheme")).toEqual([["setTheme", "dark"]]);
+    expect(await callsNamed(page, "setMiniHidePolicy")).toEqual([["setMiniHidePolicy", "always"]]);
+    expect(await callsNamed(page, "setCloseBehavior")).toEqual([["setCloseBehavior", "taskbar"]]);
+    await page.locator(".sidebar .nav-item", { hasText: "设置" }).click();
+    await tab(page, "数据").click();
+    expect(await page.getByRole("radio", { name: "30 天" }).getAttribute("aria-checked")).toBe(
+      "true",
+    );
+  });
+
+  it("shows launch at login once answered and keeps it on a failed change", async () => {
+    const page = await openSettings();
+    await tab(page, "窗口").click();
+    expect(await rowOf(page, "开机自动启动").count()).toBe(0);
+    await page.evaluate(() =>
+      (window as unknown as { __answerLaunch: () => void }).__answerLaunch(),
+    );
+    const on = page.getByRole("radio", { name: "开", exact: true });
+    await on.click();
+    await expect.poll(() => on.getAttribute("aria-checked")).toBe("true");
+    await setStub(page, { setFails: true });
+    await page.getByRole("radio", { name: "关", exact: true }).click();
+    await expect.poll(() => callsNamed(page, "setLaunchAtLogin")).toHaveLength(2);
+    await nextFrames(page);
+    expect(await on.getAttribute("aria-checked")).toBe("true");
+  });
+
+  it("offers the taskbar only on win32 and the desktop rows only with a bridge", async () => {
+    const linux = await openSettings({ stub: { platform: "linux" } });
+    await tab(linux, "窗口").click();
+    expect(await linux.getByRole("radio").allInnerTexts()).toEqual(
+      expect.not.arrayContaining(["缩到任务栏"]),
+    );
+    expect(await linux.getByRole("radio", { name: "收到托盘" }).count()).toBe(1);
+
+    const browser = await openSettings({ stub: false });
+    await tab(browser, "窗口").click();
+    expect(await rowOf(browser, "点击窗口关闭按钮时").count()).toBe(0);
+    await expect(rowOf(browser, "迷你窗口复制后").innerText()).resolves.toContain("仅桌面版生效");
+    await tab(browser, "数据").click();
+    await expect(rowOf(browser, "数据位置").innerText()).resolves.toContain("浏览器版保存在");
+    expect(await rowOf(browser, "数据位置").getByRole("button").count()).toBe(0);
+    await tab(browser, "关于").click();
+    await expect(rowOf(browser, "Quillett").first().innerText()).resolves.toContain("开发版本");
+  });
+
+  it("opens the data folder and says so when it cannot", async () => {
+    const page = await openSettings();
+    await tab(page, "数据").click();
+    await page.getByRole("button", { name: "打开文件夹" }).click();
+    expect(await callsNamed(page, "openDataFolder")).toHaveLength(1);
+    await setStub(page, { folderFails: true });
+    await page.getByRole("button", { name: "打开文件夹" }).click();
+    await expect.poll(() => toastText(page)).toBe("无法打开数据文件夹");
+  });
+
+  it("closes before the snippet backup export opens, with no export time yet", async () => {
+    const page = await openSettings();
+    await tab(page, "数据").click();
+    const exportRow = rowOf(page, "导出话术备份");
+    await expect(exportRow.innerText()).resolves.toContain(
+      "用独立密码加密，不含图片 · 还没有导出过",
+    );
+    await exportRow.getByRole("button", { name: "导出…" }).click();
+    expect(await dialog(page).count()).toBe(0);
+    await page.getByRole("dialog", { name: "导出话术备份" }).waitFor();
+  });
+
+  it("about: version, counts and build time", async () => {
+    const page = await openSettings();
+    await tab(page, "关于").click();
+    await expect(rowOf(page, "Quillett v1.67.0").innerText()).resolves.toMatch(
+      /\d+ 条内容 · 回收站 \d+ 条 · 数据仅保存在本机/,
+    );
+    await expect(rowOf(page, "更新时间").innerText()).resolves.toMatch(/2026-12-1[56] \d\d:30/);
+  });
+
+  it("layers Escape: rename field, then the dialog; home shortcuts stay off while open", async () => {
+    const page = await openSettings();
+    await page.evaluate(() =>
+      (window as unknown as { __fire: (e: string) => void }).__fire("focus-search"),
+    );
+    await nextFrames(page);
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe(
+      "关闭设置",
+    );
+
+    await tab(page, "目录").click();
+    await page.getByRole("button", { name: /话术目录/ }).click();
+    await page
+      .locator(".settings-folder", { hasText: "空目录" })
+      .getByRole("button", { name: "改名" })
+      .click();
+    const field = page.getByRole("textbox", { name: "重命名 空目录" });
+    await expect.poll(() => field.evaluate((el) => el === document.activeElement)).toBe(true);
+    await page.keyboard.press("Escape");
+    expect(await field.count()).toBe(0);
+    expect(await dialog(page).count()).toBe(1);
+    await page.keyboard.press("Escape");
+    expect(await dialog(page).count()).toBe(0);
+    // The page's own Escape did not see the key the dialog took.
+    expect(await page.locator(".native-search input").inputValue()).toBe("");
+  });
+});
+
+describe("test content", () => {
+  it("puts the samples in once, previews the clear and takes them out", async () => {
+    const page = await openSettings();
+    await tab(page, "数据").click();
+    const importRow = rowOf(page, "导入测试内容");
+    await importRow.getByRole("button", { name: "导入" }).click();
+    await expect.poll(() => toastText(page)).toBe("已放入测试内容：话术 34 条");
+    await importRow.getByRole("button", { name: "导入" }).click();
+    await expect.poll(() => toastText(page)).toBe("测试内容都在，没有缺的");
+
+    const clearRow = rowOf(page, "清除测试内容");
+    await clearRow.getByRole("button", { name: "清除…" }).click();
+    await expect(clearRow.locator(".settings-preview").innerText()).resolves.toBe(
+      "将清除：话术 34 条",
+    );
+    await clearRow.getByRole("button", { name: "取消" }).click();
+    expect(await clearRow.locator(".settings-preview").count()).toBe(0);
+    await clearRow.getByRole("button", { name: "清除…" }).click();
+    await clearRow.getByRole("button", { name: "确认清除" }).click();
+    await expect.poll(() => toastText(page)).toBe("已清除 34 条测试内容");
+    await clearRow.getByRole("button", { name: "清除…" }).click();
+    await expect(clearRow.locator(".settings-preview").innerText()).resolves.toBe(
+      "现在没有可清除的测试内容",
+    );
+    expect(await clearRow.getByRole("button", { name: "确认清除" }).count()).toBe(0);
+  });
+});
+
+describe("folder manager", () => {
+  const folderRow = (page: Page, name: string) =>
+    page.locator(".settings-folder").filter({
+      has: page.locator(".settings-folder-name", { hasText: new RegExp("^" + name + "$") }),
+    });
+  const names = (page: Page) => page.locator(".settings-folder-name").allInnerTexts();
+  const errorLine = (page: Page) => page.locator(".settings-folder-error");
+
+  async function openManager(): Promise<Page> {
+    const page = await openSettings();
+    await tab(page, "目录").click();
+    await page.getByRole("button", { name: /话术目录/ }).click();
+    return page;
+  }
+
+  it("adds, renames, recolours and deletes folders, with the errors in the line", async () => {
+    const page = await openManager();
+    await page.getByRole("button", { name: "新建目录" }).click();
+    const input = page.getByRole("textbox", { name: "新建话术目录" });
+    await input.fill("空目录");
+    await page.getByRole("button", { name: "创建" }).click();
+    await expect(errorLine(page).innerText()).resolves.toBe("已有同名目录");
+    await input.fill("新来的");
+    await page.getByRole("button", { name: "创建" }).click();
+    await expect.poll(() => names(page)).toContain("新来的");
+    expect(await input.count()).toBe(0);
+
+    await folderRow(page, "新来的").getByRole("button", { name: "改名" }).click();
+    await page.getByRole("textbox", { name: "重命名 新来的" }).fill("改过的");
+    await page.getByRole("button", { name: "保存" }).click();
+    await expect.poll(() => names(page)).toContain("改过的");
+
+    await folderRow(page, "改过的").getByRole("button", { name: "修改颜色 改过的" }).click();
+    await page.getByRole("button", { name: "#62C483" }).click();
+    await expect
+      .poll(() =>
+        folderRow(page, "改过的")
+          .locator(".settings-folder-dot")
+          .evaluate((el) => getComputedStyle(el).backgroundColor),
+      )
+      .toBe("rgb(98, 196, 131)");
+
+    await folderRow(page, "我的目录").getByRole("button", { name: "删除" }).click();
+    await folderRow(page, "我的目录").getByRole("button", { name: "确认删除" }).click();
+    await expect(errorLine(page).innerText()).resolves.toBe("目录里还有 32 条话术，请先移走再删除");
+    await folderRow(page, "改过的").getByRole("button", { name: "删除" }).click();
+    expect(await errorLine(page).count()).toBe(0);
+    await folderRow(page, "改过的").getByRole("button", { name: "确认删除" }).click();
+    await expect.poll(() => names(page)).not.toContain("改过的");
+
+    const stage = folderRow(page, "询盘接待");
+    await expect(stage.locator(".settings-folder-fixed").getAttribute("title")).resolves.toBe(
+      "标准话术目录不能改名或删除",
+    );
+    expect(await stage.getByRole("button", { name: "改名" }).count()).toBe(0);
+  }, 90_000);
+
+  it("reorders by ↑↓ and by dragging within the group", async () => {
+    const page = await openManager();
+    const order = async () =>
+      (await names(page)).filter((name) => ["我的目录", "空目录", "第二个"].includes(name));
+    expect(await order()).toEqual(["我的目录", "空目录", "第二个"]);
+    await folderRow(page, "第二个").getByRole("button", { name: "上移 第二个" }).click();
+    await expect.poll(order).toEqual(["我的目录", "第二个", "空目录"]);
+    expect(
+      await folderRow(page, "空目录").getByRole("button", { name: "下移 空目录" }).isDisabled(),
+    ).toBe(true);
+
+    const grip = folderRow(page, "空目录").getByRole("button", { name: "拖动排序 空目录" });
+    const target = await folderRow(page, "我的目录").boundingBox();
+    const from = await grip.boundingBox();
+    await page.mouse.move(from!.x + from!.width / 2, from!.y + from!.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(from!.x + 4, target!.y + target!.height / 2, { steps: 8 });
+    await page.mouse.up();
+    await expect.poll(order).toEqual(["空目录", "我的目录", "第二个"]);
+  });
+});
+
+describe("usage panel", () => {
+  it("lists at most 30 rows per block and says how many more; a row shows the item", async () => {
+    const page = await openSettings();
+    await tab(page, "使用排行").click();
+    const never = page.locator('[data-usage-block="never"]');
+    const count = Number(
+      (await never.locator(".usage-block-count").innerText()).replace(" 条", ""),
+    );
+    expect(count).toBeGreaterThan(30);
+    expect(await never.locator(".usage-row").count()).toBe(30);
+    await expect(never.locator(".usage-more").innerText()).resolves.toBe(
+      "还有 " + (count - 30) + " 条没有列出",
+    );
+    await never.locator(".usage-row", { hasText: "填充 31" }).click();
+    expect(await dialog(page).count()).toBe(0);
+    expect(await page.locator(".native-search input").inputValue()).toBe("填充 31");
+  });
+});
+
+describe("slots", () => {
+  it("finds a stand-in block by search and leaves Escape to its marked field and dialogs", async () => {
+    const { page, errors } = await e2e.openTestPage("settings", { reducedMotion: "reduce" });
+    page.setDefaultTimeout(5_000);
+    await dialog(page).waitFor();
+    const box = page.getByRole("searchbox", { name: "搜索设置" });
+    await box.fill("压缩替身");
+    expect(await onScreen(page)).toEqual([["set-compress", ["压缩替身行"]]]);
+    await box.fill("");
+    expect(await page.getByRole("tab").allInnerTexts()).toContain("AI");
+
+    await tab(page, "数据").click();
+    await page.getByRole("textbox", { name: "替身输入" }).focus();
+    await page.keyboard.press("Escape");
+    expect(await dialog(page).count()).toBe(1);
+
+    await page.getByRole("button", { name: "导出…" }).click();
+    await page.getByRole("dialog", { name: "完整备份替身" }).waitFor();
+    await page.keyboard.press("Escape");
+    expect(await dialog(page).count()).toBe(1);
+    await page.getByRole("button", { name: "关闭替身" }).click();
+
+    // A recovery code on screen: closing asks first; Escape closes only the question.
+    await page.getByRole("button", { name: "显示恢复码" }).click();
+    await page.getByRole("button", { name: "关闭设置" }).click();
+    const confirm = page.getByRole("alertdialog", { name: "恢复码还没保存，确定关闭吗？" });
+    await confirm.waitFor();
+    await page.keyboard.press("Escape");
+    expect(await confirm.count()).toBe(0);
+    expect(await dialog(page).count()).toBe(1);
+    await page.keyboard.press("Escape");
+    await page.getByRole("button", { name: "仍然关闭" }).dispatchEvent("click");
+    await page.locator("#closed").waitFor();
+    expect(errors).toEqual([]);
+  });
+});
