@@ -65,3 +65,31 @@ export {
   type FullBackupDialogProps,
   type FullBackupMode,
 } from "./FullBackupDialog";
+export {
+  buildSecureBackupFile,
+  recognizeSecureBackup,
+  secureBackupFileName,
+  SECURE_BACKUP_FORMAT,
+  DEVICE_BACKUP_FORMAT,
+  type SecureBackupFile,
+  type DeviceBackupFile,
+  type PendingImport,
+} from "./secureBackupFile";
+export {
+  deriveBoxKey,
+  isVaultBox,
+  sealVaultBox,
+  openVaultBox,
+  mergeVaultBox,
+  type VaultBox,
+  type VaultBoxContent,
+} from "./secureVaultBox";
+export {
+  exportSecureBackup,
+  importSecureBackup,
+  readSecureBackupFile,
+  type SecureBackupDeps,
+} from "./secureBackupFlow";
+export { useSecureBackup, type SecureBackup, type SecureBackupMode } from "./useSecureBackup";
+export { SecureBackupFileInput } from "./SecureBackupFileInput";
+export { SecureBackupDialog, type SecureBackupDialogProps } from "./SecureBackupDialog";

@@ -165,7 +165,8 @@ function replaceKind(
   });
 }
 
-function duplicateKey(item: VaultItem): string {
+/** Two items with the same key are the same content. */
+export function duplicateKey(item: Pick<VaultItem, "kind" | "label" | "secret">): string {
   return kindOf(item) + "\u0000" + String(item.label) + "\u0000" + String(item.secret);
 }
 

@@ -5,6 +5,8 @@ import { FullLayout } from "../layout/FullLayout";
 import { MiniLayout } from "../layout/MiniLayout";
 import { LoadingScreen, StartupErrorScreen } from "../layout/StartScreens";
 import { ToastHost } from "../layout/ToastHost";
+import { SheetImportDialog } from "../../import";
+import { SecureBackupDialog } from "../../backup";
 import { DeleteConfirmDialog } from "./DeleteConfirmDialog";
 import { HubList } from "./HubList";
 import { HubEditor } from "./HubEditor";
@@ -57,6 +59,24 @@ export function App({ store }: { store?: VaultStore }) {
           request={hub.deleteRequest}
           close={hub.closeDeleteRequest}
           confirm={hub.confirmPermanentDelete}
+        />
+      )}
+      {hub.secureBackup.mode && (
+        <SecureBackupDialog
+          mode={hub.secureBackup.mode}
+          needsPassword={hub.secureBackup.needsPassword}
+          kindWord="账号"
+          close={hub.secureBackup.closeSecureBackup}
+          onExport={hub.secureBackup.runExport}
+          onImport={hub.secureBackup.runImport}
+        />
+      )}
+      {hub.sheetImport.preview && (
+        <SheetImportDialog
+          plan={hub.sheetImport.preview.plan}
+          fileName={hub.sheetImport.preview.fileName}
+          close={hub.sheetImport.closeSheetImport}
+          onImport={hub.sheetImport.applySheetImport}
         />
       )}
       <ToastHost hub={hub} />

@@ -1,6 +1,6 @@
 // The inline editor over the hub's working copy.
 import { ItemEditor } from "../editor";
-import { productGroupsOf } from "./products";
+import { productGroupsOf } from "../../import";
 import type { Hub } from "./useHub";
 
 export function HubEditor({ hub }: { hub: Hub }) {

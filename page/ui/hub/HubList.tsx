@@ -89,6 +89,8 @@ export function HubList({ hub, editorNode }: { hub: Hub; editorNode: ReactNode }
     hub.deleteRequest,
     hub.placeholderFocused,
     hub.newFolder !== null,
+    hub.sheetImport.preview,
+    hub.secureBackup.mode,
   ]);
 
   useRowCollapse(hub.collapsingIds, hub.expandedId);
@@ -130,6 +132,8 @@ export function HubList({ hub, editorNode }: { hub: Hub; editorNode: ReactNode }
     setValuesCollapsed: hub.setValuesCollapsed,
     restoreFromTrash: (item) => void hub.restoreFromTrash(item),
     requestPermanentDelete: hub.requestPermanentDelete,
+    importSheet: hub.sheetImport.openSheetPicker,
+    importBackup: hub.secureBackup.openBackupPicker,
   };
 
   // The editor stays on screen while its item is filtered out of the list: it then heads it.

@@ -12,7 +12,7 @@ import { desktopBridge, type QuilletWindowMode } from "../../bridge/desktop";
 import { copyToClipboard } from "../../vault/clipboard";
 import { autoFolderColors, neutralFolderColor } from "../../vault/colors";
 import { colorEntries } from "../../vault/folders";
-import { arrayMove, moveAvailability } from "../../vault/ordering";
+import { moveAvailability } from "../../vault/ordering";
 import { countByFolder } from "../../vault/search";
 import { KEY_ACCOUNT_LOCK, KEY_THEME } from "../../vault/storageKeys";
 import { moveItems } from "../../vault/trash";
@@ -25,6 +25,8 @@ import { ALL_PRODUCTS, textForLanguage, needsFill, type FillState } from "../pla
 import { placeholderNames } from "../placeholders/grammar";
 import { entryOf, withEntry, type NameMap } from "../placeholders/nameMap";
 import { useEditorSession } from "../editor/useEditorSession";
+import { useSheetImport } from "../../import";
+import { useSecureBackup } from "../../backup";
 import { applyEditorSave, savedToastText, type EditorSavePayload } from "../editor/model/save";
 import { prefersReducedMotion } from "../motion";
 import { focusFirstEmptyPlaceholder, scrollRowIntoView } from "./dom";
@@ -50,6 +52,7 @@ import {
   type Theme,
 } from "./preferences";
 import { useFolderOps } from "./useFolderOps";
+import { useReorderOps } from "./useReorderOps";
 import { useHomeShortcuts } from "./useHomeShortcuts";
 import { useToast } from "./useToast";
 import { useTrashActions } from "./useTrashActions";
@@ -150,6 +153,9 @@ export function useHub(store: VaultStore) {
     resetCursor,
   });
   const { deleteRequest, trashWithUndo } = trash;
+  const sheetImport = useSheetImport({ store, notify, onImported: () => showImported() });
+  const accountKey = () => (accountLocked ? undefined : store.deviceKey());
+  const secureBackup = useSecureBackup({ store, notify, accountKey });
   const selectViewRef = useRef<(view: ViewId) => void>(() => {});
   const folderOps = useFolderOps({
     store,
@@ -208,10 +214,10 @@ export function useHub(store: VaultStore) {
   });
   const editorOpen = editor !== null;
   const dialogFlags = {
-    sheetImportOpen: false,
+    sheetImportOpen: sheetImport.preview !== null,
     deleteConfirmOpen: deleteRequest !== null,
     settingsOpen: false,
-    backupDialogOpen: false,
+    backupDialogOpen: secureBackup.mode !== null,
   };
   const shellInert = dialogKeepsShellInert(dialogFlags);
   const { homeShortcutsEnabled, backgroundInert } = homeShortcutGate({
@@ -724,44 +730,14 @@ export function useHub(store: VaultStore) {
     void trashWithUndo(chosen);
   }, [visible, bulkVisibleSelection, leaveBulkMode, trashWithUndo]);
 
-  // Reordering -------------------------------------------------------------------------
-  const sortAnimationRef = useRef<((scope: "card" | "folder") => void) | null>(null);
+  const reorderOps = useReorderOps({ store, kind, notify });
 
-  const saveItemOrder = useCallback(
-    (reorder: (items: VaultItem[]) => VaultItem[]) => {
-      sortAnimationRef.current?.("card");
-      store
-        .commitVaultLater((current) => ({ ...current, items: reorder(current.items) }))
-        .then(
-          () => notify(hubMessages.orderSaved, undefined, hubToastMs.order),
-          () => notify(hubMessages.orderFailed, "error", hubToastMs.failure),
-        );
-    },
-    [store, notify],
-  );
-
-  const saveFolderOrder = useCallback(
-    (reorder: (names: string[]) => string[]) => {
-      sortAnimationRef.current?.("folder");
-      const folderKind = kind;
-      store
-        .commitVaultLater((current) => ({
-          ...current,
-          folders: { ...current.folders, [folderKind]: reorder(current.folders[folderKind]) },
-        }))
-        .then(
-          () => notify(hubMessages.folderOrderSaved, undefined, hubToastMs.order),
-          () => notify(hubMessages.folderOrderFailed, "error", hubToastMs.failure),
-        );
-    },
-    [kind, store, notify],
-  );
-
-  const dropFolder = useCallback(
-    (source: string, target: string) =>
-      saveFolderOrder((names) => arrayMove(names, source, target)),
-    [saveFolderOrder],
-  );
+  const showImported = () => {
+    setKind("snippet");
+    setView("all");
+    setProductFilter(ALL_PRODUCTS);
+    setQuery("");
+  };
 
   const showItem = useCallback((item: VaultItem) => {
     setKind("snippet");
@@ -888,7 +864,6 @@ export function useHub(store: VaultStore) {
     reorderBlock,
     // refs
     searchRef,
-    sortAnimationRef,
     // operations
     notify,
     setQuery,
@@ -932,10 +907,10 @@ export function useHub(store: VaultStore) {
     setBulkMoveMenu,
     bulkMove,
     bulkTrash,
-    saveItemOrder,
-    saveFolderOrder,
-    dropFolder,
+    ...reorderOps,
     showItem,
+    sheetImport,
+    secureBackup,
     handleListKeys,
     setTheme,
     focusSearch,

@@ -8,6 +8,8 @@ import { KindSwitch } from "./KindSwitch";
 import { SidebarFolderRow } from "../list/SidebarFolderRow";
 import { useDragReorder } from "../components/useDragReorder";
 import { arrayMoveByStep } from "../../vault/ordering";
+import { SheetFileInput } from "../../import";
+import { SecureBackupFileInput } from "../../backup";
 
 const quickEntries: { id: "all" | "pinned" | "recent"; label: string; icon: IconName }[] = [
   { id: "all", label: "全部", icon: "grid" },
@@ -179,6 +181,8 @@ export function Sidebar({ hub }: { hub: Hub }) {
           {...(trashCount > 0 ? { count: trashCount } : {})}
           onSelect={() => select("trash")}
         />
+        <SheetFileInput sheetImport={hub.sheetImport} />
+        <SecureBackupFileInput secureBackup={hub.secureBackup} />
       </div>
     </nav>
   );

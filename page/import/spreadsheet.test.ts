@@ -1,0 +1,127 @@
+import Papa from "papaparse";
+import { describe, expect, it } from "vitest";
+import { buildWorkbook, rowCells, type WorkbookCell } from "../../tests/fixtures/workbook";
+import { cellKey, readDisplayedNumbers } from "./displayedNumbers";
+import { sheetMessages } from "./messages";
+import { cellText, decodeXmlEscapes, MAX_SHEET_BYTES, readSpreadsheet } from "./spreadsheet";
+
+const utf8 = (text: string) => new TextEncoder().encode(text);
+
+// Style indexes: 1 → custom 164, 2 → id 14, 3 → id 31, 4 → id 9 (built-in percent).
+const styled = {
+  numFmts: [[164, '0.0# "kg"']] as [number, string][],
+  styles: [164, 14, 31, 9],
+};
+
+// A table placed at B3 under a title row, with formatted numbers in row 4.
+const tableCells: WorkbookCell[] = [
+  { ref: "A1", v: 0, t: "s" },
+  ...rowCells(3, ["weight", "day", "date", "share", "text", "plain"], "B"),
+  { ref: "B4", v: 3.14159, s: 1 },
+  { ref: "C4", v: 45000, s: 2 },
+  { ref: "D4", v: 45000, s: 3 },
+  { ref: "E4", v: 0.5, s: 4 },
+  { ref: "F4", v: 1, t: "s" },
+  { ref: "G4", v: 0.1 + 0.2 },
+];
+
+describe("readSpreadsheet: XLSX", () => {
+  it("reads every sheet with cells as the spreadsheet application shows them", async () => {
+    const bytes = buildWorkbook({
+      ...styled,
+      sharedStrings: ["报价表_x0041_", "A & B"],
+      sheets: [
+        { name: "报价", cells: tableCells, target: "/xl/worksheets/sheet1.xml" },
+        { name: "空", cells: [] },
+      ],
+    });
+    const sheets = await readSpreadsheet(bytes, "Phrases.XLSX");
+    expect(sheets.map((sheet) => sheet.name)).toEqual(["报价", "空"]);
+    const rows = sheets[0].rows;
+    expect(rows[0][0]).toBe("报价表A");
+    expect(rows[1].every((cell) => cell === "")).toBe(true);
+    expect(rows[2].slice(1)).toEqual(["weight", "day", "date", "share", "text", "plain"]);
+    expect(rows[3]).toEqual(["", "3.14 kg", "3/15/23", "2023年3月15日", "50%", "A & B", "0.3"]);
+  });
+
+  it("counts dates from 1904 when the workbook says so", async () => {
+    const bytes = buildWorkbook({
+      ...styled,
+      date1904: true,
+      sheets: [{ name: "S", cells: [{ ref: "A1", v: 45000, s: 3 }] }],
+    });
+    expect((await readSpreadsheet(bytes, "a.xlsx"))[0].rows).toEqual([["2027年3月16日"]]);
+  });
+
+  it("keeps working without the displayed texts, and refuses a broken workbook", async () => {
+    const numbers = readDisplayedNumbers(
+      buildWorkbook({
+        ...styled,
+        sheets: [
+          {
+            name: "S",
+            cells: [
+              { ref: "A1", v: 2.5, s: 99 },
+              { ref: "B1", v: "x", t: "str" },
+              { ref: "AA2", v: 7, s: 4 },
+              { ref: "1A", v: 7 },
+            ],
+          },
+        ],
+      }),
+    );
+    expect([...(numbers.get("S") ?? [])]).toEqual([
+      [cellKey(0, 0), "2.5"],
+      [cellKey(1, 26), "700%"],
+    ]);
+    await expect(readSpreadsheet(utf8("PK\u0003\u0004 not a zip"), "a.xlsx")).rejects.toThrow(
+      sheetMessages.badWorkbook,
+    );
+  });
+});
+
+describe("readSpreadsheet: CSV", () => {
+  it("parses with the file's delimiter, a byte-order mark dropped and line breaks as LF", async () => {
+    const text = Papa.unparse(
+      [
+        ["标题", "英文即时消息"],
+        ["", ""],
+        ["A_x0041_", "line one\r\nline two"],
+      ],
+      { delimiter: ";" },
+    );
+    const [sheet] = await readSpreadsheet(utf8("\ufeff" + text + "\r\n;\r\n"), "t.csv");
+    expect(sheet.name).toBe("Sheet1");
+    expect(sheet.rows.slice(0, 3)).toEqual([
+      ["标题", "英文即时消息"],
+      ["", ""],
+      ["AA", "line one\nline two"],
+    ]);
+  });
+
+  it("refuses other types and files above 20 MiB before reading them", async () => {
+    await expect(readSpreadsheet(utf8("a"), "table.xls")).rejects.toThrow(sheetMessages.wrongType);
+    await expect(readSpreadsheet(utf8("a"), "csv")).rejects.toThrow(sheetMessages.wrongType);
+    const large = new Uint8Array(MAX_SHEET_BYTES + 1);
+    await expect(readSpreadsheet(large, "big.csv")).rejects.toThrow(sheetMessages.tooLarge);
+  });
+});
+
+describe("cell texts", () => {
+  it.each([
+    [null, undefined, ""],
+    [42, "42.0", "42.0"],
+    [42, undefined, "42"],
+    [new Date(Date.UTC(2024, 1, 3, 23)), undefined, "2024-02-03"],
+    [new Date(Number.NaN), undefined, ""],
+    [true, undefined, "TRUE"],
+    [false, undefined, "FALSE"],
+    ["_x0048_i_x004a", "ignored", "Hi_x004a"],
+  ])("%j (displayed %j) reads %j", (cell, displayed, text) => {
+    expect(cellText(cell, displayed)).toBe(text);
+  });
+
+  it("decodes escapes to UTF-16 code units", () => {
+    expect(decodeXmlEscapes("_xD83D__xDE00_ and _x000D_")).toBe("😀 and \r");
+  });
+});

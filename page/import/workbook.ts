@@ -1,0 +1,35 @@
+// One unzip of an XLSX workbook, shared by the sheet reader and the displayed-number scan.
+//
+// Everything here is synchronous on purpose: fflate's asynchronous unzip starts a blob: worker
+// for large entries, which the page's policy refuses, and it then never calls back.
+import { unzipSync, zipSync, type Unzipped } from "fflate";
+
+export interface WorkbookParts {
+  /** The UTF-8 text of an entry; empty for a missing one. */
+  text(name: string): string;
+  /** The XML entries again as an uncompressed archive, which unzips without any worker. */
+  storedArchive(): ArrayBuffer;
+}
+
+const isXmlPart = (name: string) => name.endsWith(".xml") || name.endsWith(".xml.rels");
+
+export function unzipWorkbook(bytes: Uint8Array): WorkbookParts {
+  const entries: Unzipped = unzipSync(bytes, { filter: (file) => isXmlPart(file.name) });
+  const decoder = new TextDecoder();
+  const texts = new Map<string, string>();
+  return {
+    text(name) {
+      let text = texts.get(name);
+      if (text === undefined) {
+        const entry = Object.hasOwn(entries, name) ? entries[name] : undefined;
+        text = entry ? decoder.decode(entry) : "";
+        texts.set(name, text);
+      }
+      return text;
+    },
+    storedArchive() {
+      const archive = zipSync(entries, { level: 0 });
+      return archive.buffer.slice(archive.byteOffset, archive.byteOffset + archive.byteLength);
+    },
+  };
+}

@@ -1,0 +1,107 @@
+// Importing a phrase table into a fresh vault in a plain browser, under the page's policy.
+import { describe, expect, it } from "vitest";
+import type { Locator } from "playwright-core";
+import { buildWorkbook, rowCells, type WorkbookCell } from "../fixtures/workbook";
+import { useBrowser, type Page } from "./harness";
+
+const e2e = useBrowser();
+
+const header = ["标题", "沟通阶段", "具体场景", "核心动作", "英文即时消息", "中文对照", "使用备注"];
+
+/** A workbook of phrase rows whose texts sit in the shared-string table. */
+function phraseWorkbook(rows: string[][]): Buffer {
+  const strings: string[] = [];
+  const cells: WorkbookCell[] = [];
+  [header, ...rows].forEach((values, index) => {
+    values.forEach((value, column) => {
+      strings.push(value);
+      cells.push({
+        ref: String.fromCharCode(65 + column) + (index + 1),
+        v: strings.length - 1,
+        t: "s",
+      });
+    });
+  });
+  return Buffer.from(
+    buildWorkbook({ sheets: [{ name: "话术库", cells }], sharedStrings: strings }),
+  );
+}
+
+const toastText = (page: Page) =>
+  page.evaluate(() => {
+    const spans = document.querySelectorAll(".toast-host .toast-text > span");
+    return spans.length === 1 ? (spans[0]!.textContent ?? "") : spans.length === 0 ? "" : "…";
+  });
+const textOf = (locator: Locator) => locator.evaluate((el) => el.textContent ?? "");
+
+async function pickSheet(page: Page, name: string, buffer: Buffer) {
+  const chooser = page.waitForEvent("filechooser");
+  await page.getByRole("button", { name: "导入话术表格" }).click();
+  await (await chooser).setFiles({ name, mimeType: "application/octet-stream", buffer });
+}
+
+describe("phrase-table import", () => {
+  it("previews a workbook from the empty state and imports it into stage folders", async () => {
+    const { page, errors } = await e2e.openApp({ reducedMotion: "reduce" });
+    await page.getByRole("button", { name: "导入话术表格" }).waitFor();
+    const workbook = phraseWorkbook([
+      ["t", "跟进", "回访", "问候", "Hi [Name], any news?", "您好", ""],
+      ["t", "售后", "退款", "道歉", "Sorry about that.", "抱歉", "核实订单"],
+      ["t", "闲聊", "天气", "寒暄", "Nice day!", "", ""],
+    ]);
+    await pickSheet(page, "话术.xlsx", workbook);
+
+    const dialog = page.getByRole("dialog", { name: "导入话术表格" });
+    await dialog.waitFor();
+    expect(await textOf(dialog.locator(".sheet-file"))).toBe("话术.xlsx");
+    const stats = await dialog
+      .getByLabel("导入统计")
+      .locator(".sheet-stat")
+      .evaluateAll((nodes) => nodes.map((node) => node.textContent));
+    expect(stats).toEqual(["读取3", "可导入2", "重复0", "错误1"]);
+    expect(await textOf(dialog.getByLabel("需要跳过的行"))).toContain(
+      "第 4 行：沟通阶段“闲聊”不是标准目录",
+    );
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe(
+      "关闭",
+    );
+
+    await dialog.getByRole("button", { name: "导入 2 条话术" }).click();
+    await expect.poll(() => toastText(page)).toBe("已导入 2 条话术");
+    expect(await dialog.count()).toBe(0);
+    const folders = page.locator("[data-folder-list]");
+    expect(await textOf(folders)).toContain("客户跟进");
+    expect(await textOf(folders)).toContain("售后争议");
+    expect(await page.locator("article.native-row").count()).toBe(2);
+
+    // The vault was written encrypted: a reload shows the same rows.
+    await page.reload();
+    await page.locator("article.native-row").first().waitFor();
+    expect(await page.locator("article.native-row").count()).toBe(2);
+    expect(errors).toEqual([]);
+  });
+
+  it("reads a workbook whose shared strings are above 512 KB without a worker", async () => {
+    const { page, errors } = await e2e.openApp({ reducedMotion: "reduce" });
+    await page.getByRole("button", { name: "导入话术表格" }).waitFor();
+    const longNote = "请先核实库存，再回复客户。".repeat(50_000);
+    const workbook = phraseWorkbook([
+      ["t", "报价", "报价", "给价", "Our price is [Price].", "", longNote],
+    ]);
+    await pickSheet(page, "big.xlsx", workbook);
+    const dialog = page.getByRole("dialog", { name: "导入话术表格" });
+    await dialog.waitFor();
+    await dialog.getByRole("button", { name: "导入 1 条话术" }).click();
+    await expect.poll(() => toastText(page)).toBe("已导入 1 条话术");
+    expect(errors).toEqual([]);
+  });
+
+  it("refuses a file of another type with a toast", async () => {
+    const { page, errors } = await e2e.openApp({ reducedMotion: "reduce" });
+    await page.getByRole("button", { name: "导入话术表格" }).waitFor();
+    await pickSheet(page, "notes.txt", Buffer.from("hello"));
+    await expect.poll(() => toastText(page)).toBe("仅支持 XLSX 和 CSV 文件");
+    expect(await page.getByRole("dialog").count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+});
