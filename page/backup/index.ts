@@ -93,3 +93,4 @@ export {
 export { useSecureBackup, type SecureBackup, type SecureBackupMode } from "./useSecureBackup";
 export { SecureBackupFileInput } from "./SecureBackupFileInput";
 export { SecureBackupDialog, type SecureBackupDialogProps } from "./SecureBackupDialog";
+export { sealVaultEnvelope, openVaultEnvelope } from "./secureBackupFile";
