@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/relay.h"
 #include "flush/handshake.h"
 #include "main/command_args.h"
 #include "main/dispatch_command.h"
@@ -91,6 +92,22 @@ void run_open_data_folder(App& app, IncomingCommand& command) {
   command.responder.respond(shell::open_data_folder(app));
 }
 
+void run_automation_ready(App& app, IncomingCommand& command) {
+  command.responder.respond(automation::automation_ready(app.state<automation::Bridge>()));
+}
+
+void run_automation_response(App& app, IncomingCommand& command) {
+  std::string request_id;
+  if (!decode(command, "requestId", request_id)) return;
+  auto response = arg_any(command.body, command.name, "response");
+  if (!response) {
+    command.responder.respond(Reply::of_error(response.error()));
+    return;
+  }
+  command.responder.respond(automation::automation_response(
+      app.state<automation::Bridge>(), request_id, std::move(response).value()));
+}
+
 }  // namespace
 
 const CommandTable& program_commands() {
@@ -107,6 +124,8 @@ const CommandTable& program_commands() {
       {"get_launch_at_login", Runs::Main, run_get_launch_at_login},
       {"set_launch_at_login", Runs::Main, run_set_launch_at_login},
       {"open_data_folder", Runs::Main, run_open_data_folder},
+      {"automation_ready", Runs::Main, run_automation_ready},
+      {"automation_response", Runs::Main, run_automation_response},
   };
   static const CommandTable table(entries);
   return table;
