@@ -23,7 +23,7 @@ target_link_libraries(quillett_generated PUBLIC nlohmann_json::nlohmann_json)
 add_library(quillett_core STATIC ${CORE_SOURCES})
 target_include_directories(quillett_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(quillett_core PUBLIC nlohmann_json::nlohmann_json Threads::Threads
-  PkgConfig::BROTLI quillett_generated)
+  PkgConfig::BROTLI PkgConfig::IDN2 quillett_generated)
 
 file(GLOB GTK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/gtk/*.cpp)
 add_library(quillett_gtk STATIC ${GTK_SOURCES})

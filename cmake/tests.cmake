@@ -16,7 +16,8 @@ endif()
 file(GLOB GTK_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/shell/gtk/*_test.cpp)
 if(GTK_TESTS)
   add_executable(quillett_gtk_tests ${GTK_TESTS})
-  target_link_libraries(quillett_gtk_tests PRIVATE quillett_gtk GTest::gtest_main GTest::gmock)
+  target_link_libraries(quillett_gtk_tests PRIVATE quillett_gtk quillett_fake GTest::gtest_main
+    GTest::gmock)
   target_compile_definitions(quillett_gtk_tests PRIVATE
     QUILLETT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUILLETT_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   # One process under one private X server and session bus for the whole suite.
@@ -29,6 +30,7 @@ file(GLOB NET_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/shell/net/*_test
 if(NET_TESTS AND TARGET quillett_curl)
   add_executable(quillett_net_tests ${NET_TESTS})
   target_link_libraries(quillett_net_tests PRIVATE quillett_fake quillett_curl GTest::gtest_main)
+  target_compile_definitions(quillett_net_tests PRIVATE QUILLETT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(quillett_net_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS net)
 endif()
 

@@ -8,13 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_keys.h"
 #include "automation/bridge_state.h"
 #include "flush/flush.h"
 #include "flush/handshake.h"
 #include "main/context.h"
 #include "main/dispatch_command.h"
 #include "main/setup_app.h"
+#include "net/guarded_network.h"
+#include "net/http_backend.h"
+#include "net/http_client.h"
 #include "platform/gtk/gtk_app.h"
+#include "platform/gtk/session_hooks.h"
 #include "shell/shell.h"
 #include "shell/summon.h"
 #include "update/updates.h"
@@ -54,8 +59,12 @@ platform::AppBuilder assemble_app() {
   builder.states.manage(std::make_shared<flush::Flush>());
   builder.states.manage(std::make_shared<update::Updates>());
   builder.states.manage(std::make_shared<automation::Bridge>());
+  builder.states.manage(std::make_shared<net::GuardedNetwork>(
+      net::GuardedNetwork{net::make_hop_client(), net::system_resolver()}));
+  builder.states.manage(std::make_shared<ai::AiState>(net::make_default_http_client));
 
   builder.command_handler = dispatch_command;
+  builder.body_limit = command_body_limit;
   builder.setup = setup_app_shim;
   return builder;
 }
@@ -76,6 +85,10 @@ platform::AppConfig build_config_on_context_thread() {
 }
 
 void app_main(int argc, char** argv) {
+  // First of all, so a quit signal at any later moment takes the quit path.
+  platform::gtk::hold_early_quit_signals();
+  // Once for the process, before any thread starts: libcurl's global set-up is not thread-safe.
+  net::init_http_backend();
   platform::AppBuilder builder = assemble_app();
   platform::AppConfig config = build_config_on_context_thread();
   std::vector<std::string> args(argv, argv + argc);

@@ -1,6 +1,24 @@
 #include "main/command_args.h"
 
+#include <utility>
+#include <vector>
+
 namespace quillett::main {
+
+bool nesting_exceeds(const nlohmann::json& value, std::size_t limit) {
+  // Iterative: a hostile argument may be nested far deeper than the stack allows.
+  std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 1}};
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    if (!node->is_structured()) continue;
+    if (depth > limit) return true;
+    for (const auto& child : *node) {
+      if (child.is_structured()) pending.emplace_back(&child, depth + 1);
+    }
+  }
+  return false;
+}
 
 std::string invalid_args_text(std::string_view command, std::string_view key,
                               std::string_view reason) {
@@ -26,7 +44,14 @@ platform::Result<nlohmann::json> arg_any(const platform::InvokeBody& body, std::
   }
   if (body.json.is_object()) {
     auto it = body.json.find(std::string(key));
-    if (it != body.json.end()) return R(*it);
+    if (it != body.json.end()) {
+      // Copying and later serialising recurse, so depth is bounded before either.
+      if (nesting_exceeds(*it, kMaxArgumentDepth)) {
+        return R::failure(invalid_args_text(
+            command, key, "nested deeper than " + std::to_string(kMaxArgumentDepth) + " levels"));
+      }
+      return R(*it);
+    }
   }
   std::string reason = "command ";
   reason += command;

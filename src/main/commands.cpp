@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_commands.h"
 #include "automation/relay.h"
 #include "flush/handshake.h"
 #include "main/command_args.h"
 #include "main/dispatch_command.h"
 #include "shell/shell_commands.h"
+#include "site_icon/site_icon_command.h"
 #include "window_mode/mode_commands.h"
 
 namespace quillett::main {
@@ -92,6 +94,35 @@ void run_open_data_folder(App& app, IncomingCommand& command) {
   command.responder.respond(shell::open_data_folder(app));
 }
 
+void run_fetch_site_icon(App& app, IncomingCommand& command) {
+  std::string host;
+  if (decode(command, "host", host)) {
+    command.responder.respond(site_icon::fetch_site_icon_reply(app, host));
+  }
+}
+
+void run_ai_status(App& app, IncomingCommand& command) {
+  command.responder.respond(ai::ai_status(app));
+}
+
+void run_ai_save(App& app, IncomingCommand& command) {
+  ai::SaveSettings settings;
+  if (decode(command, "settings", settings)) {
+    command.responder.respond(ai::ai_save(app, settings));
+  }
+}
+
+void run_ai_clear(App& app, IncomingCommand& command) {
+  command.responder.respond(ai::ai_clear(app));
+}
+
+void run_ai_request(App& app, IncomingCommand& command) {
+  ai::RequestPayload payload;
+  if (decode(command, "payload", payload)) {
+    command.responder.respond(ai::ai_request(app, payload));
+  }
+}
+
 void run_automation_ready(App& app, IncomingCommand& command) {
   command.responder.respond(automation::automation_ready(app.state<automation::Bridge>()));
 }
@@ -124,11 +155,21 @@ const CommandTable& program_commands() {
       {"get_launch_at_login", Runs::Main, run_get_launch_at_login},
       {"set_launch_at_login", Runs::Main, run_set_launch_at_login},
       {"open_data_folder", Runs::Main, run_open_data_folder},
+      {"fetch_site_icon", Runs::Task, run_fetch_site_icon},
+      {"ai_status", Runs::Task, run_ai_status},
+      {"ai_save", Runs::Task, run_ai_save},
+      {"ai_clear", Runs::Task, run_ai_clear},
+      {"ai_request", Runs::Task, run_ai_request},
       {"automation_ready", Runs::Main, run_automation_ready},
       {"automation_response", Runs::Main, run_automation_response},
   };
   static const CommandTable table(entries);
   return table;
+}
+
+std::size_t command_body_limit(std::string_view name) {
+  const CommandEntry* entry = program_commands().find(name);
+  return entry ? entry->max_body : kDefaultBodyLimit;
 }
 
 }  // namespace quillett::main

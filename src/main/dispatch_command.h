@@ -17,10 +17,15 @@ enum class Runs { Main, Task };
 // A body decodes its own arguments and answers through the command's responder.
 using CommandBody = void (*)(platform::App&, platform::IncomingCommand&);
 
+// The most a command's request body may hold unless its entry says otherwise.
+inline constexpr std::size_t kDefaultBodyLimit = 64u * 1024 * 1024;
+
 struct CommandEntry {
   std::string_view name;
   Runs runs;
   CommandBody body;
+  // Bytes the transport reads at most (one more shows that a body was larger).
+  std::size_t max_body = kDefaultBodyLimit;
 };
 
 // Exact, byte-for-byte lookup: names are bucketed by length, so a lookup costs
@@ -46,5 +51,8 @@ bool dispatch_with(const CommandTable& table, platform::App& app,
 bool dispatch_command(platform::App& app, platform::IncomingCommand& command);
 
 const CommandTable& program_commands();
+
+// The body limit of `name` in the program's table (the default for other names).
+std::size_t command_body_limit(std::string_view name);
 
 }  // namespace quillett::main

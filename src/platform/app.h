@@ -108,6 +108,9 @@ struct AppBuilder {
   bool clipboard = false;                    // clipboard plugin
   StateRegistry states;
   CommandHandler command_handler;
+  // How many body bytes the transport reads at most for a command; a body
+  // past it reaches the command cut to that many bytes plus one. Unset: 256 MiB.
+  std::function<std::size_t(std::string_view command)> body_limit;
   SetupHook setup;
 };
 

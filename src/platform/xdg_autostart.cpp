@@ -176,9 +176,13 @@ Status XdgAutostart::enable() {
   if (!path) return Status::failure(path.error());
   auto text = entry_text();
   if (!text) return Status::failure(text.error());
+  // Folders we create are ours alone, whatever the process umask.
+  const auto folder = path.value().parent_path();
   std::error_code ec;
-  std::filesystem::create_directories(path.value().parent_path(), ec);
+  std::filesystem::create_directories(folder.parent_path(), ec);
   if (ec) return Status::failure(ec.message());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return Status::failure(std::strerror(errno));
   return write_atomically(path.value(), text.value());
 }
 

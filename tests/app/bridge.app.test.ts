@@ -110,6 +110,17 @@ describe("the bridge in the real window", () => {
     });
   });
 
+  it("answers an empty site icon for an address host and refuses a host that is not text", async () => {
+    const outcome = await app.driver.execute<[string, string]>(
+      "return Promise.all([" +
+        " quilletDesktop.fetchSiteIcon('127.0.0.1')," +
+        " quilletDesktop.fetchSiteIcon(2130706433).then(() => 'resolved', (e) => e.message)," +
+        "]);",
+    );
+    expect(outcome[0]).toBe("");
+    expect(outcome[1]).toMatch(/^invalid args `host` for command `fetch_site_icon`: /);
+  });
+
   it("marks the page idle when the window loses focus", async () => {
     const logo = execFile("xlogo", ["-name", "quillett-test-logo"], { env: home.env });
     try {

@@ -5,6 +5,7 @@ import { join, resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { build } from "vite";
 import type { TestProject } from "vitest/node";
+import { fakeAiRoute } from "./fake-ai";
 import { startStaticServer } from "./static-server";
 
 declare module "vitest" {
@@ -69,10 +70,13 @@ export default async function setup(project: TestProject) {
   const pagesOut = await mkdtemp(join(tmpdir(), "quillet-e2e-pages-"));
   await buildTestPages(pagesOut);
   const appDist = join(repo, "page-dist");
-  const server = await startStaticServer([
-    { prefix: "/", root: appDist, csp: PAGE_CSP },
-    { prefix: PAGES_PREFIX, root: pagesOut, csp: PAGE_CSP },
-  ]);
+  const server = await startStaticServer(
+    [
+      { prefix: "/", root: appDist, csp: PAGE_CSP },
+      { prefix: PAGES_PREFIX, root: pagesOut, csp: PAGE_CSP },
+    ],
+    [fakeAiRoute],
+  );
   project.provide("e2eOrigin", server.origin);
   project.provide("e2eAppBuilt", existsSync(join(appDist, "index.html")));
   return async () => {

@@ -438,6 +438,25 @@ describe("trash and undo", () => {
     expect(await countOf(row(page, "报价说明"))).toBe(1);
   });
 
+  it("purges an item whose retention ran out while the app was open, at the next change", async () => {
+    const page = await openHub();
+    await page.clock.install();
+    for (const title of ["欢迎语", "报价说明"]) {
+      await row(page, title).locator(".row-main").click();
+      await row(page, title)
+        .getByRole("button", { name: /更多操作/ })
+        .click();
+      await page.getByRole("menuitem", { name: "移到回收站" }).click();
+      await expect.poll(() => countOf(row(page, title))).toBe(0);
+      // Seven days (the default retention) and a minute pass between the two.
+      if (title === "欢迎语") await page.clock.fastForward(7 * 86_400_000 + 60_000);
+    }
+    await page.getByRole("button", { name: /^回收站/ }).click();
+    await expect
+      .poll(() => page.locator("article .row-title").allTextContents())
+      .toEqual(["报价说明"]);
+  });
+
   it("lets the offer lapse after 6 s", async () => {
     const page = await openHub();
     await page.clock.install();

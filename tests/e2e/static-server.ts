@@ -1,7 +1,7 @@
 import { createHash } from "node:crypto";
 import { createReadStream } from "node:fs";
 import { readFile, stat } from "node:fs/promises";
-import { createServer, type Server } from "node:http";
+import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
 import { extname, join, normalize, sep } from "node:path";
 
@@ -24,6 +24,13 @@ export interface Mount {
   root: string;
   /** Sent with HTML documents only, as the shell does. */
   csp?: string;
+}
+
+/** A route answered by code instead of files (fake services on the page's own origin). */
+export interface Route {
+  /** URL prefix, starting and ending with "/". */
+  prefix: string;
+  handle(req: IncomingMessage, res: ServerResponse, body: string): void;
 }
 
 export interface StaticServer {
@@ -61,10 +68,20 @@ async function fileFor(mount: Mount, pathname: string): Promise<string | null> {
 }
 
 /** Serves the given folders on 127.0.0.1 at a free port, without caching. */
-export async function startStaticServer(mounts: Mount[]): Promise<StaticServer> {
+export async function startStaticServer(
+  mounts: Mount[],
+  routes: Route[] = [],
+): Promise<StaticServer> {
   const ordered = [...mounts].sort((a, b) => b.prefix.length - a.prefix.length);
   const server: Server = createServer(async (req, res) => {
     const pathname = new URL(req.url ?? "/", "http://127.0.0.1").pathname;
+    const route = routes.find((r) => pathname.startsWith(r.prefix));
+    if (route) {
+      const chunks: Buffer[] = [];
+      for await (const chunk of req) chunks.push(chunk as Buffer);
+      route.handle(req, res, Buffer.concat(chunks).toString("utf8"));
+      return;
+    }
     const mount = ordered.find((m) => pathname.startsWith(m.prefix));
     const file = mount ? await fileFor(mount, pathname).catch(() => null) : null;
     if (!file && pathname === "/favicon.ico") {

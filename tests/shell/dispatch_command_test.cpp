@@ -147,5 +147,44 @@ TEST(ProgramCommands, SetThemeWithANumberIsRefusedBeforeItsBodyRuns) {
   EXPECT_TRUE(window.calls().empty());
 }
 
+// Parsed iteratively, like the IPC transport does, so building it cannot overflow.
+json nested_arrays(std::size_t depth) {
+  return json::parse(std::string(depth, '[') + std::string(depth, ']'));
+}
+
+TEST(ArgumentDepth, DeepArgumentsAreRefusedWithoutRecursing) {
+  auto body = [](json value) { return InvokeBody::from_json({{"response", std::move(value)}}); };
+  EXPECT_TRUE(arg_any(body(nested_arrays(kMaxArgumentDepth)), "cmd", "response"));
+  for (std::size_t depth : {kMaxArgumentDepth + 1, std::size_t{100'000}}) {
+    auto deep = arg_any(body(nested_arrays(depth)), "cmd", "response");
+    ASSERT_FALSE(deep) << depth;
+    EXPECT_EQ(deep.error().rfind("invalid args `response` for command `cmd`: nested deeper", 0), 0u)
+        << deep.error();
+  }
+  auto typed = arg<std::string>(body(nested_arrays(100'000)), "cmd", "response");
+  ASSERT_FALSE(typed);
+  EXPECT_NE(typed.error().find("nested deeper"), std::string::npos);
+}
+
+TEST(ArgumentDepth, EveryDecodingCommandRefusesADeepArgument) {
+  // One row per command that decodes a named argument.
+  const std::pair<const char*, const char*> decoding[] = {
+      {"set_theme", "theme"},
+      {"set_window_mode", "mode"},
+      {"set_close_behavior", "behavior"},
+      {"set_mini_hide_policy", "policy"},
+      {"set_launch_at_login", "enabled"},
+  };
+  FakeApp app;
+  app.add_window("main");
+  app.set_command_handler(dispatch_command);
+  for (auto [name, key] : decoding) {
+    auto reply = app.invoke(name, InvokeBody::from_json({{key, nested_arrays(100'000)}}))->reply();
+    ASSERT_TRUE(reply) << name;
+    EXPECT_EQ(reply->kind, Reply::Kind::Error) << name;
+    EXPECT_NE(reply->error.find("nested deeper"), std::string::npos) << name << reply->error;
+  }
+}
+
 }  // namespace
 }  // namespace quillett::main

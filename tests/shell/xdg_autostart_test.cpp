@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <optional>
@@ -128,6 +129,18 @@ TEST(XdgAutostart, EnableDisableAndReadBackInTheConfigFolder) {
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_FALSE(autostart.is_enabled().value());
   EXPECT_TRUE(autostart.disable());
+}
+
+TEST(XdgAutostart, AFolderItCreatesIsPrivateWhateverTheUmask) {
+  TempDir dir;
+  ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+  const mode_t previous = ::umask(0);
+  auto enabled = autostart_for("/usr/bin/quillett").enable();
+  ::umask(previous);
+  ASSERT_TRUE(enabled);
+  struct stat info {};
+  ASSERT_EQ(::stat((dir.path() / "autostart").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST(XdgAutostart, AnEntrySwitchedOffByTheDesktopReadsAsOff) {

@@ -3,7 +3,7 @@ import { useEffect, useId, useLayoutEffect, useRef, type FormEvent, type ReactNo
 import { displaySnippetNumber } from "../../vault/numbering";
 import { copyToClipboard } from "../../vault/clipboard";
 import { trySave } from "../../vault/saveMessages";
-import { compareTidy, tidyText } from "../../vault/text";
+import { compareTidy } from "../../vault/text";
 import type { VaultItem } from "../../vault/types";
 import {
   CHINESE_TEXT_ROWS,
@@ -52,18 +52,13 @@ export interface ItemEditorProps {
   onCancel: () => void;
   /** Existing items: close the editor and trash the item with undo. */
   onTrash?: (item: VaultItem) => void;
-  /** The AI client's runAi; without it only the rule-based organize is there. */
-  runAi?: (action: AiAction, text: string) => Promise<AiRunResult>;
+  /** The AI client's runAi. */
+  runAi: (action: AiAction, text: string) => Promise<AiRunResult>;
   copyText?: (text: string) => Promise<void>;
   didCopy?: () => void;
 }
 
 let focusedSession = 0;
-
-/** What an action gets when no AI is reachable at all. */
-export async function withoutAi(action: AiAction, text: string): Promise<AiRunResult> {
-  return action === "organize" ? { text: tidyText(text) } : { text: "", unavailable: true };
-}
 
 function bridgeDidCopy(): void {
   try {
@@ -97,7 +92,7 @@ export function ItemEditor({
   onSave,
   onCancel,
   onTrash,
-  runAi = withoutAi,
+  runAi,
   copyText = copyToClipboard,
   didCopy = bridgeDidCopy,
 }: ItemEditorProps) {

@@ -26,7 +26,7 @@
  * items without snippet data), the save error texts of trySave, the highlight
  * blocks and the AI buttons. Model functions are in ./model.
  */
-export { ItemEditor, withoutAi, type ItemEditorProps } from "./ItemEditor";
+export { ItemEditor, type ItemEditorProps } from "./ItemEditor";
 export { useEditorSession, type DraftUpdate, type EditorSession } from "./useEditorSession";
 export { useAutosize, lineHeightOf } from "./useAutosize";
 export * from "./model";

@@ -1,7 +1,12 @@
 // The inline editor over the hub's working copy.
+import type { AiAction } from "../editor";
 import { ItemEditor } from "../editor";
 import { productGroupsOf } from "../../import";
 import type { Hub } from "./useHub";
+
+// The AI client loads on first use.
+const runAi = async (action: AiAction, text: string) =>
+  (await import("../../ai")).runAi(action, text);
 
 export function HubEditor({ hub }: { hub: Hub }) {
   const session = hub.editor;
@@ -16,6 +21,7 @@ export function HubEditor({ hub }: { hub: Hub }) {
       productGroupsOf={productGroupsOf}
       onSave={hub.saveEditorItem}
       onCancel={hub.closeEditor}
+      runAi={runAi}
       onTrash={(item) => {
         hub.closeEditor();
         void hub.trashWithUndo(item);

@@ -54,6 +54,7 @@ import {
 import { useFolderOps } from "./useFolderOps";
 import { useReorderOps } from "./useReorderOps";
 import { useHomeShortcuts } from "./useHomeShortcuts";
+import { useTrashPurge } from "./useTrashPurge";
 import { useToast } from "./useToast";
 import { useTrashActions } from "./useTrashActions";
 import { useUndoOffer } from "./useUndoOffer";
@@ -292,12 +293,9 @@ export function useHub(store: VaultStore) {
 
   useEffect(() => {
     if (status !== "loaded") return;
-    const stopPipeline = store.startPipeline();
-    void store.purgeExpiredTrash(preferences.trashRetentionDays);
-    return stopPipeline;
-    // The retention is read once per load; the settings run their own purge on change.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    return store.startPipeline();
   }, [status, store]);
+  useTrashPurge(store, status === "loaded", data.items, preferences.trashRetentionDays);
 
   useEffect(() => {
     const desktop = desktopBridge();

@@ -85,6 +85,7 @@ class GtkApp final : public App {
     states_ = std::move(builder.states);
     if (config_.origin.empty()) config_.origin = kDefaultOrigin;
     router_.set_command_handler(std::move(builder.command_handler));
+    body_limit_ = std::move(builder.body_limit);
     add_plugin_operations(router_, PluginSet{builder.opener, builder.clipboard});
     opener_plugin_ = builder.opener;
   }
@@ -245,7 +246,11 @@ class GtkApp final : public App {
     ipc_context_.app = this;
     ipc_context_.router = &router_;
     ipc_context_.origin = config_.origin;
+    g_autofree char* token = g_uuid_string_random();
+    ipc_context_.bridge_token = token;
+    std::erase(ipc_context_.bridge_token, '-');
     ipc_context_.label_of = [this](WebKitWebView* view) { return label_of(view); };
+    if (body_limit_) ipc_context_.body_limit_of = body_limit_;
     webkit_web_context_register_uri_scheme(
         context_, kIpcScheme,
         [](WebKitURISchemeRequest* request, gpointer self) {
@@ -301,7 +306,7 @@ class GtkApp final : public App {
       }
     }
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    add_user_script(content, core_page_script());
+    add_user_script(content, core_page_script(ipc_context_.bridge_token));
     if (opener_plugin_) add_user_script(content, opener_link_script());
     if (!window_config.init_script.empty()) add_user_script(content, window_config.init_script);
 
@@ -451,6 +456,7 @@ class GtkApp final : public App {
   SetupHook setup_;
   IpcRouter router_;
   IpcSchemeContext ipc_context_;
+  std::function<std::size_t(std::string_view)> body_limit_;
   bool opener_plugin_ = false;
 
   GtkClipboardService clipboard_;
@@ -494,13 +500,26 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, AppConfig config,
 
   // The single-instance check comes first: a second launch ends here, before
   // any display connection, window or tray icon exists.
+  // Signals that ask to quit are caught from here on (if not already), so one
+  // arriving during start-up takes the quit path instead of killing the process.
+  hold_early_quit_signals();
   std::unique_ptr<SingleInstance> guard;
   if (builder.on_second_instance) {
     SingleInstance::Role role;
-    guard = SingleInstance::start(config.identifier, second_launch_message(args), role);
+    guard = SingleInstance::start(config.identifier, second_launch_message(args),
+                                  data_home() / config.identifier, role);
     if (role == SingleInstance::Role::Handed) {
       std::fflush(nullptr);
       std::exit(0);
+    }
+    if (role == SingleInstance::Role::Refused) {
+      std::fprintf(
+          stderr,
+          "%s is already running but did not take this launch; not starting a second "
+          "copy on the same data folder\n",
+          config.display_name.empty() ? config.identifier.c_str() : config.display_name.c_str());
+      std::fflush(nullptr);
+      std::exit(1);
     }
   }
 

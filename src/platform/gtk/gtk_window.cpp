@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/gtk/desktop_theme.h"
 #include "platform/gtk/focus_time.h"
 #include "platform/gtk/main_thread.h"
 
@@ -71,8 +72,10 @@ GtkWebWindow::GtkWebWindow(const WindowConfig& config, WebKitWebView* view, Wind
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_web_view_close), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 
   gtk_widget_realize(GTK_WIDGET(window_));
+  home_url_ = config.url;
   webkit_web_view_load_uri(view_, config.url.c_str());
   if (config.visible) gtk_widget_show(GTK_WIDGET(window_));
 }
@@ -286,7 +289,9 @@ Status GtkWebWindow::set_theme(WindowTheme theme) {
     if (!settings) return Status::failure("no GTK settings");
     if (theme == WindowTheme::System) {
       gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
+      follow_desktop_theme(true);
     } else {
+      follow_desktop_theme(false);
       g_object_set(settings, "gtk-application-prefer-dark-theme", theme == WindowTheme::Dark,
                    nullptr);
     }
@@ -521,9 +526,59 @@ void GtkWebWindow::on_web_view_close(WebKitWebView*, gpointer data) {
   if (self->window_) gtk_window_close(self->window_);
 }
 
+void GtkWebWindow::reload_home() {
+  if (view_ && !destroyed_.load() && !home_url_.empty()) {
+    webkit_web_view_load_uri(view_, home_url_.c_str());
+  }
+}
+
 void GtkWebWindow::on_web_process_terminated(WebKitWebView*,
-                                             WebKitWebProcessTerminationReason reason, gpointer) {
+                                             WebKitWebProcessTerminationReason reason,
+                                             gpointer data) {
+  auto* self = static_cast<GtkWebWindow*>(data);
   std::fprintf(stderr, "web process ended (reason %d)\n", static_cast<int>(reason));
+  // Our own teardown ends it on purpose; a crash leaves a blank window unless reloaded.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  constexpr auto kWindow = std::chrono::seconds(60);
+  constexpr std::size_t kMaxReloads = 3;
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(self->crash_reloads_, [&](auto at) { return now - at > kWindow; });
+  if (self->crash_reloads_.size() >= kMaxReloads) return;
+  self->crash_reloads_.push_back(now);
+  self->reload_home();
+}
+
+void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  // The top frame shows only our own document: a blank one there would have no bridge.
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  std::string_view shown = uri ? uri : "";
+  if (!shown.starts_with("about:")) return;
+  auto* self = static_cast<GtkWebWindow*>(data);
+  if (self->destroyed_.load() || self->home_url_.empty()) return;
+  // Not from inside the signal: the load that is committing would win over it.
+  struct Pending {
+    GWeakRef view;
+    std::string url;
+  };
+  auto* pending = new Pending{{}, self->home_url_};
+  g_weak_ref_init(&pending->view, view);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer raw) {
+        auto* pending = static_cast<Pending*>(raw);
+        if (gpointer alive = g_weak_ref_get(&pending->view)) {
+          webkit_web_view_load_uri(WEBKIT_WEB_VIEW(alive), pending->url.c_str());
+          g_object_unref(alive);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      pending,
+      [](gpointer raw) {
+        auto* pending = static_cast<Pending*>(raw);
+        g_weak_ref_clear(&pending->view);
+        delete pending;
+      });
 }
 
 }  // namespace quillett::platform::gtk

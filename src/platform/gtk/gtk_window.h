@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -100,9 +102,15 @@ class GtkWebWindow final : public Window {
   static void on_web_view_close(WebKitWebView*, gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                         gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  // Loads the window's own document again, so the page and its bridge come back.
+  void reload_home();
 
   std::string label_;
   std::string origin_prefix_;
+  std::string home_url_;
+  // When the web process last crashed; repeated crashes in a short time stop the reloads.
+  std::vector<std::chrono::steady_clock::time_point> crash_reloads_;
   GtkWindow* window_ = nullptr;  // main thread only
   std::atomic<bool> destroyed_{false};
   WebKitWebView* view_ = nullptr;

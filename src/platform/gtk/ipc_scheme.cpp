@@ -2,7 +2,9 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -15,7 +17,9 @@ namespace quillett::platform::gtk {
 namespace {
 
 constexpr std::string_view kIpcPrefix = "ipc://localhost/";
-constexpr std::size_t kMaxBody = 256u * 1024 * 1024;
+// Bytes taken from the body stream per main-loop turn, so a large body never
+// holds the loop up.
+constexpr gsize kReadChunk = 256u * 1024;
 
 std::string lower(std::string text) {
   for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -39,28 +43,6 @@ SchemeResponse error_response(int status, const std::string& message) {
 void add_cors(SchemeResponse& response, const std::string& origin) {
   response.headers.emplace_back("Access-Control-Allow-Origin", origin);
   response.headers.emplace_back("Vary", "Origin");
-}
-
-bool read_body(WebKitURISchemeRequest* request, Bytes& out) {
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (!stream) return true;
-  std::uint8_t buffer[64 * 1024];
-  bool ok = true;
-  while (true) {
-    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    if (out.size() + static_cast<std::size_t>(n) > kMaxBody) {
-      ok = false;
-      break;
-    }
-    out.insert(out.end(), buffer, buffer + n);
-  }
-  g_object_unref(stream);
-  return ok;
 }
 
 SchemeResponse reply_response(Reply reply, const std::string& origin) {
@@ -116,6 +98,84 @@ class PendingRequest {
   std::string origin_;
 };
 
+// A request whose body is being read from WebKit's stream, chunk by chunk.
+struct BodyRead {
+  WebKitURISchemeRequest* request = nullptr;
+  const IpcSchemeContext* context = nullptr;
+  IncomingCommand command;
+  std::string content_type;
+  GInputStream* stream = nullptr;
+  Bytes body;
+  std::size_t cap = 0;  // stop once this many bytes are in
+  bool failed = false;
+
+  BodyRead() = default;
+  BodyRead(const BodyRead&) = delete;
+  BodyRead& operator=(const BodyRead&) = delete;
+  ~BodyRead() {
+    if (stream) g_object_unref(stream);
+    if (request) g_object_unref(request);
+  }
+};
+
+void refuse(WebKitURISchemeRequest* request, const IpcSchemeContext& context, int status,
+            const std::string& message) {
+  auto response = error_response(status, message);
+  add_cors(response, context.origin);
+  finish_scheme_request(request, std::move(response));
+}
+
+// Decodes the body and hands the command to the router.
+void finish_body(std::unique_ptr<BodyRead> read) {
+  const IpcSchemeContext& context = *read->context;
+  WebKitURISchemeRequest* request = read->request;
+  IncomingCommand& command = read->command;
+  if (read->failed) return refuse(request, context, 400, "unreadable request body");
+  Bytes& body = read->body;
+  const bool cut = body.size() >= read->cap;
+  if (read->content_type.starts_with("application/octet-stream")) {
+    // A cut body still reaches the command, which answers its own size error.
+    command.body = InvokeBody::from_bytes(std::move(body));
+  } else if (cut) {
+    return refuse(request, context, 400, "request body too large");
+  } else if (body.empty()) {
+    command.body = InvokeBody::from_json(nlohmann::json::object());
+  } else {
+    auto value = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    if (value.is_discarded()) return refuse(request, context, 400, "request body is not JSON");
+    command.body = InvokeBody::from_json(std::move(value));
+  }
+
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  command.window_label = view && context.label_of ? context.label_of(view) : "";
+  auto pending = std::make_shared<PendingRequest>(request, context.origin);
+  command.responder = Responder([pending](Reply reply) { pending->answer(std::move(reply)); });
+  context.router->route(*context.app, std::move(command));
+}
+
+void read_next_chunk(std::unique_ptr<BodyRead> read) {
+  GInputStream* stream = read->stream;
+  const gsize want =
+      static_cast<gsize>(std::min<std::size_t>(kReadChunk, read->cap - read->body.size()));
+  g_input_stream_read_bytes_async(
+      stream, want, G_PRIORITY_DEFAULT, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
+        GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, nullptr);
+        if (!chunk) {
+          read->failed = true;
+          return finish_body(std::move(read));
+        }
+        gsize size = 0;
+        const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, &size));
+        if (size > 0) read->body.insert(read->body.end(), bytes, bytes + size);
+        g_bytes_unref(chunk);
+        if (size == 0 || read->body.size() >= read->cap) return finish_body(std::move(read));
+        read_next_chunk(std::move(read));
+      },
+      read.release());
+}
+
 }  // namespace
 
 void handle_ipc_request(WebKitURISchemeRequest* request, const IpcSchemeContext& context) {
@@ -144,6 +204,14 @@ void handle_ipc_request(WebKitURISchemeRequest* request, const IpcSchemeContext&
 
   if (method != "POST") {
     auto response = error_response(405, "method not allowed");
+    add_cors(response, context.origin);
+    finish_scheme_request(request, std::move(response));
+    return;
+  }
+
+  if (context.bridge_token.empty() ||
+      header(headers, "X-Quillett-Bridge") != context.bridge_token) {
+    auto response = error_response(400, "requests to the shell go through the page API");
     add_cors(response, context.origin);
     finish_scheme_request(request, std::move(response));
     return;
@@ -179,35 +247,20 @@ void handle_ipc_request(WebKitURISchemeRequest* request, const IpcSchemeContext&
     }
   }
 
-  Bytes body;
-  if (!read_body(request, body)) {
-    auto response = error_response(400, "unreadable request body");
-    add_cors(response, context.origin);
-    finish_scheme_request(request, std::move(response));
+  std::size_t limit =
+      context.body_limit_of ? context.body_limit_of(command.name) : kDefaultIpcBodyLimit;
+  auto read = std::make_unique<BodyRead>();
+  read->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+  read->context = &context;
+  read->command = std::move(command);
+  read->content_type = lower(header(headers, "Content-Type"));
+  read->cap = limit == SIZE_MAX ? limit : limit + 1;
+  read->stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!read->stream) {
+    finish_body(std::move(read));
     return;
   }
-  std::string content_type = lower(header(headers, "Content-Type"));
-  if (content_type.starts_with("application/octet-stream")) {
-    command.body = InvokeBody::from_bytes(std::move(body));
-  } else if (body.empty()) {
-    command.body = InvokeBody::from_json(nlohmann::json::object());
-  } else {
-    auto value = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    if (value.is_discarded()) {
-      auto response = error_response(400, "request body is not JSON");
-      add_cors(response, context.origin);
-      finish_scheme_request(request, std::move(response));
-      return;
-    }
-    command.body = InvokeBody::from_json(std::move(value));
-  }
-
-  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  command.window_label = view && context.label_of ? context.label_of(view) : "";
-
-  auto pending = std::make_shared<PendingRequest>(request, context.origin);
-  command.responder = Responder([pending](Reply reply) { pending->answer(std::move(reply)); });
-  context.router->route(*context.app, std::move(command));
+  read_next_chunk(std::move(read));
 }
 
 }  // namespace quillett::platform::gtk

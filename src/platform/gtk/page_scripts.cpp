@@ -1,13 +1,18 @@
 #include "platform/gtk/page_scripts.h"
 
+#include <string>
+
 namespace quillett::platform::gtk {
 
-std::string_view core_page_script() {
-  return R"JS((() => {
+std::string core_page_script(std::string_view bridge_token) {
+  std::string script = R"JS((() => {
   "use strict";
   if (globalThis.__quilletShell) return;
   const endpoint = "ipc://localhost/";
   const handlers = new Map();
+
+  // Requests without it are refused before the shell reads their body.
+  const token = "__BRIDGE_TOKEN__";
 
   const isBytes = (value) => value instanceof ArrayBuffer || ArrayBuffer.isView(value);
 
@@ -15,8 +20,16 @@ std::string_view core_page_script() {
     const headers = {};
     const extra = options && options.headers;
     if (extra) for (const name of Object.keys(extra)) headers[name] = String(extra[name]);
+    headers["X-Quillett-Bridge"] = token;
     let body;
-    if (isBytes(args)) {
+    if (typeof FormData !== "undefined" && args instanceof FormData) {
+      throw new TypeError("a FormData cannot be sent to the shell");
+    }
+    if (typeof Blob !== "undefined" && args instanceof Blob) {
+      // Sent as its bytes: the shell never receives blob references.
+      body = new Uint8Array(await args.arrayBuffer());
+      headers["Content-Type"] = "application/octet-stream";
+    } else if (isBytes(args)) {
       body = args;
       headers["Content-Type"] = "application/octet-stream";
     } else {
@@ -79,6 +92,9 @@ std::string_view core_page_script() {
   });
 })();
 )JS";
+  const std::string placeholder = "__BRIDGE_TOKEN__";
+  script.replace(script.find(placeholder), placeholder.size(), bridge_token);
+  return script;
 }
 
 std::string_view opener_link_script() {

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quillett::platform::gtk {
 
 // Defines globalThis.__quilletShell (invoke, listen, __dispatch) in every
-// top-level document before the document's own scripts.
-std::string_view core_page_script();
+// top-level document before the document's own scripts. Its requests carry
+// `bridge_token` (letters and digits) in the X-Quillett-Bridge header.
+std::string core_page_script(std::string_view bridge_token);
 
 // Hands links meant for a new window (target _blank, Ctrl or Shift click) on
 // http, https, mailto and tel addresses to the opener.

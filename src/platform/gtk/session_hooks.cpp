@@ -3,6 +3,8 @@
 #include <glib-unix.h>
 #include <signal.h>
 
+#include <csignal>
+
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,26 @@
 namespace quillett::platform::gtk {
 namespace {
 
+constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// Set by a plain handler until GLib's own handlers replace it. A GLib source
+// would not do: a signal it had not dispatched yet is lost with the source.
+volatile std::sig_atomic_t early_quit_requested = 0;
+bool early_signals_held = false;
+
+void on_early_signal(int) {
+  early_quit_requested = 1;
+}
+
+// Ends the early catch once GLib's handlers are in place; true when a quit
+// signal arrived during it.
+bool take_over_early_signals() {
+  bool requested = early_quit_requested != 0;
+  early_quit_requested = 0;
+  early_signals_held = false;
+  return requested;
+}
+
 class GioSessionHooks final : public SessionHooks {
  public:
   explicit GioSessionHooks(SessionEventHandler handler, const std::string& app_id)
@@ -19,22 +41,37 @@ class GioSessionHooks final : public SessionHooks {
         session_bus_(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)),
         logind_(handler_),
         desktop_(session_bus_, handler_, app_id) {
-    for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    for (int signal_number : kQuitSignals) {
       signal_sources_.push_back(
           g_unix_signal_add(signal_number, &GioSessionHooks::on_signal, this));
+    }
+    if (take_over_early_signals()) {
+      early_quit_ = g_idle_add(&GioSessionHooks::on_early_quit, this);
     }
   }
 
   ~GioSessionHooks() override {
     for (guint source : signal_sources_) g_source_remove(source);
+    if (early_quit_) g_source_remove(early_quit_);
     if (session_bus_ != nullptr) g_object_unref(session_bus_);
   }
 
  private:
   static gboolean on_signal(gpointer data) {
-    SessionEventHandler handler = static_cast<GioSessionHooks*>(data)->handler_;
-    if (handler) handler(SessionEvent::Terminate);
+    static_cast<GioSessionHooks*>(data)->terminate();
     return G_SOURCE_CONTINUE;
+  }
+
+  static gboolean on_early_quit(gpointer data) {
+    auto* self = static_cast<GioSessionHooks*>(data);
+    self->early_quit_ = 0;
+    self->terminate();
+    return G_SOURCE_REMOVE;
+  }
+
+  void terminate() {
+    SessionEventHandler handler = handler_;
+    if (handler) handler(SessionEvent::Terminate);
   }
 
   SessionEventHandler handler_;
@@ -42,9 +79,20 @@ class GioSessionHooks final : public SessionHooks {
   LogindWatch logind_;
   DesktopSessionWatch desktop_;
   std::vector<guint> signal_sources_;
+  guint early_quit_ = 0;
 };
 
 }  // namespace
+
+void hold_early_quit_signals() {
+  if (early_signals_held) return;
+  early_signals_held = true;
+  struct sigaction action {};
+  action.sa_handler = on_early_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal_number : kQuitSignals) sigaction(signal_number, &action, nullptr);
+}
 
 std::unique_ptr<SessionHooks> start_session_hooks(SessionEventHandler handler,
                                                   const std::string& app_id) {

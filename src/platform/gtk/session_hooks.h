@@ -27,4 +27,9 @@ class SessionHooks {
 std::unique_ptr<SessionHooks> start_session_hooks(SessionEventHandler handler,
                                                   const std::string& app_id);
 
+// Catches SIGTERM, SIGHUP and SIGINT before the session hooks exist; the first
+// session hooks started afterwards take them over and deliver one Terminate
+// for any that arrived in between. Call on the main thread.
+void hold_early_quit_signals();
+
 }  // namespace quillett::platform::gtk

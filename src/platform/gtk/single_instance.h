@@ -24,14 +24,18 @@ class SingleInstance {
   using MessageHandler = std::function<void(const SecondInstanceMessage&)>;
 
   enum class Role {
-    First,      // we own the socket and listen on it
-    Handed,     // another instance runs and has our message: exit 0
-    Unguarded,  // no usable socket folder: run as a normal instance
+    First,    // we hold the data folder (and listen on the socket when one could be made)
+    Handed,   // another instance runs and has our message: exit 0
+    Refused,  // another instance holds the data folder but did not take our message: exit 1
   };
 
-  // Called on the main thread before any window exists.
+  // Called on the main thread before any window exists. `data_folder` is the
+  // application data folder: the socket goes there when the runtime folder is
+  // not private, and its lock keeps a second process off it in every case.
   static std::unique_ptr<SingleInstance> start(const std::string& identifier,
-                                               const std::string& message, Role& role);
+                                               const std::string& message,
+                                               const std::filesystem::path& data_folder,
+                                               Role& role);
 
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
@@ -46,8 +50,10 @@ class SingleInstance {
 
  private:
   struct Connection;
-  SingleInstance(std::filesystem::path path, int fd, ino_t inode);
+  SingleInstance(std::filesystem::path path, int fd, ino_t inode, int data_lock);
   static gboolean on_accept(gint fd, GIOCondition, gpointer self);
+  static gboolean on_retry(gpointer self);
+  void resume_accepting();
   static gboolean on_readable(gint fd, GIOCondition, gpointer connection);
   static gboolean on_timeout(gpointer connection);
   void close_connection(Connection* connection);
@@ -55,14 +61,17 @@ class SingleInstance {
   std::filesystem::path path_;
   int fd_ = -1;
   ino_t inode_ = 0;
+  int data_lock_ = -1;
   guint watch_ = 0;
+  guint retry_ = 0;
   MessageHandler handler_;
   std::map<Connection*, std::unique_ptr<Connection>> connections_;
 };
 
 // The folder holding the socket: $XDG_RUNTIME_DIR when it is private to us,
-// else /tmp/quillett-<uid> (created 0700). None when neither is safe.
-std::optional<std::filesystem::path> single_instance_folder();
+// else the application data folder (created 0700). None when neither is safe.
+std::optional<std::filesystem::path> single_instance_folder(
+    const std::filesystem::path& data_folder);
 
 // The message of this launch: working folder (empty when unreadable) and args.
 std::string second_launch_message(const std::vector<std::string>& args);

@@ -24,6 +24,13 @@ constexpr char kDocument[] =
     "<!doctype html><html><head><title>Test</title><script src=\"/app.js\"></script>"
     "<script>window.inlineRan = true;</script></head><body>test</body></html>";
 constexpr char kScript[] = "window.appLoaded = true;";
+constexpr char kProbeDocument[] =
+    "<!doctype html><html><head><script src=\"/probe.js\"></script></head></html>";
+constexpr char kProbeScript[] =
+    "fetch('ipc://localhost/echo', {method: 'POST', body: '{}',"
+    "  headers: {'Content-Type': 'application/json'}})"
+    "  .then((r) => parent.postMessage('status ' + r.status, '*'),"
+    "        () => parent.postMessage('failed', '*'));";
 
 struct Backend {
   gtk_test::TestAssets assets;
@@ -41,7 +48,8 @@ AppConfig test_config(const AssetTable* assets) {
   config.version.minor = 67;
   config.identifier = "dev.quillett.gtktest";
   config.origin = "quillet://localhost";
-  config.csp = "default-src 'self'; script-src 'self'; connect-src 'self' ipc:";
+  // quillet: lets a sandboxed frame (an opaque origin, which 'self' never matches) run its script.
+  config.csp = "default-src 'self'; script-src 'self' quillet:; connect-src 'self' ipc:";
   config.assets = assets;
   Capability capability;
   capability.identifier = "main-capability";
@@ -133,11 +141,17 @@ class GtkBackendTest : public ::testing::Test {
     backend = new Backend();
     backend->assets.add("/index.html", kDocument);
     backend->assets.add("/app.js", kScript);
+    backend->assets.add("/probe.html", kProbeDocument);
+    backend->assets.add("/probe.js", kProbeScript);
 
     AppBuilder builder;
     builder.clipboard = true;
     builder.opener = true;
     builder.command_handler = test_commands;
+    // Small limits, so the tests show the cut without large bodies.
+    builder.body_limit = [](std::string_view name) -> std::size_t {
+      return name == "raw" ? 8 : name == "echo" ? 64 : 1024;
+    };
     builder.setup = [](App& app) -> Status {
       WindowConfig config;
       config.label = "main";
@@ -207,6 +221,26 @@ TEST_F(GtkBackendTest, InvokeCarriesJsonRawBodiesHeadersAndErrors) {
   EXPECT_EQ(run_js(view(), "return (await fetch('ipc://localhost/echo')).status;"), 405);
 }
 
+TEST_F(GtkBackendTest, BodiesAreReadOnlyToTheirCommandsLimitPlusOne) {
+  // Raw bodies reach the command cut to limit + 1 bytes, so it answers its own size error.
+  EXPECT_EQ(
+      run_js(view(),
+             "const r = await __quilletShell.invoke('raw', new Uint8Array([1,2,3,4,5,6,7,8]));"
+             "return new Uint8Array(r).length;"),
+      8);
+  EXPECT_EQ(run_js(view(),
+                   "const r = await __quilletShell.invoke('raw', new Uint8Array(100000).fill(7));"
+                   "return new Uint8Array(r).length;"),
+            9);
+  // A JSON body past the limit is refused as such, not as unreadable.
+  EXPECT_EQ(run_js(view(), "return await __quilletShell.invoke('echo', {s: 'x'.repeat(40)});"),
+            json({{"s", std::string(40, 'x')}}));
+  EXPECT_EQ(run_js(view(),
+                   "try { await __quilletShell.invoke('echo', {s: 'x'.repeat(80)});"
+                   " return 'resolved'; } catch (e) { return e; }"),
+            "request body too large");
+}
+
 TEST_F(GtkBackendTest, PluginOperationsFollowThePermissionTable) {
   EXPECT_EQ(run_js(view(), "return await __quilletShell.invoke('plugin:app|version');"), "1.67.0");
   // Not granted.
@@ -223,30 +257,36 @@ TEST_F(GtkBackendTest, PluginOperationsFollowThePermissionTable) {
 
 TEST_F(GtkBackendTest, RequestsFromAnotherOriginNeverReachTheCommands) {
   int before = backend->commands_seen;
-  // A document of an opaque origin calling the IPC scheme directly.
-  WindowConfig config;
-  config.label = "probe";
-  config.url = "quillet://localhost/index.html";
-  auto window = app().create_window(config);
-  ASSERT_TRUE(window) << window.error();
-  ASSERT_TRUE(pump_until([] { return page_ready(view("probe")); }, std::chrono::seconds(20)));
-  webkit_web_view_load_html(view("probe"), "<html><body>elsewhere</body></html>", nullptr);
-  ASSERT_TRUE(pump_until([] {
-    return run_js(view("probe"),
-                  "return location.href === 'about:blank' && "
-                  "document.readyState === 'complete';",
-                  std::chrono::seconds(2)) == json(true);
-  }));
-  json result =
-      run_js(view("probe"),
-             "try {"
-             "  const r = await fetch('ipc://localhost/echo', {method: 'POST', body: '{}',"
-             "    headers: {'Content-Type': 'application/json'}});"
-             "  return 'status ' + r.status;"
-             "} catch (e) { return 'failed'; }");
+  // A sandboxed frame has an opaque origin; it calls the IPC scheme directly
+  // and reports the outcome to our page.
+  json result = run_js(view(),
+                       "const frame = document.createElement('iframe');"
+                       "frame.sandbox = 'allow-scripts';"
+                       "const outcome = new Promise((resolve) => {"
+                       "  window.addEventListener('message', (e) => resolve(e.data), {once: true});"
+                       "});"
+                       "frame.src = '/probe.html';"
+                       "document.body.append(frame);"
+                       "const value = await outcome;"
+                       "frame.remove();"
+                       "return value;");
   EXPECT_EQ(result, "failed");
   EXPECT_EQ(backend->commands_seen, before);
-  dynamic_cast<GtkWebWindow*>(*window)->destroy_now();
+}
+
+TEST_F(GtkBackendTest, ATopFrameSentToABlankPageGetsItsDocumentBack) {
+  run_js(view(),
+         "window.beforeBlank = true;"
+         "setTimeout(() => { location.href = 'about:blank'; }, 0); return true;");
+  EXPECT_TRUE(pump_until(
+      [] {
+        return run_js(view(),
+                      "return location.href === 'quillet://localhost/index.html' &&"
+                      " document.readyState === 'complete' && window.appLoaded === true &&"
+                      " window.beforeBlank === undefined;",
+                      std::chrono::seconds(2)) == json(true);
+      },
+      std::chrono::seconds(20)));
 }
 
 TEST_F(GtkBackendTest, EmittedEventsReachPageAndShellListeners) {

@@ -10,7 +10,10 @@
 #include <gio/gio.h>
 #include <glib.h>
 
+#include "ai/ai_commands.h"
 #include "gtk_test_support.h"
+#include "platform/fake/fake_app.h"
+#include "platform/fake/temp_dir.h"
 #include "platform/gtk/gtk_services.h"
 
 namespace quillett::platform::gtk {
@@ -113,6 +116,52 @@ TEST_F(SecretCredentialsTest, WritesReadsOverwritesAndRemovesOneSecretPerService
   EXPECT_EQ(store.read("dev.quillett.test", "other-user").value(), "unrelated");
   // Removing what is not there is not an error.
   EXPECT_TRUE(store.remove("dev.quillett.test", "ai-key"));
+}
+
+// The fake application with the real credential store.
+class KeyringApp : public fake::FakeApp {
+ public:
+  Credentials& credentials() override { return keyring_; }
+
+ private:
+  SecretServiceCredentials keyring_;
+};
+
+// An HTTP client that only records what it was asked to send.
+struct RecordingHttp : net::HttpClient {
+  explicit RecordingHttp(std::vector<net::HttpRequest>& sent) : sent(sent) {}
+  net::HttpResult send(const net::HttpRequest& request) override {
+    sent.push_back(request);
+    return net::HttpResponse{200, {}, "ok"};
+  }
+  std::vector<net::HttpRequest>& sent;
+};
+
+TEST_F(SecretCredentialsTest, AiKeyLivesInTheKeyringFromSaveToClear) {
+  ASSERT_TRUE(wait_for_our_daemon()) << "the test keyring did not take the Secret Service name";
+  fake::TempDir dir;
+  KeyringApp app;
+  app.set_data_dir(dir.path());
+  std::vector<net::HttpRequest> sent;
+  app.states().manage(std::make_shared<ai::AiState>(
+      [&sent](const net::HttpClientOptions&) { return std::make_unique<RecordingHttp>(sent); }));
+
+  auto saved = ai::ai_save(app, {"https://api.example.com/v1", " sk-keyring "});
+  ASSERT_EQ(saved.kind, Reply::Kind::Json) << saved.error;
+  EXPECT_EQ(ai::ai_status(app).json,
+            (nlohmann::json{{"hasKey", true}, {"origin", "https://api.example.com"}}));
+  EXPECT_EQ(SecretServiceCredentials().read("dev.quillett.desktop", "ai-key").value(),
+            "sk-keyring");
+
+  auto reply = ai::ai_request(app, {"https://api.example.com/v1/models", "GET", std::nullopt});
+  ASSERT_EQ(reply.kind, Reply::Kind::Json) << reply.error;
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].headers.back().value, "Bearer sk-keyring");
+
+  EXPECT_EQ(ai::ai_clear(app).json, (nlohmann::json{{"hasKey", false}, {"origin", ""}}));
+  EXPECT_FALSE(SecretServiceCredentials().read("dev.quillett.desktop", "ai-key"));
+  EXPECT_EQ(ai::ai_request(app, {"https://api.example.com/v1/models", "GET", std::nullopt}).error,
+            ai::kTextNoSavedKey);
 }
 
 }  // namespace

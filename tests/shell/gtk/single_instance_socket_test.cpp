@@ -6,9 +6,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gtk_test_support.h"
 #include "platform/gtk/single_instance.h"
@@ -24,6 +26,7 @@ class SingleInstanceTest : public ::testing::Test {
     const char* previous = std::getenv("XDG_RUNTIME_DIR");
     if (previous) saved_runtime_ = previous;
     runtime_ = gtk_test::make_private_dir("quillett-si");
+    data_ = gtk_test::make_private_dir("quillett-si-data") + "/" + kIdentifier;
     setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
   }
   void TearDown() override {
@@ -36,13 +39,18 @@ class SingleInstanceTest : public ::testing::Test {
 
   std::string socket_path() const { return runtime_ + "/" + kIdentifier + "-sim"; }
 
+  std::unique_ptr<SingleInstance> start(const std::string& message, SingleInstance::Role& role) {
+    return SingleInstance::start(kIdentifier, message, data_, role);
+  }
+
   std::string runtime_;
+  std::string data_;
   std::optional<std::string> saved_runtime_;
 };
 
 TEST_F(SingleInstanceTest, ASecondLaunchHandsItsMessageToTheFirst) {
   SingleInstance::Role role;
-  auto first = SingleInstance::start(kIdentifier, "unused", role);
+  auto first = start("unused", role);
   ASSERT_EQ(role, SingleInstance::Role::First);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->socket_path(), socket_path());
@@ -56,9 +64,8 @@ TEST_F(SingleInstanceTest, ASecondLaunchHandsItsMessageToTheFirst) {
   SingleInstance::Role second_role = SingleInstance::Role::First;
   std::unique_ptr<SingleInstance> second;
   std::thread launch([&] {
-    second = SingleInstance::start(
-        kIdentifier, encode_second_instance_message("/work|dir", {"quillett", "--hidden"}),
-        second_role);
+    second =
+        start(encode_second_instance_message("/work|dir", {"quillett", "--hidden"}), second_role);
   });
   ASSERT_TRUE(gtk_test::pump_until([&] { return received.has_value(); }));
   launch.join();
@@ -80,20 +87,105 @@ TEST_F(SingleInstanceTest, ASocketLeftByACrashedInstanceDoesNotBlockANewFirstIns
   ::close(stale);  // bound but nobody listens: what a crash leaves behind
 
   SingleInstance::Role role;
-  auto first = SingleInstance::start(kIdentifier, "unused", role);
+  auto first = start("unused", role);
   EXPECT_EQ(role, SingleInstance::Role::First);
   EXPECT_NE(first, nullptr);
 }
 
-TEST_F(SingleInstanceTest, ARuntimeFolderOpenToOthersIsNotUsed) {
+TEST_F(SingleInstanceTest, WithoutAPrivateRuntimeFolderTheSocketLivesInTheDataFolder) {
   ASSERT_EQ(::chmod(runtime_.c_str(), 0755), 0);
-  auto folder = single_instance_folder();
+  auto folder = single_instance_folder(data_);
   ASSERT_TRUE(folder.has_value());
-  EXPECT_NE(folder->string(), runtime_);
-  EXPECT_EQ(folder->string(), "/tmp/quillett-" + std::to_string(::getuid()));
+  EXPECT_EQ(folder->string(), data_);
   struct stat info {};
   ASSERT_EQ(::lstat(folder->c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  unsetenv("XDG_RUNTIME_DIR");
+  SingleInstance::Role role;
+  auto first = start("unused", role);
+  ASSERT_EQ(role, SingleInstance::Role::First);
+  EXPECT_EQ(first->socket_path(), data_ + "/" + kIdentifier + "-sim");
+}
+
+TEST_F(SingleInstanceTest, WithNoSocketPossibleASecondProcessStillStaysOffTheDataFolder) {
+  ASSERT_EQ(::mkdir(socket_path().c_str(), 0700), 0);  // nothing can bind there
+  SingleInstance::Role role;
+  auto first = start("unused", role);
+  ASSERT_EQ(role, SingleInstance::Role::First);
+  ASSERT_NE(first, nullptr);
+
+  SingleInstance::Role second_role = SingleInstance::Role::First;
+  auto second = start("unused", second_role);
+  EXPECT_EQ(second_role, SingleInstance::Role::Refused);
+  EXPECT_EQ(second, nullptr);
+
+  first->release();  // as at exit or relaunch: the next process may start
+  auto next = start("unused", second_role);
+  EXPECT_EQ(second_role, SingleInstance::Role::First);
+}
+
+TEST_F(SingleInstanceTest, AStalledFirstInstanceIsGivenUpOnInsteadOfWaitedForForever) {
+  // Listens but never accepts or answers, like a stopped process.
+  int stalled = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, socket_path().c_str());
+  ASSERT_EQ(::bind(stalled, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(stalled, 0), 0);
+  std::vector<int> backlog;  // fill the backlog so a blocking connect would hang
+  for (int i = 0; i < 4; ++i) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    backlog.push_back(fd);
+  }
+
+  SingleInstance::Role role = SingleInstance::Role::First;
+  auto launch = start("unused", role);
+  EXPECT_EQ(role, SingleInstance::Role::Refused);
+  EXPECT_EQ(launch, nullptr);
+  for (int fd : backlog) ::close(fd);
+  ::close(stalled);
+}
+
+int open_descriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+TEST_F(SingleInstanceTest, SilentConnectionsAreCappedAndDoNotStopLaterHandOvers) {
+  SingleInstance::Role role;
+  auto first = start("unused", role);
+  ASSERT_EQ(role, SingleInstance::Role::First);
+  std::optional<SecondInstanceMessage> received;
+  first->listen([&](const SecondInstanceMessage& message) { received = message; });
+
+  const int before = open_descriptors();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, socket_path().c_str());
+  std::vector<int> silent;
+  for (int i = 0; i < 40; ++i) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      silent.push_back(fd);
+    } else {
+      ::close(fd);
+    }
+  }
+  gtk_test::pump_for(std::chrono::milliseconds(300));
+  // Ours plus at most a few accepted on the far side, not one per connection.
+  EXPECT_LE(open_descriptors() - before, static_cast<int>(silent.size()) + 8);
+
+  for (int fd : silent) ::close(fd);
+  SingleInstance::Role second_role = SingleInstance::Role::First;
+  std::thread launch(
+      [&] { start(encode_second_instance_message("/", {"quillett"}), second_role); });
+  EXPECT_TRUE(gtk_test::pump_until([&] { return received.has_value(); }));
+  launch.join();
+  EXPECT_EQ(second_role, SingleInstance::Role::Handed);
 }
 
 }  // namespace

@@ -1,13 +1,9 @@
 // Applying an AI polish or organize result to the working copy.
+import type { AiRunResult } from "../../../ai";
 import type { AiAction, EditorDraft } from "./draft";
 import { AI_DONE_NOTICE, AI_UNAVAILABLE_NOTICE } from "./limits";
 
-/** What the AI client returns. */
-export interface AiRunResult {
-  text: string;
-  unavailable?: boolean;
-  error?: string;
-}
+export type { AiRunResult };
 
 /** Verdict on a returned text against the text sent and the editor's text now. */
 export type TidyVerdict =

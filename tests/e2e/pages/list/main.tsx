@@ -35,7 +35,12 @@ import {
   moveWithinPinGroup,
 } from "../../../../page/vault/ordering";
 import { applyEditorSave } from "../../../../page/ui/editor";
+import { runAi } from "../../../../page/ai";
 import type { VaultItem } from "../../../../page/vault/types";
+
+// Chromium may offer an on-device language model; the editor's AI here is the
+// page's runAi without one (or the slow stand-in below).
+delete (globalThis as { LanguageModel?: unknown }).LanguageModel;
 
 const params = new URLSearchParams(location.search);
 /** ?save=fail | quota makes the editor's save reject. */
@@ -270,7 +275,7 @@ function App() {
                   productGroupsOf={() => []}
                   onSave={onSave}
                   onCancel={editor.close}
-                  {...(slowAi ? { runAi: slowAi } : {})}
+                  runAi={slowAi ?? runAi}
                   copyText={async (text) => {
                     record("editor-copy", text);
                   }}
