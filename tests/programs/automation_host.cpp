@@ -156,7 +156,9 @@ int main(int argc, char** argv) {
   }
   App& app = *built.value();
 
-  auto folder = quillett::platform::gtk::single_instance_folder();
+  auto data_dir = app.data_dir();
+  auto folder =
+      data_dir ? quillett::platform::gtk::single_instance_folder(data_dir.value()) : std::nullopt;
   if (!folder) {
     std::fprintf(stderr, "automation_host: no private runtime folder\n");
     return 1;
