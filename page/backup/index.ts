@@ -126,3 +126,4 @@ export { autoBackupErrorText, dailyBackupLabel } from "./dailyLabels";
 export { useDailyBackup, AUTO_BACKUP_EVENT } from "./useDailyBackup";
 export { AutoBackupSettings, type AutoBackupSettingsProps } from "./AutoBackupSettings";
 export { AutoRestoreDialog } from "./AutoRestoreDialog";
+export { sealVaultEnvelope, openVaultEnvelope } from "./secureBackupFile";

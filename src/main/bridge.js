@@ -23,10 +23,15 @@
 
   const bytesOf = (reply) => new Uint8Array(reply);
 
+  // Automation registrations still on their way to the shell; an event sent
+  // before one arrives is not delivered to it.
+  const automationEvent = "quillet:automation-command";
+  const pendingAutomationListens = new Set();
+
   const subscribe = (event, deliver, afterListen) => {
     let stopped = false;
     let unlisten = null;
-    shell
+    const listening = shell
       .listen(event, (e) => {
         if (!stopped) deliver(e.payload);
       })
@@ -34,6 +39,10 @@
         if (stopped) fn();
         else unlisten = fn;
       }, noop);
+    if (event === automationEvent) {
+      pendingAutomationListens.add(listening);
+      listening.then(() => pendingAutomationListens.delete(listening));
+    }
     if (afterListen) afterListen(() => stopped);
     return () => {
       stopped = true;
@@ -89,11 +98,13 @@
     flushDone: () => fireAndForget("flush_done"),
     onFlushRequest: (callback) => subscribe("quillet:flush", () => callback()),
     onFocusSearch: (callback) => subscribe("quillet:focus-search", () => callback()),
-    onAutomationCommand: (callback) =>
-      subscribe("quillet:automation-command", (payload) => callback(payload)),
+    onAutomationCommand: (callback) => subscribe(automationEvent, (payload) => callback(payload)),
     respondAutomationCommand: (requestId, response) =>
       fireAndForget("automation_response", { requestId, response }),
-    automationReady: () => fireAndForget("automation_ready"),
+    // Readiness lets a source send at once, so it waits for the listener to be in place.
+    automationReady: () => {
+      Promise.all([...pendingAutomationListens]).then(() => fireAndForget("automation_ready"));
+    },
     setWindowMode: (mode) => fireAndForget("set_window_mode", { mode: windowModeOf(mode) }),
     onWindowMode: (callback) =>
       subscribe(

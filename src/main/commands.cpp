@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ai/ai_commands.h"
+#include "automation/relay.h"
 #include "backup/backup_commands.h"
 #include "flush/handshake.h"
 #include "main/command_args.h"
@@ -187,6 +188,22 @@ void run_get_build_time(App&, IncomingCommand& command) {
   command.responder.respond(update::get_build_time_reply());
 }
 
+void run_automation_ready(App& app, IncomingCommand& command) {
+  command.responder.respond(automation::automation_ready(app.state<automation::Bridge>()));
+}
+
+void run_automation_response(App& app, IncomingCommand& command) {
+  std::string request_id;
+  if (!decode(command, "requestId", request_id)) return;
+  auto response = arg_any(command.body, command.name, "response");
+  if (!response) {
+    command.responder.respond(Reply::of_error(response.error()));
+    return;
+  }
+  command.responder.respond(automation::automation_response(
+      app.state<automation::Bridge>(), request_id, std::move(response).value()));
+}
+
 }  // namespace
 
 const CommandTable& program_commands() {
@@ -220,6 +237,8 @@ const CommandTable& program_commands() {
       {"ai_clear", Runs::Task, run_ai_clear},
       {"ai_request", Runs::Task, run_ai_request},
       {"compress_image", Runs::Task, run_compress_image, tinify::kMaxPictureBytes},
+      {"automation_ready", Runs::Main, run_automation_ready},
+      {"automation_response", Runs::Main, run_automation_response},
   };
   static const CommandTable table(entries);
   return table;

@@ -166,6 +166,41 @@ describe("desktop bridge script", () => {
     expect(seen.listeners).toBe(1); // only the flush subscription is left
   });
 
+  it("reports automation readiness only once the command listener is in place", async () => {
+    const { page } = await open();
+    const seen = await page.evaluate(async () => {
+      const d = globalThis.quilletDesktop as Required<
+        NonNullable<typeof globalThis.quilletDesktop>
+      >;
+      const test = (globalThis as unknown as { __test: { setListenDelay(ms: number): void } })
+        .__test;
+      const shell = (
+        globalThis as unknown as {
+          __quilletShell: {
+            invoke(cmd: string, args?: unknown): Promise<unknown>;
+            __dispatch(e: string, p: unknown): void;
+          };
+        }
+      ).__quilletShell;
+      // A source sends the moment the flag turns true.
+      const invoke = shell.invoke.bind(shell);
+      shell.invoke = (cmd: string, args?: unknown) => {
+        if (cmd === "automation_ready") {
+          shell.__dispatch("quillet:automation-command", { requestId: "1", command: {} });
+        }
+        return invoke(cmd, args);
+      };
+      const got: unknown[] = [];
+      test.setListenDelay(80);
+      d.onAutomationCommand((request) => got.push(request));
+      d.automationReady();
+      await new Promise((r) => setTimeout(r, 200));
+      return got;
+    });
+    expect(seen).toEqual([{ requestId: "1", command: {} }]);
+    expect((await commandsCalled(page)).filter((c) => c === "automation_ready")).toHaveLength(1);
+  });
+
   it("blocks the browser's own keys but lets the page see them", async () => {
     const { page } = await open();
     const blocked = await page.evaluate(() => {

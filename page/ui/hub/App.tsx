@@ -7,6 +7,7 @@ import { LoadingScreen, StartupErrorScreen } from "../layout/StartScreens";
 import { ToastHost } from "../layout/ToastHost";
 import { SheetImportDialog } from "../../import";
 import { SecureBackupDialog } from "../../backup";
+import { useAutomation } from "../../automation";
 import { DeleteConfirmDialog } from "./DeleteConfirmDialog";
 import { HubList } from "./HubList";
 import { HubEditor } from "./HubEditor";
@@ -21,6 +22,8 @@ export function App({ store }: { store?: VaultStore }) {
   const [ownStore] = useState(() => store ?? createVaultStore());
   const hub = useHub(ownStore);
   const library = useSharedLibrary(ownStore, hub.status === "loaded", hub.notify);
+  // After the hub's own start-up effects: the pipeline runs before outside commands arrive.
+  useAutomation(ownStore, hub.notify, hub.status === "loaded");
 
   const closeProductMenu = useCallback(() => hub.setProductMenu(false), [hub.setProductMenu]);
   const closeRowMenus = useCallback(() => {
