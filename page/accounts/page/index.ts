@@ -1,0 +1,9 @@
+/**
+ * The account page.
+ *
+ * useAccountArea: the area's lock state (key text, lock screen, relock on leaving, settings' rule).
+ * generatePassword(length = 16), randomIndex(n); parseRecoveryCodes, checkRecoveryCodes.
+ */
+export * from "./areaState";
+export { generatePassword, randomIndex } from "./generator";
+export { checkRecoveryCodes, parseRecoveryCodes } from "./recoveryCodes";
