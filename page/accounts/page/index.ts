@@ -7,3 +7,4 @@
 export * from "./areaState";
 export { generatePassword, randomIndex } from "./generator";
 export { checkRecoveryCodes, parseRecoveryCodes } from "./recoveryCodes";
+export { useAccountArea, type AccountArea } from "./useAccountArea";

@@ -15,7 +15,7 @@ import { colorEntries } from "../../vault/folders";
 import { moveAvailability } from "../../vault/ordering";
 import { countByFolder } from "../../vault/search";
 import { KEY_THEME } from "../../vault/storageKeys";
-import { hasAccountLock } from "../../crypto/accountLock";
+import { useAccountArea } from "../../accounts/page";
 import { moveItems } from "../../vault/trash";
 import type { ItemKind, VaultData, VaultItem, ViewId } from "../../vault/types";
 import { kindOf } from "../../vault/types";
@@ -114,7 +114,6 @@ export function useHub(store: VaultStore) {
   const [placeholderFocused, setPlaceholderFocused] = useState(false);
   const [windowMode, setWindowModeState] = useState<QuilletWindowMode>("full");
   const [preferences, setPreferences] = useState<Preferences>(readPreferences);
-  const [accountLocked] = useState(hasAccountLock);
   const [version, setVersion] = useState("");
   const [buildTime, setBuildTime] = useState("");
 
@@ -148,8 +147,7 @@ export function useHub(store: VaultStore) {
   });
   const { deleteRequest, trashWithUndo } = trash;
   const sheetImport = useSheetImport({ store, notify, onImported: () => showImported() });
-  const accountKey = () => (accountLocked ? undefined : store.deviceKey());
-  const secureBackup = useSecureBackup({ store, notify, accountKey });
+  const secureBackup = useSecureBackup({ store, notify, accountKey: () => accountArea.keyText });
   const selectViewRef = useRef<(view: ViewId) => void>(() => {});
   const folderOps = useFolderOps({
     store,
@@ -163,7 +161,8 @@ export function useHub(store: VaultStore) {
   // Derived values --------------------------------------------------------------------------
   const imageView = false;
   const accountPage = kind === "secret" && !imageView;
-  const accountPageLocked = accountPage && accountLocked;
+  const accountArea = useAccountArea(accountPage, store.deviceKey);
+  const accountPageLocked = accountArea.showLockScreen;
   const folders = data.folders[kind];
   const folderColors = useMemo(() => {
     const colors = new Map(autoFolderColors(folders));
@@ -837,6 +836,7 @@ export function useHub(store: VaultStore) {
     bridgePresent: bridge !== undefined,
     // derived
     accountPage,
+    accountArea,
     accountPageLocked,
     folders,
     folderColors,
