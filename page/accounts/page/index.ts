@@ -3,8 +3,10 @@
  *
  * useAccountArea: the area's lock state (key text, lock screen, relock on leaving, settings' rule).
  * generatePassword(length = 16), randomIndex(n); parseRecoveryCodes, checkRecoveryCodes.
+ * shownRows, accountTitle, accountSearchPlaceholder, addChoice, emptyListText, reusedPasswordText.
  */
 export * from "./areaState";
 export { generatePassword, randomIndex } from "./generator";
 export { checkRecoveryCodes, parseRecoveryCodes } from "./recoveryCodes";
 export { useAccountArea, type AccountArea } from "./useAccountArea";
+export * from "./listView";
