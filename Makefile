@@ -1,8 +1,10 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-asan run test bench format clean
+.PHONY: deps build build-asan build-fuzz run test fuzz bench format clean
 
 deps:
 	bash scripts/install-deps
@@ -17,6 +19,13 @@ build-asan: build
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLETT_SANITIZE=ON -DQUILLETT_PAGE=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target quillett_shell_tests
 
+# The libFuzzer targets of tests/fuzz, built with clang (the page is shared).
+build-fuzz: build
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DQUILLETT_FUZZ=ON -DQUILLETT_TESTS=OFF -DQUILLETT_PAGE=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
 run: build
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
 	  ./$(BUILD)/quillett; \
@@ -24,8 +33,12 @@ run: build
 	  xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD)/quillett; \
 	fi
 
-test: build build-asan
-	QUILLETT_SANITIZE_BUILD=$(ASAN_BUILD) BUILD=$(BUILD) bash scripts/run-tests
+test: build build-asan build-fuzz
+	QUILLETT_SANITIZE_BUILD=$(ASAN_BUILD) QUILLETT_FUZZ_BUILD=$(FUZZ_BUILD) BUILD=$(BUILD) bash scripts/run-tests
+
+# Every fuzz target for FUZZ_SECONDS each, in parallel (make fuzz FUZZ_SECONDS=3600).
+fuzz: build-fuzz
+	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz
 
 bench: build
 	bash scripts/run-benchmarks
@@ -35,4 +48,4 @@ format:
 	npx prettier --write .
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) page-dist
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) page-dist

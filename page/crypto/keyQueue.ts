@@ -1,15 +1,16 @@
-// Per-(storage, key) task chains that make each read-modify-write of a store
-// atomic with respect to the others on the same key.
+// Per-(owner, key) task chains that make each read-modify-write of a store
+// atomic with respect to the others on the same key. The owner is the storage
+// (local storage, an IndexedDB factory) that the key lives in.
 
 export type QueuedTask<T> = () => Promise<T>;
 export type Enqueue = <T>(task: QueuedTask<T>) => Promise<T>;
 
-const chains = new WeakMap<Storage, Map<string, Promise<void>>>();
+const chains = new WeakMap<object, Map<string, Promise<void>>>();
 const inFlight = new Set<Promise<unknown>>();
 
 function ignore(): void {}
 
-export function withKeyQueue(storage: Storage, storageKey: string): Enqueue {
+export function withKeyQueue(storage: object, storageKey: string): Enqueue {
   return <T>(task: QueuedTask<T>): Promise<T> => {
     let byKey = chains.get(storage);
     if (!byKey) {

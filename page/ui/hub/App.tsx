@@ -10,6 +10,7 @@ import { SecureBackupDialog } from "../../backup";
 import { DeleteConfirmDialog } from "./DeleteConfirmDialog";
 import { HubList } from "./HubList";
 import { HubEditor } from "./HubEditor";
+import { HubGallery } from "./HubGallery";
 import { HubMiniList } from "./HubMiniList";
 import { useClickAway } from "./useClickAway";
 import { useHub } from "./useHub";
@@ -49,9 +50,21 @@ export function App({ store }: { store?: VaultStore }) {
         aria-hidden={hub.shellInert ? true : undefined}
       >
         {mini ? (
-          <MiniLayout hub={hub} list={<HubMiniList hub={hub} />} />
+          <MiniLayout
+            hub={hub}
+            list={hub.imageView ? <HubGallery hub={hub} /> : <HubMiniList hub={hub} />}
+          />
         ) : (
-          <FullLayout hub={hub} list={<HubList hub={hub} editorNode={<HubEditor hub={hub} />} />} />
+          <FullLayout
+            hub={hub}
+            list={
+              hub.imageView ? (
+                <HubGallery hub={hub} />
+              ) : (
+                <HubList hub={hub} editorNode={<HubEditor hub={hub} />} />
+              )
+            }
+          />
         )}
       </section>
       {hub.deleteRequest && (

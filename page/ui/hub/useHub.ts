@@ -9,6 +9,7 @@ import {
   type KeyboardEvent as ReactKeyboardEvent,
 } from "react";
 import { desktopBridge, type QuilletWindowMode } from "../../bridge/desktop";
+import { useImageView, usePictureUndo } from "../../images";
 import { copyToClipboard } from "../../vault/clipboard";
 import { autoFolderColors, neutralFolderColor } from "../../vault/colors";
 import { colorEntries } from "../../vault/folders";
@@ -35,14 +36,7 @@ import { CONFIRM_MS, MISSING_MS, decideFillAndCopy } from "./fillCopy";
 import { fillStateFor } from "../list/rowModel";
 import { dialogKeepsShellInert, homeShortcutGate } from "./gate";
 import { isComposingKey } from "./keys";
-import {
-  COLLAPSE_MS,
-  COPIED_MS,
-  bulkMovedText,
-  hubMessages,
-  hubToastMs,
-  movedText,
-} from "./messages";
+import { COLLAPSE_MS, COPIED_MS, hubMessages, hubToastMs, movedText } from "./messages";
 import {
   applyThemeAttribute,
   readOpenCard,
@@ -52,6 +46,7 @@ import {
   type Preferences,
   type Theme,
 } from "./preferences";
+import { useBulkSelection } from "./useBulkSelection";
 import { useFolderOps } from "./useFolderOps";
 import { useReorderOps } from "./useReorderOps";
 import { useHomeShortcuts } from "./useHomeShortcuts";
@@ -103,12 +98,10 @@ export function useHub(store: VaultStore) {
   const [collapsingIds, setCollapsingIds] = useState<string[]>([]);
   const editorSession = useEditorSession();
   const { undoOffer, offerUndo, dropUndoOffer } = useUndoOffer(data.items);
+  const pictureUndo = usePictureUndo(undoOffer);
   const editor = editorSession.session;
   const [copiedId, setCopiedId] = useState("");
   const [rowMenuId, setRowMenuId] = useState("");
-  const [bulkMode, setBulkMode] = useState(false);
-  const [bulkSelection, setBulkSelection] = useState<string[]>([]);
-  const [bulkMoveMenu, setBulkMoveMenu] = useState(false);
   const [productMenu, setProductMenu] = useState(false);
   const [fillState, setFillState] = useState<FillState | undefined>(undefined);
   const [placeholderFocused, setPlaceholderFocused] = useState(false);
@@ -128,9 +121,10 @@ export function useHub(store: VaultStore) {
   const notify = useCallback(
     (message: string, tone?: ToastTone, ms?: number) => {
       if (message !== "") dropUndoOffer();
+      if (message !== "") pictureUndo.drop();
       showToast(message, tone, ms);
     },
-    [dropUndoOffer, showToast],
+    [dropUndoOffer, pictureUndo.drop, showToast],
   );
 
   const valueStore = useValueMemory(notify);
@@ -159,7 +153,15 @@ export function useHub(store: VaultStore) {
   const { newFolder, setNewFolder, rename, setRename, setFolderMenu, setDeletePending } = folderOps;
 
   // Derived values --------------------------------------------------------------------------
-  const imageView = false;
+  const images = useImageView({
+    deviceKey: status === "loaded" ? store.deviceKey() : "",
+    notify,
+    undo: pictureUndo,
+    dropItemUndo: dropUndoOffer,
+    retentionDays: preferences.trashRetentionDays,
+    settingsOpen: false,
+  });
+  const { imageView } = images;
   const accountPage = kind === "secret" && !imageView;
   const accountArea = useAccountArea(accountPage, store.deviceKey);
   const accountPageLocked = accountArea.showLockScreen;
@@ -193,6 +195,8 @@ export function useHub(store: VaultStore) {
       }),
     [data.items, kind, view, query, searchAllFolders, englishSearch, productFilter],
   );
+  const bulk = useBulkSelection({ visible, store, notify, trashWithUndo, setRowMenuId });
+  const { bulkMode, leaveBulkMode } = bulk;
   const moveFlags = useMemo(() => moveAvailability(visible), [visible]);
   const selectedIndex = selectedIndexOf(visible, openCard, cursor);
   const expandedId = expandedRowId({
@@ -222,7 +226,6 @@ export function useHub(store: VaultStore) {
     ...dialogFlags,
   });
   const reorderBlock = rowReorderBlock(view, query, searchAllFolders, shellInert);
-  const bulkVisibleSelection = bulkSelection.filter((id) => visible.some((item) => item.id === id));
 
   // Small helpers ------------------------------------------------------------------------
   const later = useCallback((action: () => void, ms: number) => {
@@ -275,6 +278,7 @@ export function useHub(store: VaultStore) {
         setProductFilter(result.restored.productFilter);
         setQueryState(result.restored.query);
       }
+      images.setImageView(result.imageView);
       setStatus("loaded");
     });
     return () => {
@@ -382,14 +386,13 @@ export function useHub(store: VaultStore) {
     setRowMenuId("");
     setFolderMenu(null);
     setDeletePending("");
-    setBulkMode(false);
-    setBulkSelection([]);
-    setBulkMoveMenu(false);
-  }, []);
+    leaveBulkMode();
+  }, [leaveBulkMode]);
 
   const switchKind = useCallback(
     (next: ItemKind) => {
       if (next === kind && !imageView) return;
+      images.leave();
       setKind(next);
       setView("all");
       setProductFilter(ALL_PRODUCTS);
@@ -400,8 +403,18 @@ export function useHub(store: VaultStore) {
       setNewFolder(null);
       setFillState(undefined);
     },
-    [kind, imageView, setQuery, closeTransientUi],
+    [kind, imageView, images.leave, setQuery, closeTransientUi],
   );
+
+  const enterImageView = useCallback(() => {
+    if (imageView) return;
+    images.enter();
+    setQuery("");
+    closeTransientUi();
+    setRename(null);
+    setNewFolder(null);
+    setFillState(undefined);
+  }, [imageView, images.enter, setQuery, closeTransientUi]);
 
   const selectView = useCallback(
     (next: ViewId) => {
@@ -668,58 +681,6 @@ export function useHub(store: VaultStore) {
     [store, notify],
   );
 
-  const leaveBulkMode = useCallback(() => {
-    setBulkMode(false);
-    setBulkSelection([]);
-    setBulkMoveMenu(false);
-  }, []);
-
-  const toggleBulkMode = useCallback(() => {
-    if (bulkMode) {
-      leaveBulkMode();
-      return;
-    }
-    setBulkMode(true);
-    setRowMenuId("");
-  }, [bulkMode, leaveBulkMode]);
-
-  const toggleBulkItem = useCallback((id: string) => {
-    setBulkSelection((current) =>
-      current.includes(id) ? current.filter((entry) => entry !== id) : [...current, id],
-    );
-  }, []);
-
-  const toggleBulkAll = useCallback(() => {
-    const all = visible.map((item) => item.id);
-    setBulkSelection(bulkVisibleSelection.length === all.length ? [] : all);
-  }, [visible, bulkVisibleSelection.length]);
-
-  const bulkMove = useCallback(
-    async (folder: string) => {
-      setBulkMoveMenu(false);
-      const ids = bulkVisibleSelection;
-      if (ids.length > 0) {
-        try {
-          await store.commitVault((current) => ({
-            ...current,
-            items: moveItems(current.items, ids, folder, Date.now()),
-          }));
-          notify(bulkMovedText(ids.length, folder));
-        } catch {
-          notify(hubMessages.moveFailed, "error");
-        }
-      }
-      leaveBulkMode();
-    },
-    [bulkVisibleSelection, store, notify, leaveBulkMode],
-  );
-
-  const bulkTrash = useCallback(() => {
-    const chosen = visible.filter((item) => bulkVisibleSelection.includes(item.id));
-    leaveBulkMode();
-    void trashWithUndo(chosen);
-  }, [visible, bulkVisibleSelection, leaveBulkMode, trashWithUndo]);
-
   const reorderOps = useReorderOps({ store, kind, notify });
 
   const showImported = () => {
@@ -729,20 +690,24 @@ export function useHub(store: VaultStore) {
     setQuery("");
   };
 
-  const showItem = useCallback((item: VaultItem) => {
-    setKind("snippet");
-    setView("all");
-    setProductFilter(ALL_PRODUCTS);
-    setSearchAllFolders(true);
-    setQueryState(item.label);
-    setCursor(0);
-  }, []);
+  const showItem = useCallback(
+    (item: VaultItem) => {
+      images.leave();
+      setKind("snippet");
+      setView("all");
+      setProductFilter(ALL_PRODUCTS);
+      setSearchAllFolders(true);
+      setQueryState(item.label);
+      setCursor(0);
+    },
+    [images.leave],
+  );
 
   // Keys -------------------------------------------------------------------------------
   /** The search box's keys. Nothing acts while an input method composes. */
   const handleListKeys = useCallback(
     (event: ReactKeyboardEvent<HTMLInputElement>) => {
-      if (isComposingKey(event)) return;
+      if (isComposingKey(event) || (imageView && event.key !== "Escape")) return;
       if (accountPageLocked) return;
       switch (event.key) {
         case "ArrowDown":
@@ -769,6 +734,7 @@ export function useHub(store: VaultStore) {
     },
     [
       accountPageLocked,
+      imageView,
       moveCursor,
       visible,
       selectedIndex,
@@ -807,6 +773,7 @@ export function useHub(store: VaultStore) {
     data,
     kind,
     imageView,
+    images,
     view,
     query,
     searchAllFolders,
@@ -818,9 +785,6 @@ export function useHub(store: VaultStore) {
     editor,
     copiedId,
     rowMenuId,
-    bulkMode,
-    bulkSelection: bulkVisibleSelection,
-    bulkMoveMenu,
     productMenu,
     undoOffer,
     fillState,
@@ -859,6 +823,7 @@ export function useHub(store: VaultStore) {
     notify,
     setQuery,
     switchKind,
+    enterImageView,
     selectView,
     switchWindowMode,
     chooseProductFilter,
@@ -891,13 +856,7 @@ export function useHub(store: VaultStore) {
     togglePinned,
     moveItem,
     setRowMenuId,
-    toggleBulkMode,
-    leaveBulkMode,
-    toggleBulkItem,
-    toggleBulkAll,
-    setBulkMoveMenu,
-    bulkMove,
-    bulkTrash,
+    ...bulk,
     ...reorderOps,
     showItem,
     sheetImport,

@@ -10,7 +10,7 @@ import { SearchBox } from "./SearchBox";
 import { SectionHead } from "./SectionHead";
 
 export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
-  const canAdd = viewAllowsAdd(hub.view) && !hub.accountPageLocked;
+  const canAdd = hub.imageView || (viewAllowsAdd(hub.view) && !hub.accountPageLocked);
   return (
     <section className="content-panel">
       <div className="toolbar drag-region">
@@ -19,10 +19,12 @@ export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
           type="button"
           className="primary"
           disabled={!canAdd}
-          onClick={() => hub.openEditor()}
+          onClick={() =>
+            hub.imageView ? hub.images.commands.current?.openPicker() : hub.openEditor()
+          }
         >
           <Icon name="plus" />
-          新增
+          {hub.imageView ? "新增图片" : "新增"}
         </button>
         <button
           type="button"
@@ -34,16 +36,18 @@ export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
           <Icon name="mini" />
         </button>
       </div>
-      {hub.accountPageLocked ? (
+      {hub.accountPageLocked && !hub.imageView ? (
         <LockScreen deviceKey={hub.accountArea.deviceKey} onUnlock={hub.accountArea.unlock} />
       ) : (
         <>
           <SectionHead hub={hub} />
           <ScrollFrame>{list}</ScrollFrame>
-          {hub.bulkMode && <BulkBar hub={hub} />}
+          {hub.bulkMode && !hub.imageView && <BulkBar hub={hub} />}
         </>
       )}
-      <footer className="status-bar">{hub.visible.length + " 条"}</footer>
+      <footer className="status-bar">
+        {hub.imageView ? hub.images.counts.shown + " 张" : hub.visible.length + " 条"}
+      </footer>
     </section>
   );
 }

@@ -8,6 +8,7 @@ import { Icon } from "../list/Icon";
 import { KindSwitch } from "./KindSwitch";
 import { LockedNotice } from "./LockedNotice";
 import { SearchBox } from "./SearchBox";
+import { miniGalleryStrips } from "../../images";
 
 const scopes: StripTab[] = [
   { id: "all", label: "全部" },
@@ -21,6 +22,7 @@ export function MiniLayout({ hub, list }: { hub: Hub; list: ReactNode }) {
   const chips: StripTab[] = hub.folders.map((name) => ({ id: folderView(name), label: name }));
   if (hub.kind === "secret") chips.push({ id: UNFILED_CHIP, label: "未分类" });
   const activeChip = hub.view === "uncategorized" ? UNFILED_CHIP : hub.view;
+  const pictures = hub.imageView ? miniGalleryStrips(hub.images.library) : null;
   return (
     <>
       <div className="mini-top drag-region">
@@ -30,12 +32,18 @@ export function MiniLayout({ hub, list }: { hub: Hub; list: ReactNode }) {
           <span />
         </span>
         <div className="mini-top-center">
-          <KindSwitch kind={hub.kind} compact onSelect={hub.switchKind} />
+          <KindSwitch
+            kind={hub.kind}
+            compact
+            onSelect={hub.switchKind}
+            imageView={hub.imageView}
+            onImages={hub.enterImageView}
+          />
           <TabStrip
             label="范围"
-            tabs={scopes}
-            activeId={hub.view}
-            onSelect={(id) => hub.selectView(id as ViewId)}
+            tabs={pictures?.scopes ?? scopes}
+            activeId={pictures?.activeScope ?? hub.view}
+            onSelect={(id) => (pictures ? pictures.select(id) : hub.selectView(id as ViewId))}
           />
         </div>
         <button
@@ -50,22 +58,35 @@ export function MiniLayout({ hub, list }: { hub: Hub; list: ReactNode }) {
       <div className="mini-search">
         <SearchBox hub={hub} mini />
       </div>
-      {chips.length > 0 && (
+      {pictures ? (
         <div className="mini-folders">
           <TabStrip
             label="目录"
-            tabs={chips}
-            activeId={activeChip}
-            onSelect={(id) =>
-              hub.selectView(
-                id === UNFILED_CHIP ? "uncategorized" : folderView(folderOfView(id) ?? ""),
-              )
-            }
+            tabs={pictures.chips}
+            activeId={pictures.activeChip}
+            onSelect={pictures.select}
           />
         </div>
+      ) : (
+        chips.length > 0 && (
+          <div className="mini-folders">
+            <TabStrip
+              label="目录"
+              tabs={chips}
+              activeId={activeChip}
+              onSelect={(id) =>
+                hub.selectView(
+                  id === UNFILED_CHIP ? "uncategorized" : folderView(folderOfView(id) ?? ""),
+                )
+              }
+            />
+          </div>
+        )
       )}
-      {hub.accountPageLocked ? <LockedNotice mini /> : list}
-      <footer className="status-bar">{hub.visible.length + " 条"}</footer>
+      {hub.accountPageLocked && !hub.imageView ? <LockedNotice mini /> : list}
+      <footer className="status-bar">
+        {pictures ? hub.images.counts.shown + " 张" : hub.visible.length + " 条"}
+      </footer>
     </>
   );
 }

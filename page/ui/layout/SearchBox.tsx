@@ -2,7 +2,10 @@
 import type { Hub } from "../hub/useHub";
 import { Icon } from "../list/Icon";
 
-export function searchLabel(hub: Pick<Hub, "accountPage" | "view" | "kind" | "englishSearch">) {
+export function searchLabel(
+  hub: Pick<Hub, "accountPage" | "view" | "kind" | "englishSearch"> & { imageView?: boolean },
+) {
+  if (hub.imageView) return "搜索图片标题";
   if (hub.accountPage && (hub.view === "all" || hub.view === "pinned" || hub.view === "recent")) {
     return "搜索名称、网站、用户名";
   }
@@ -14,7 +17,12 @@ export function searchLabel(hub: Pick<Hub, "accountPage" | "view" | "kind" | "en
 
 export function SearchBox({ hub, mini = false }: { hub: Hub; mini?: boolean }) {
   const label = searchLabel(hub);
-  const placeholder = mini ? (hub.kind === "secret" ? "搜索" + "账号" : "搜索话术") : label;
+  const miniText = hub.imageView
+    ? "搜索图片"
+    : hub.kind === "secret"
+      ? "搜索" + "账号"
+      : "搜索话术";
+  const placeholder = mini ? miniText : label;
   return (
     <label className="native-search">
       <Icon name="search" />

@@ -7,6 +7,7 @@ import { productFilterChoices } from "../hub/products";
 import { isBlankQuery } from "../hub/visible";
 import { DropdownMenu } from "../list/DropdownMenu";
 import { Icon } from "../list/Icon";
+import { ImageSectionHead } from "../../images";
 
 export function sectionTitle(hub: Pick<Hub, "kind" | "view">): string {
   switch (hub.view) {
@@ -25,6 +26,7 @@ export function sectionTitle(hub: Pick<Hub, "kind" | "view">): string {
 }
 
 export function SectionHead({ hub }: { hub: Hub }) {
+  if (hub.imageView) return <ImageSectionHead view={hub.images} />;
   const snippet = hub.kind === "snippet";
   const trash = hub.view === "trash";
   const searching = !isBlankQuery(hub.query);

@@ -5,6 +5,7 @@ import { folderView } from "../../vault/views";
 import type { ViewId } from "../../vault/types";
 import { Icon, type IconName } from "../list/Icon";
 import { KindSwitch } from "./KindSwitch";
+import { ImageSidebar } from "../../images";
 import { SidebarFolderRow } from "../list/SidebarFolderRow";
 import { useDragReorder } from "../components/useDragReorder";
 import { arrayMoveByStep } from "../../vault/ordering";
@@ -87,7 +88,7 @@ export function Sidebar({ hub }: { hub: Hub }) {
   const recentCount = hub.accountPage
     ? Math.min(counts.get("recent") ?? 0, 20)
     : (counts.get("recent") ?? 0);
-  const trashCount = hub.trashedItems.length;
+  const trashCount = hub.imageView ? hub.images.library.trashed.length : hub.trashedItems.length;
   const select = (view: ViewId) => hub.selectView(view);
   const folderDrag = useDragReorder({
     enabled: !hub.shellInert,
@@ -103,8 +104,14 @@ export function Sidebar({ hub }: { hub: Hub }) {
           <span />
         </span>
       </div>
-      <KindSwitch kind={hub.kind} onSelect={hub.switchKind} />
-      <div className="nav-scroll">
+      <KindSwitch
+        kind={hub.kind}
+        onSelect={hub.switchKind}
+        imageView={hub.imageView}
+        onImages={hub.enterImageView}
+      />
+      {hub.imageView && <ImageSidebar library={hub.images.library} paused={hub.shellInert} />}
+      <div className="nav-scroll" hidden={hub.imageView}>
         <div className="nav-list" role="group" aria-label="快捷入口">
           {quickEntries.map((entry) => (
             <NavItem
@@ -175,11 +182,11 @@ export function Sidebar({ hub }: { hub: Hub }) {
       </div>
       <div className="nav-footer">
         <NavItem
-          active={hub.view === "trash"}
+          active={hub.imageView ? hub.images.library.filter === "trash" : hub.view === "trash"}
           icon="trash"
           label="回收站"
           {...(trashCount > 0 ? { count: trashCount } : {})}
-          onSelect={() => select("trash")}
+          onSelect={() => (hub.imageView ? hub.images.library.setFilter("trash") : select("trash"))}
         />
         <SheetFileInput sheetImport={hub.sheetImport} />
         <SecureBackupFileInput secureBackup={hub.secureBackup} />

@@ -4,13 +4,19 @@ import { PresenceText, motionTokens, usePrefersReducedMotion } from "../motion";
 import type { Hub } from "../hub/useHub";
 import { undoOfferText } from "../hub/messages";
 import { Icon } from "../list/Icon";
+import { PICTURE_UNDO_TEXT } from "../../images";
 
 const morph = motionTokens.spring.morph;
 
 export function ToastHost({ hub }: { hub: Hub }) {
   const reduced = usePrefersReducedMotion();
-  const offer = hub.undoOffer;
-  const text = offer ? undoOfferText(offer.ids.length) : hub.toast;
+  const pictureOffer = hub.images.pictureUndo;
+  const offer = pictureOffer ?? hub.undoOffer;
+  const text = pictureOffer
+    ? PICTURE_UNDO_TEXT
+    : hub.undoOffer
+      ? undoOfferText(hub.undoOffer.ids.length)
+      : hub.toast;
   const tone = offer ? "ok" : hub.toastTone;
   const classes = ["toast"];
   if (tone === "error") classes.push("error");
@@ -36,7 +42,12 @@ export function ToastHost({ hub }: { hub: Hub }) {
               </AnimatePresence>
             </span>
             {offer && (
-              <button type="button" onClick={() => void hub.undoTrash()}>
+              <button
+                type="button"
+                onClick={() =>
+                  void (pictureOffer ? hub.images.undoPictureTrash() : hub.undoTrash())
+                }
+              >
                 撤销
               </button>
             )}

@@ -6,6 +6,7 @@
 #include "platform/gtk/desktop_theme.h"
 #include "platform/gtk/focus_time.h"
 #include "platform/gtk/main_thread.h"
+#include "platform/gtk/paste_supplier.h"
 
 namespace quillett::platform::gtk {
 
@@ -73,6 +74,7 @@ GtkWebWindow::GtkWebWindow(const WindowConfig& config, WebKitWebView* view, Wind
   g_signal_connect(view_, "close", G_CALLBACK(on_web_view_close), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  attach_paste_supplier(view_);
 
   gtk_widget_realize(GTK_WIDGET(window_));
   home_url_ = config.url;

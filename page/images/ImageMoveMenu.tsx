@@ -1,0 +1,75 @@
+// The move menu of a picture: every other folder, then "未分类" when the picture is filed.
+import { useEffect, useRef } from "react";
+import { autoFolderColors, neutralFolderColor } from "../vault/colors";
+import type { ImageFolder } from "./records";
+
+export interface ImageMoveMenuProps {
+  folders: readonly ImageFolder[];
+  current: string | undefined;
+  /** Opens above its button when there is too little room below. */
+  upwards: boolean;
+  onMove: (folder: string | undefined) => void;
+  onClose: () => void;
+}
+
+/** Upwards when the room below is short of the menu's height and there is more above. */
+export function moveMenuOpensUp(button: DOMRect, windowHeight: number, folders: number): boolean {
+  const needed = Math.min(260, 30 * (folders + 2) + 16) + 8;
+  const below = windowHeight - button.bottom;
+  return below < needed && button.top > below;
+}
+
+export function imageFolderColor(folders: readonly ImageFolder[], name: string | undefined) {
+  const folder = folders.find((entry) => entry.name === name);
+  if (!folder) return neutralFolderColor;
+  return folder.color ?? autoFolderColors(folders.map((entry) => entry.name)).get(folder.name)!;
+}
+
+export function ImageMoveMenu({ folders, current, upwards, onMove, onClose }: ImageMoveMenuProps) {
+  const ref = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const onDown = (event: PointerEvent) => {
+      if (!(event.target instanceof Element) || !event.target.closest(".image-move-menu"))
+        onClose();
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") onClose();
+    };
+    window.addEventListener("pointerdown", onDown, true);
+    window.addEventListener("keydown", onKey);
+    return () => {
+      window.removeEventListener("pointerdown", onDown, true);
+      window.removeEventListener("keydown", onKey);
+    };
+  }, [onClose]);
+  const targets = folders.filter((folder) => folder.name !== current);
+  const filed = current !== undefined && folders.some((folder) => folder.name === current);
+  return (
+    <div
+      ref={ref}
+      className="dropdown in-place image-move-menu"
+      role="menu"
+      aria-label="移动到"
+      style={
+        upwards ? { bottom: "calc(100% + 4px)", left: 0 } : { top: "calc(100% + 4px)", left: 0 }
+      }
+    >
+      <div className="menu-label">移动到</div>
+      {targets.map((folder) => (
+        <button key={folder.name} type="button" role="menuitem" onClick={() => onMove(folder.name)}>
+          <span
+            className="directory-color-marker"
+            style={{ ["--folder-color" as string]: imageFolderColor(folders, folder.name) }}
+          />
+          {folder.name}
+        </button>
+      ))}
+      {filed && (
+        <button type="button" role="menuitem" onClick={() => onMove(undefined)}>
+          未分类
+        </button>
+      )}
+      {folders.length === 0 && !filed && <p className="menu-note">还没有目录，先在左边新建一个</p>}
+    </div>
+  );
+}

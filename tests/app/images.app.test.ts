@@ -1,0 +1,157 @@
+// Pictures in the real program: a copied picture reaches the X clipboard as PNG and BMP,
+// pictures survive a restart and a quit right after an add, and a real Ctrl+V of a picture
+// on the clipboard adds exactly one.
+import { execFile } from "node:child_process";
+import { readFile } from "node:fs/promises";
+import { resolve } from "node:path";
+import { promisify } from "node:util";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { REPO, makeHome, type AppHome } from "./harness";
+import { endInstances, sleep, until, windowOf } from "./support-app";
+import { seedVault, startEngineApp, type EngineApp } from "./support-engine";
+import { WatcherStandIn } from "./support-tray";
+
+const run = promisify(execFile);
+const FIXTURE = resolve(REPO, "tests/fixtures/picture-64x48.png");
+
+async function clipboardTargets(): Promise<string[]> {
+  const { stdout } = await run("xclip", ["-o", "-selection", "clipboard", "-t", "TARGETS"], {
+    timeout: 5_000,
+  });
+  return stdout.split("\n").filter(Boolean);
+}
+
+async function clipboardPng(): Promise<Buffer> {
+  const { stdout } = await run("xclip", ["-o", "-selection", "clipboard", "-t", "image/png"], {
+    encoding: "buffer",
+    timeout: 5_000,
+  });
+  return stdout;
+}
+
+/** Width and height from a PNG's header. */
+const pngSize = (png: Buffer) => [png.readUInt32BE(16), png.readUInt32BE(20)];
+
+/** Makes xclip own the clipboard with one target (it serves it in the background). */
+async function offer(target: string, file: string): Promise<void> {
+  await run("xclip", ["-selection", "clipboard", "-t", target, "-i", file], { timeout: 5_000 });
+}
+
+describe("pictures in the real window", () => {
+  let watcher: WatcherStandIn;
+  let home: AppHome;
+  let app: EngineApp;
+  let png: Buffer;
+
+  const tileCount = () =>
+    app.session.execute<number>(
+      "return document.querySelectorAll('.image-gallery .image-tile').length;",
+    );
+
+  const openGallery = async () => {
+    await app.session.click(await app.session.button("图片", ".kind-switch"));
+    await app.session.waitFor(
+      "the gallery",
+      "const gallery = document.querySelector('.image-gallery');" +
+        "return !!gallery && !gallery.textContent.includes('正在读取图片');",
+    );
+  };
+
+  /** Hands the fixture to the gallery's file input as a pick would. */
+  const addPicture = (name: string) =>
+    app.session.execute(
+      "const [name, base64] = arguments;" +
+        "const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));" +
+        "const data = new DataTransfer();" +
+        "data.items.add(new File([bytes], name, { type: 'image/png' }));" +
+        "const input = document.querySelector('input[data-image-picker]');" +
+        "input.files = data.files;" +
+        "input.dispatchEvent(new Event('change', { bubbles: true }));" +
+        "return true;",
+      [name, png.toString("base64")],
+    );
+
+  beforeAll(async () => {
+    png = await readFile(FIXTURE);
+    watcher = await WatcherStandIn.start();
+    home = await makeHome();
+    app = await startEngineApp(home);
+    await seedVault(app.session, []);
+    await openGallery();
+  });
+
+  afterAll(async () => {
+    await app?.close();
+    if (home) await endInstances(home);
+    watcher?.close();
+  });
+
+  it("copies a picture as PNG and BMP, the PNG at the picture's size", async () => {
+    await addPicture("shot.png");
+    await until("the added picture", async () => (await tileCount()) === 1);
+    await app.session.click(await app.session.element(".image-tile-copy"));
+    await until("a picture on the clipboard", async () =>
+      (await clipboardTargets().catch((): string[] => [])).includes("image/png"),
+    );
+    const targets = await clipboardTargets();
+    expect(targets).toContain("image/png");
+    expect(targets).toContain("image/bmp");
+    expect(pngSize(await clipboardPng())).toEqual([64, 48]);
+  });
+
+  it("adds exactly one picture for one Ctrl+V of a picture, and none for text", async () => {
+    const window = await until("the main window", () => windowOf(app.pid));
+    // What the engine's own paste event carries, for the record.
+    await app.session.execute(
+      "window.__pastes = [];" +
+        "window.addEventListener('paste', (e) => { const d = e.clipboardData;" +
+        "  window.__pastes.push({ trusted: e.isTrusted, target: e.target.tagName," +
+        "    files: d ? d.files.length : -1, types: d ? [...d.types] : null," +
+        "    items: d ? [...d.items].map((i) => i.kind + ':' + i.type) : null," +
+        "    text: d ? d.getData('text/plain') : null }); }, true);" +
+        "return true;",
+    );
+    const press = async () => {
+      await run("xdotool", ["windowactivate", "--sync", window]).catch(() => undefined);
+      await run("xdotool", ["key", "--clearmodifiers", "ctrl+v"]);
+    };
+    const before = await tileCount();
+    await offer("image/png", FIXTURE);
+    await app.session.click(await app.session.element(".image-gallery"));
+    await press();
+    await until("the pasted picture", async () => (await tileCount()) === before + 1);
+
+    await app.session.click(await app.session.element(".native-search input"));
+    await press();
+    await until("the second pasted picture", async () => (await tileCount()) === before + 2);
+
+    const text = resolve(home.root, "words.txt");
+    await run("sh", ["-c", `printf 'just words' > '${text}'`]);
+    await offer("text/plain", text);
+    await app.session.click(await app.session.element(".image-gallery"));
+    await press();
+    await sleep(1_500);
+    expect(await tileCount()).toBe(before + 2);
+    console.log(
+      "engine paste events:",
+      JSON.stringify(await app.session.execute("return window.__pastes;")),
+    );
+  });
+
+  it("keeps pictures over a restart and an add followed at once by a tray quit", async () => {
+    const before = await tileCount();
+    await addPicture("last-moment.png");
+    await (await watcher.itemOf(app.pid)).click("退出");
+    expect(await app.exitCode()).toBe(0);
+    await app.close();
+
+    app = await startEngineApp(home);
+    await openGallery();
+    await until("the stored pictures", async () => (await tileCount()) === before + 1);
+    const titles = await app.session.execute<string[]>(
+      "return [...document.querySelectorAll('.image-tile-title')].map((t) => t.textContent);",
+    );
+    expect(titles).toContain("last-moment");
+  });
+});
