@@ -1,5 +1,6 @@
 // The application hub over the built page: copy flows, keys, trash and undo, window modes,
 // with a recording stand-in for the desktop bridge (or none, as in a plain browser).
+import { pbkdf2Sync, randomBytes } from "node:crypto";
 import { describe, expect, it, beforeAll } from "vitest";
 import { newDeviceKey } from "../../page/crypto/deviceKey";
 import { encryptVault } from "../../page/crypto/vaultEnvelope";
@@ -499,15 +500,41 @@ describe("plain browser, start-up and locked accounts", () => {
     await expect.poll(() => hasClass(row(page, "欢迎语"), "copied")).toBe(true);
   });
 
-  it("shows the locked account page and disables the search box", async () => {
+  it("shows the lock screen on the account page and disables the search box", async () => {
     const page = await openHub({ storage: { "quillet.account-lock.v1": "{}" } });
     await page.locator(".kind-switch").getByRole("button", { name: "账号" }).click();
-    await expect.poll(() => textOf(page.locator(".mini-locked strong"))).toBe("账号页已上锁");
+    await expect.poll(() => textOf(page.locator(".account-lock-title"))).toBe("账号页已上锁");
+    expect(await countOf(page.getByLabel("账号页密码"))).toBe(1);
     expect(await search(page).isDisabled()).toBe(true);
+    expect(await page.getByRole("button", { name: "新增" }).isDisabled()).toBe(true);
     await fire(page, "window-mode", "mini");
     await expect
       .poll(() => textOf(page.locator(".mini-locked")))
       .toContain("回到完整窗口，输入密码后再用");
+  });
+});
+
+describe("account lock on the account page", () => {
+  it("opens a door lock and closes it again when the page is left", async () => {
+    const salt = randomBytes(16);
+    const hash = pbkdf2Sync("door-pass-1", salt, 1000, 32, "sha256");
+    const lock = {
+      version: 1,
+      salt: salt.toString("base64"),
+      hash: hash.toString("base64"),
+      iterations: 1000,
+    };
+    const page = await openHub({ storage: { "quillet.account-lock.v1": JSON.stringify(lock) } });
+    const kinds = page.locator(".kind-switch");
+    await kinds.getByRole("button", { name: "账号" }).click();
+    await page.getByLabel("账号页密码").fill("door-pass-1");
+    await page.getByLabel("账号页密码").press("Enter");
+    await expect.poll(() => countOf(page.locator(".account-lock"))).toBe(0);
+    expect(await search(page).isDisabled()).toBe(false);
+    await kinds.getByRole("button", { name: "话术" }).click();
+    await kinds.getByRole("button", { name: "账号" }).click();
+    await expect.poll(() => textOf(page.locator(".account-lock-title"))).toBe("账号页已上锁");
+    expect(await search(page).isDisabled()).toBe(true);
   });
 });
 

@@ -15,7 +15,7 @@ import { autoFolderColors, neutralFolderColor } from "../../vault/colors";
 import { colorEntries } from "../../vault/folders";
 import { moveAvailability } from "../../vault/ordering";
 import { countByFolder } from "../../vault/search";
-import { hasAccountLock } from "../../crypto/accountLock";
+import { useAccountArea } from "../../accounts/page";
 import { moveItems } from "../../vault/trash";
 import type { ItemKind, VaultData, VaultItem, ViewId } from "../../vault/types";
 import { kindOf } from "../../vault/types";
@@ -99,7 +99,6 @@ export function useHub(store: VaultStore) {
   const [fillState, setFillState] = useState<FillState | undefined>(undefined);
   const [placeholderFocused, setPlaceholderFocused] = useState(false);
   const [windowMode, setWindowModeState] = useState<QuilletWindowMode>("full");
-  const [accountLocked] = useState(hasAccountLock);
   const [version, setVersion] = useState("");
   const [buildTime, setBuildTime] = useState("");
 
@@ -134,8 +133,7 @@ export function useHub(store: VaultStore) {
   });
   const { deleteRequest, trashWithUndo } = trash;
   const sheetImport = useSheetImport({ store, notify, onImported: () => showImported() });
-  const accountKey = () => (accountLocked ? undefined : store.deviceKey());
-  const secureBackup = useSecureBackup({ store, notify, accountKey });
+  const secureBackup = useSecureBackup({ store, notify, accountKey: () => accountArea.keyText });
   const selectViewRef = useRef<(view: ViewId) => void>(() => {});
   const folderOps = useFolderOps({
     store,
@@ -159,7 +157,8 @@ export function useHub(store: VaultStore) {
   });
   const { imageView } = images;
   const accountPage = kind === "secret" && !imageView;
-  const accountPageLocked = accountPage && accountLocked;
+  const accountArea = useAccountArea(accountPage, store.deviceKey);
+  const accountPageLocked = accountArea.showLockScreen;
   const folders = data.folders[kind];
   const folderColors = useMemo(() => {
     const colors = new Map(autoFolderColors(folders));
@@ -780,9 +779,10 @@ export function useHub(store: VaultStore) {
     toast,
     toastTone,
     bridgePresent: bridge !== undefined,
-    accountLocked,
+    accountLocked: accountArea.locked,
     // derived
     accountPage,
+    accountArea,
     accountPageLocked,
     folders,
     folderColors,

@@ -1,11 +1,11 @@
 // The full window's content: toolbar, section head, list, bulk bar and status bar.
 import type { ReactNode } from "react";
+import { LockScreen } from "../../accounts/lock";
 import { viewAllowsAdd } from "../../vault/views";
 import { ScrollFrame } from "../components";
 import type { Hub } from "../hub/useHub";
 import { Icon } from "../list/Icon";
 import { BulkBar } from "./BulkBar";
-import { LockedNotice } from "./LockedNotice";
 import { SearchBox } from "./SearchBox";
 import { SectionHead } from "./SectionHead";
 import { UpdateBanner } from "../../update";
@@ -39,7 +39,7 @@ export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
         </button>
       </div>
       {hub.accountPageLocked && !hub.imageView ? (
-        <LockedNotice />
+        <LockScreen deviceKey={hub.accountArea.deviceKey} onUnlock={hub.accountArea.unlock} />
       ) : (
         <>
           <SectionHead hub={hub} />
