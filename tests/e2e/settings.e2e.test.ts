@@ -195,15 +195,35 @@ describe("settings dialog in the app", () => {
     await expect(title(page)).resolves.toBe("目录");
     expect(await tab(page, "目录").getAttribute("tabindex")).toBe("0");
     expect(await tab(page, "外观").getAttribute("tabindex")).toBe("-1");
-    // No slot for AI in the app yet: its tab is left out.
     expect(await page.getByRole("tab").allInnerTexts()).toEqual([
       "外观",
       "目录",
       "数据",
       "使用排行",
       "窗口",
+      "AI",
       "关于",
     ]);
+  });
+
+  it("holds the landed features' blocks: compression, shared phrases, AI and the full backup", async () => {
+    const page = await openSettings();
+    const box = page.getByRole("searchbox", { name: "搜索设置" });
+    await box.fill("图片压缩");
+    await expect
+      .poll(() => onScreen(page).then((cards) => cards.map(([id]) => id)))
+      .toContain("set-compress");
+    await box.fill("共享话术");
+    await expect
+      .poll(() => onScreen(page).then((cards) => cards.map(([id]) => id)))
+      .toContain("set-shared");
+    await box.fill("");
+    await tab(page, "AI").click();
+    await expect(card(page, "set-ai").isVisible()).resolves.toBe(true);
+    await tab(page, "数据").click();
+    await rowOf(page, "完整备份").getByRole("button").first().click();
+    await page.locator(".backup-backdrop").waitFor();
+    expect(await dialog(page).count()).toBe(1);
   });
 
   it("sends each choice to the bridge and keeps it across a reload", async () => {

@@ -80,7 +80,7 @@ export function App({ store }: { store?: VaultStore }) {
           confirm={hub.confirmPermanentDelete}
         />
       )}
-      {hub.settingsOpen && <HubSettings hub={hub} />}
+      {hub.settingsOpen && <HubSettings hub={hub} library={library} />}
       {hub.secureBackup.mode && (
         <SecureBackupDialog
           mode={hub.secureBackup.mode}

@@ -1,11 +1,51 @@
 // The settings dialog with the hub's state. Features add their blocks to `slots` here.
+import { lazy } from "react";
 import { desktopBridge } from "../../bridge/desktop";
+import type { SharedLibrarySettingsProps } from "../../library";
 import { isTrashed } from "../../vault/views";
 import { SettingsDialog, type SettingsSlots } from "../settings";
 import type { Hub } from "./useHub";
 
-export function HubSettings({ hub }: { hub: Hub }) {
+// Loaded with the dialog, never with the start screen.
+const CompressionSettings = lazy(() =>
+  import("../../images").then((m) => ({ default: m.CompressionSettings })),
+);
+const FullBackupDialog = lazy(() =>
+  import("../../backup").then((m) => ({ default: m.FullBackupDialog })),
+);
+const AutoBackupSettings = lazy(() =>
+  import("../../backup").then((m) => ({ default: m.AutoBackupSettings })),
+);
+const AiSettingsPanel = lazy(() =>
+  import("../../ai").then((m) => ({ default: m.AiSettingsPanel })),
+);
+const SharedLibrarySettings = lazy(() =>
+  import("../../library").then((m) => ({ default: m.SharedLibrarySettings })),
+);
+
+export interface HubSettingsProps {
+  hub: Hub;
+  library: { applyText: SharedLibrarySettingsProps["onApply"]; exportFile: () => void };
+}
+
+export function HubSettings({ hub, library }: HubSettingsProps) {
+  const liveItems = hub.data.items.filter((item) => !isTrashed(item)).length;
   const slots: SettingsSlots = {
+    compression: <CompressionSettings />,
+    fullBackup: {
+      renderDialog: (mode, close) => (
+        <FullBackupDialog
+          mode={mode === "import" ? "restore" : "export"}
+          itemCount={liveItems}
+          onClose={close}
+        />
+      ),
+    },
+    dailyBackup: <AutoBackupSettings itemCount={liveItems} />,
+    ai: ({ localAiAvailable }) => <AiSettingsPanel localAiAvailable={localAiAvailable} />,
+    companyLibrary: (
+      <SharedLibrarySettings onApply={library.applyText} onExport={library.exportFile} />
+    ),
     samples: hub.samples,
     secureBackup: {
       exportSnippets: () => hub.secureBackup.openExport("snippet"),
