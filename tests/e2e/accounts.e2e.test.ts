@@ -18,22 +18,24 @@ describe("account entries", () => {
   it("offer the samples once, follow every store write, stay removed and need the right key", async () => {
     const { page, errors } = await e2e.openTestPage("accounts");
     await page.locator(".entry").first().waitFor();
-    expect(await shown(page)).toEqual({
-      groups: [
-        // The name sites of the key and the code take the login's domain site.
-        [
-          "example.com",
+    await expect
+      .poll(() => shown(page))
+      .toEqual({
+        groups: [
+          // The name sites of the key and the code take the login's domain site.
           [
-            "login:sample-login",
-            "apikey:sample-apikey",
-            "recovery:sample-recovery",
-            "totp:sample-totp",
+            "example.com",
+            [
+              "login:sample-login",
+              "apikey:sample-apikey",
+              "recovery:sample-recovery",
+              "totp:sample-totp",
+            ],
           ],
+          ["收款信息", ["payment:sample-payment"]],
         ],
-        ["收款信息", ["payment:sample-payment"]],
-      ],
-      trashed: [],
-    });
+        trashed: [],
+      });
     expect(await page.evaluate(() => localStorage.getItem("quillet.vault.samples.v2"))).toBe("1");
 
     await page.getByRole("button", { name: "移到回收站 totp:sample-totp" }).click();
