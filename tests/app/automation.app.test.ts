@@ -151,6 +151,9 @@ describe("automation through the real window", () => {
   it("keeps the added snippet across a restart", async () => {
     await driver!.quit();
     driver = undefined;
+    // The driver leaves the program to end on its own terms: ask it to quit as the
+    // desktop would, so it saves and ends through the quit path.
+    for (const pid of await hostsOf(home)) process.kill(pid, "SIGTERM");
     await until("the first run to end", async () => (await hostsOf(home)).length === 0, 30_000);
     const { session } = await startAndConnect(home, socket);
     const listed = await send(socket, { action: "list", query: "from outside" }, 60_000);

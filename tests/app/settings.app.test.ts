@@ -133,7 +133,15 @@ describe("the settings dialog in the program", () => {
       readFile(entry, "utf8").catch(() => null),
     );
     expect(text).toMatch(/^Exec=\S*quillett --hidden$/m);
-    await session().click(await radio("关"));
+    // The confirmation toast may still lie over the choice for a moment.
+    await until("the choice 关 to take the click", () =>
+      radio("关")
+        .then((choice) => session().click(choice))
+        .then(
+          () => true,
+          () => null,
+        ),
+    );
     await until("the entry removed", () =>
       stat(entry).then(
         () => false,
