@@ -154,7 +154,13 @@ describe("AI polish through the shell", () => {
       JSON.stringify({ origin: new URL(base).origin }),
     );
     for (const file of await filesUnder(home.dataDir)) {
-      expect((await readFile(file)).includes(KEY), file).toBe(false);
+      // The engine's helpers may still be tidying up (a database's -shm file goes
+      // away after the window): a file that is gone holds nothing.
+      const bytes = await readFile(file).catch((error: NodeJS.ErrnoException) => {
+        if (error.code === "ENOENT") return Buffer.alloc(0);
+        throw error;
+      });
+      expect(bytes.includes(KEY), file).toBe(false);
     }
   });
 });
