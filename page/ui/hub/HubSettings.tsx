@@ -1,6 +1,7 @@
 // The settings dialog with the hub's state. Features add their blocks to `slots` here.
 import { lazy } from "react";
 import { desktopBridge } from "../../bridge/desktop";
+import { imageFolderBinding } from "../../images";
 import type { SharedLibrarySettingsProps } from "../../library";
 import { isTrashed } from "../../vault/views";
 import { SettingsDialog, type SettingsSlots } from "../settings";
@@ -53,6 +54,7 @@ export function HubSettings({ hub, library }: HubSettingsProps) {
       importBackup: hub.secureBackup.openBackupPicker,
     },
     sheetImport: { importTable: hub.sheetImport.openSheetPicker },
+    imageFolders: imageFolderBinding(hub.images.library),
   };
   const items = hub.data.items;
   const trashedCount = items.filter(isTrashed).length;
