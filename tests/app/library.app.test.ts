@@ -12,6 +12,7 @@ import { sampleItems } from "../fixtures/sample-items";
 import { makeHome, type AppHome } from "./harness";
 import { endInstances, until } from "./support-app";
 import { seedVault, startEngineApp, type EngineApp } from "./support-engine";
+import { installStandInHandler } from "./support-opener";
 
 const DOWNLOAD_PAGE = "https://updates.example/quillett/download";
 
@@ -36,25 +37,6 @@ async function startLoopbackServer(): Promise<{ server: Server; origin: string; 
   await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
   const { port } = server.address() as AddressInfo;
   return { server, origin: `http://127.0.0.1:${port}`, seen };
-}
-
-/** A default handler for https addresses that notes each address it is given in opened.txt. */
-async function installWebOpener(home: AppHome): Promise<string> {
-  const opened = join(home.root, "opened.txt");
-  const script = join(home.root, "web-opener.sh");
-  await writeFile(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o700 });
-  const applications = join(home.env.XDG_DATA_HOME!, "applications");
-  await mkdir(applications, { recursive: true });
-  await writeFile(
-    join(applications, "quillett-test-web.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${script} %u\nNoDisplay=true\nMimeType=x-scheme-handler/https;\n`,
-  );
-  await mkdir(home.env.XDG_CONFIG_HOME!, { recursive: true });
-  await writeFile(
-    join(home.env.XDG_CONFIG_HOME!, "mimeapps.list"),
-    "[Default Applications]\nx-scheme-handler/https=quillett-test-web.desktop\n",
-  );
-  return opened;
 }
 
 describe("company library and updates in the program", () => {
@@ -90,7 +72,7 @@ describe("company library and updates in the program", () => {
       join(home.env.XDG_CONFIG_HOME!, "user-dirs.dirs"),
       'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n',
     );
-    opened = await installWebOpener(home);
+    opened = await installStandInHandler(home, "x-scheme-handler/https");
     app = await startEngineApp(home);
     // A stored loopback address: the automatic sync after the reload is refused as well.
     await session().execute("localStorage.setItem('quillet.shared-library-url', arguments[0]);", [
