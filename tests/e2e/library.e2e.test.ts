@@ -401,7 +401,9 @@ describe("the shared phrases section", () => {
     await expect
       .poll(() => shared.status.innerText())
       .toMatch(/：新增 1 条，1 条重新启用（3 条格式不对已跳过）$/);
-    expect(await page.getByTestId("shared-library-file").inputValue()).toBe("");
+    const picker = page.getByTestId("shared-library-file");
+    expect(await picker.inputValue()).toBe("");
+    expect(await picker.getAttribute("accept")).toBe(".json,application/json");
     await chooseFile(page, "company.json", file);
     await expect
       .poll(() => shared.status.innerText())
