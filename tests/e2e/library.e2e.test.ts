@@ -531,6 +531,11 @@ describe("the plain browser's own fetch", () => {
       ["/__fixtures/missing.json", "公司话术库地址打不开（404）"],
       // Another origin: the page's policy lets it connect only to its own.
       ["http://127.0.0.1:9/company.json", "无法连接到公司话术库地址"],
+      // Credentials are never sent: the browser refuses such a request outright.
+      [
+        e2e.url("/__fixtures/company-library.json").replace("http://", "http://user:pw@"),
+        "无法连接到公司话术库地址",
+      ],
       ["ftp://library.example/company.json", "地址不对，要以 https:// 开头"],
       ["http://[bad", "地址不对，要以 https:// 开头"],
     ];
