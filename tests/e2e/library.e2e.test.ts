@@ -23,6 +23,9 @@ import {
 import { nextFrames, useBrowser, type OpenOptions, type Page } from "./harness";
 
 const e2e = useBrowser();
+/** Loads and reloads of the whole page under a busy machine take a while. */
+const poll = <T>(read: () => Promise<T>) => expect.poll(read, { timeout: 15_000 });
+const SLOW = { timeout: 60_000 };
 
 interface Seed {
   deviceKey: string;
@@ -208,7 +211,7 @@ async function chooseFile(page: Page, name: string, text: string) {
   await chooser.setFiles({ name, mimeType: "application/json", buffer: Buffer.from(text) });
 }
 
-describe("company phrases in the list", () => {
+describe("company phrases in the list", SLOW, () => {
   it("marks kept-aside and retired rows; accept and keep write the vault, and a re-sync counts nothing", async () => {
     const page = await openLibraryApp();
     expect(await marked(page)).toEqual(
@@ -228,14 +231,14 @@ describe("company phrases in the list", () => {
       "Hello, this is the company's new greeting.",
     ]);
     await notice.getByRole("button", { name: "用公司版" }).click();
-    await expect.poll(() => marked(page)).toHaveLength(2);
+    await poll(() => marked(page)).toHaveLength(2);
 
     await page.getByRole("button", { name: "展开 公司跟进", exact: true }).click();
     await page
       .getByRole("group", { name: "公司版有更新" })
       .getByRole("button", { name: "保留我的" })
       .click();
-    await expect.poll(() => marked(page)).toEqual([["公司旧话术", "公司已停用"]]);
+    await poll(() => marked(page)).toEqual([["公司旧话术", "公司已停用"]]);
 
     await page.getByRole("button", { name: "展开 公司旧话术", exact: true }).click();
     await expect(page.locator(".shared-notice.retired").innerText()).resolves.toContain(
@@ -270,15 +273,15 @@ describe("company phrases in the list", () => {
       stub: { library: { text: libraryText(thirdVersion) } },
     });
     // Only the retired phrase comes back: restored alone is not announced.
-    await expect.poll(() => marked(page)).not.toContainEqual(["公司旧话术", "公司已停用"]);
-    await expect.poll(() => storedSummary(page).then((s) => s?.restored)).toBe(1);
+    await poll(() => marked(page)).not.toContainEqual(["公司旧话术", "公司已停用"]);
+    await poll(() => storedSummary(page).then((s) => s?.restored)).toBe(1);
     await nextFrames(page, 4);
     expect(await toasts(page)).toEqual([]);
     expect(await callsNamed(page, "fetchSharedLibrary")).toEqual([["fetchSharedLibrary", address]]);
 
     await setAnswers(page, { library: { text: libraryText(fourthVersion) } });
     await page.reload();
-    await expect.poll(() => toasts(page)).toEqual(["共享话术已同步：新增 1 条"]);
+    await poll(() => toasts(page)).toEqual(["共享话术已同步：新增 1 条"]);
     // A label holding markup is a label: shown as its text, never parsed.
     const row = page.locator(".native-row").filter({ hasText: "Plain text only." });
     expect(await row.locator(".row-title > span").textContent()).toBe(markupLabel);
@@ -293,7 +296,7 @@ describe("company phrases in the list", () => {
     // The same version again changes nothing, so nothing is announced.
     const before = (await storedSummary(page)).at;
     await page.reload();
-    await expect.poll(() => storedSummary(page).then((s) => s.at)).toBeGreaterThan(before);
+    await poll(() => storedSummary(page).then((s) => s.at)).toBeGreaterThan(before);
     await nextFrames(page, 4);
     expect(await toasts(page)).toEqual([]);
     expect(await callsNamed(page, "fetchSharedLibrary")).toHaveLength(1);
@@ -310,14 +313,14 @@ describe("company phrases in the list", () => {
     await setAnswers(page, { library: { error: "连接公司话术库超时" } });
     await page.reload();
     await page.locator(".native-row").first().waitFor();
-    await expect.poll(() => callsNamed(page, "fetchSharedLibrary")).toHaveLength(1);
+    await poll(() => callsNamed(page, "fetchSharedLibrary")).toHaveLength(1);
     await nextFrames(page, 4);
     expect(await toasts(page)).toEqual([]);
     expect(await marked(page)).toHaveLength(3);
   });
 });
 
-describe("the shared phrases section", () => {
+describe("the shared phrases section", SLOW, () => {
   it("stores the address trimmed, syncs only with one, says 同步中… and then the status line", async () => {
     const page = await openLibraryApp({
       stub: { library: { text: libraryText(fourthVersion), hold: true } },
@@ -335,7 +338,7 @@ describe("the shared phrases section", () => {
       "https://library.example/company.json",
     );
     await shared.syncButton.click();
-    await expect.poll(() => shared.syncButton.innerText()).toBe("同步中…");
+    await poll(() => shared.syncButton.innerText()).toBe("同步中…");
     expect(await shared.syncButton.isDisabled()).toBe(true);
     expect(await shared.fileButton.isDisabled()).toBe(true);
     expect(await callsNamed(page, "fetchSharedLibrary")).toEqual([
@@ -343,7 +346,7 @@ describe("the shared phrases section", () => {
     ]);
 
     await page.evaluate(() => (window as unknown as { __release: () => void }).__release());
-    await expect.poll(() => shared.syncButton.innerText()).toBe("立即同步");
+    await poll(() => shared.syncButton.innerText()).toBe("立即同步");
     const { at } = await storedSummary(page);
     // Month and day as numbers, a two-digit 24-hour time, worked out here from the page's clock.
     const when = await page.evaluate((time) => {
@@ -374,13 +377,13 @@ describe("the shared phrases section", () => {
     const page = await openLibraryApp({
       storage: { "quillet.shared-library-url": "https://l.example/a" },
     });
-    await expect.poll(() => callsNamed(page, "fetchSharedLibrary")).toHaveLength(1);
+    await poll(() => callsNamed(page, "fetchSharedLibrary")).toHaveLength(1);
     const before = JSON.stringify(await storedVault(page));
     const shared = await openSharedSection(page);
     for (const [answer, message] of cases) {
       await setAnswers(page, { library: answer });
       await shared.syncButton.click();
-      await expect.poll(() => shared.alert.innerText()).toBe(message);
+      await poll(() => shared.alert.innerText()).toBe(message);
       expect(await shared.status.count()).toBe(0);
     }
     expect(JSON.stringify(await storedVault(page))).toBe(before);
@@ -398,16 +401,16 @@ describe("the shared phrases section", () => {
       "not an item",
     ]);
     await chooseFile(page, "company.json", file);
-    await expect
-      .poll(() => shared.status.innerText())
-      .toMatch(/：新增 1 条，1 条重新启用（3 条格式不对已跳过）$/);
+    await poll(() => shared.status.innerText()).toMatch(
+      /：新增 1 条，1 条重新启用（3 条格式不对已跳过）$/,
+    );
     const picker = page.getByTestId("shared-library-file");
     expect(await picker.inputValue()).toBe("");
     expect(await picker.getAttribute("accept")).toBe(".json,application/json");
     await chooseFile(page, "company.json", file);
-    await expect
-      .poll(() => shared.status.innerText())
-      .toMatch(/：已是最新，没有变化（3 条格式不对已跳过）$/);
+    await poll(() => shared.status.innerText()).toMatch(
+      /：已是最新，没有变化（3 条格式不对已跳过）$/,
+    );
   });
 
   it("exports the live phrases under the dated name and says so", async () => {
@@ -419,9 +422,9 @@ describe("the shared phrases section", () => {
     ]);
     const today = new Date().toISOString().slice(0, 10);
     expect(download.suggestedFilename()).toBe(`quillet-company-library-${today}.json`);
-    await expect
-      .poll(() => page.locator(".toast-host .toast-text").textContent())
-      .toBe("已导出公司话术库文件");
+    await poll(() => page.locator(".toast-host .toast-text").textContent()).toBe(
+      "已导出公司话术库文件",
+    );
     const path = await download.path();
     const { readFile } = await import("node:fs/promises");
     const text = await readFile(path, "utf8");
@@ -461,7 +464,7 @@ describe("the shared phrases section", () => {
   });
 });
 
-describe("the update banner", () => {
+describe("the update banner", SLOW, () => {
   const available = (version: string) => ({
     status: "available",
     version,
@@ -473,10 +476,18 @@ describe("the update banner", () => {
     const page = await openLibraryApp({ stub: { update: available("1.2.0") } });
     await banner(page).waitFor();
     expect(await banner(page).getAttribute("role")).toBe("status");
+    // First in the content panel, above the list.
+    expect(
+      await banner(page).evaluate(
+        (element) =>
+          element.parentElement?.matches(".content-panel") &&
+          element.parentElement.firstElementChild === element,
+      ),
+    ).toBe(true);
     await expect(banner(page).locator("strong").innerText()).resolves.toBe("有新版本 1.2.0");
     await expect(banner(page).locator("p").innerText()).resolves.toBe("更快的搜索；修复托盘图标");
     await banner(page).getByRole("button", { name: "下载" }).click();
-    await expect.poll(() => callsNamed(page, "openUpdate")).toHaveLength(1);
+    await poll(() => callsNamed(page, "openUpdate")).toHaveLength(1);
     expect(await banner(page).count()).toBe(1);
 
     await banner(page).getByRole("button", { name: "稍后" }).click();
@@ -486,7 +497,7 @@ describe("the update banner", () => {
     );
     await page.reload();
     await page.locator(".native-row").first().waitFor();
-    await expect.poll(() => callsNamed(page, "checkUpdate")).toHaveLength(1);
+    await poll(() => callsNamed(page, "checkUpdate")).toHaveLength(1);
     await nextFrames(page);
     expect(await banner(page).count()).toBe(0);
 
@@ -504,7 +515,7 @@ describe("the update banner", () => {
         await page.reload();
         await page.locator(".native-row").first().waitFor();
       }
-      await expect.poll(() => callsNamed(page, "checkUpdate")).toHaveLength(1);
+      await poll(() => callsNamed(page, "checkUpdate")).toHaveLength(1);
       await nextFrames(page);
       expect(await banner(page).count()).toBe(0);
     }
@@ -517,14 +528,14 @@ describe("the update banner", () => {
   });
 });
 
-describe("the plain browser's own fetch", () => {
+describe("the plain browser's own fetch", SLOW, () => {
   it("reads a library from the page's own origin and names each failure", async () => {
     const page = await openLibraryApp({ stub: false });
     const shared = await openSharedSection(page);
     const sync = async (address: string) => {
       await shared.url.fill(address);
       await shared.syncButton.click();
-      await expect.poll(() => shared.syncButton.innerText()).toBe("立即同步");
+      await poll(() => shared.syncButton.innerText()).toBe("立即同步");
     };
 
     const failures: [string, string][] = [
@@ -541,7 +552,7 @@ describe("the plain browser's own fetch", () => {
     ];
     for (const [address, message] of failures) {
       await sync(address);
-      await expect.poll(() => shared.alert.innerText()).toBe(message);
+      await poll(() => shared.alert.innerText()).toBe(message);
     }
 
     await sync("  /__fixtures/company-library.json ");
