@@ -4,7 +4,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "net/http_client.h"
+#include "net/utf8.h"
 #include "shell/lifecycle.h"
 #include "shell/shell.h"
 
