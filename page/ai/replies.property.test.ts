@@ -93,7 +93,7 @@ describe("model lists", () => {
   });
 
   it("take names only from text and numbers", () => {
-    const entries = [
+    const entries: unknown[] = [
       { id: { toString: 1 } },
       { id: {}, name: "by-name" },
       { id: ["a"] },
