@@ -24,7 +24,7 @@ using net::IpAddress;
 
 // Negative entries stand for a hop that got no answer.
 constexpr int kTransport = -1, kTimeout = -2, kOverCap = -3;
-constexpr int kStatuses[] = {200, 204, 301, 302, 303, 307,        308,      300,      304,
+constexpr int kStatuses[] = {200, 204, 301, 302, 303, 307,        308,      300,     304,
                              399, 404, 500, 199, 100, kTransport, kTimeout, kOverCap};
 
 bool visible_or_tab(std::string_view text) {
