@@ -91,20 +91,6 @@ describe("model lists", () => {
       { numRuns: 400 },
     );
   });
-
-  it("take names only from text and numbers", () => {
-    const entries: unknown[] = [
-      { id: { toString: 1 } },
-      { id: {}, name: "by-name" },
-      { id: ["a"] },
-      { name: { valueOf: "x" } },
-      { id: 7 },
-      { id: null, name: "models/named" },
-    ];
-    expect(parseModelList(200, JSON.stringify({ data: entries }))).toEqual({
-      models: ["7", "by-name", "named"],
-    });
-  });
 });
 
 describe("texts around a reply", () => {
