@@ -146,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(std::holds_alternative<net::Url>(checked));
-  FUZZ_CHECK(hops.last_body() && fetched.text == net::decode_utf8_lossy(*hops.last_body()));
+  FUZZ_CHECK(hops.last_body() &&
+             fetched.text == net::decode_utf8_lossy(net::as_text(*hops.last_body())));
   return 0;
 }
