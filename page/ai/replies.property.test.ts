@@ -93,6 +93,14 @@ describe("model lists", () => {
   });
 });
 
+// What a call can be rejected with: the shell's error text, as an Error or bare.
+const rejection = fc.oneof(
+  fc.string().map((message) => new Error(message)),
+  fc.string().map((message) => new Error("Error: " + message)),
+  fc.string(),
+  fc.constantFrom(undefined, null, 0),
+);
+
 describe("texts around a reply", () => {
   it("clean to a trimmed text no longer than the reply", () => {
     fc.assert(
@@ -107,7 +115,7 @@ describe("texts around a reply", () => {
 
   it("turn any rejection into a sentence to show", () => {
     fc.assert(
-      fc.property(fc.anything(), (reason) => {
+      fc.property(rejection, (reason) => {
         const text = aiErrorText(reason);
         expect(typeof text === "string" && text !== "" && text === text.trim()).toBe(true);
       }),

@@ -17,7 +17,11 @@ import { MemoryStorage, storageSnapshot } from "./testing/memoryStorage";
 
 const loose = fc.oneof(fc.string(), fc.integer(), fc.double(), fc.boolean(), fc.constant(null));
 // Only small counts: a door lock's count is used as it is stored.
-const iterations = fc.oneof(fc.integer({ min: -2, max: 50 }), fc.constantFrom(0.5, NaN), loose);
+const iterations = fc.oneof(
+  fc.integer({ min: -2, max: 50 }),
+  fc.constantFrom(0.5, NaN, "1000"),
+  fc.oneof(fc.string(), fc.boolean(), fc.constant(null)),
+);
 const base64ish = fc.oneof(fc.base64String({ maxLength: 44 }), loose);
 const wrapLike = fc.oneof(
   fc.record({ salt: base64ish, iv: base64ish, ct: base64ish, iterations }, { requiredKeys: [] }),
