@@ -37,7 +37,7 @@ export function AccountAddButton({ view, category, onAdd }: AccountAddButtonProp
     <span className="account-add" ref={boxRef}>
       <button
         type="button"
-        className="primary"
+        className="toolbar-button primary"
         aria-label="新增条目"
         {...(choice === "menu"
           ? { "aria-haspopup": "menu" as const, "aria-expanded": menuOpen }
