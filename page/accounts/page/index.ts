@@ -12,3 +12,4 @@ export { checkRecoveryCodes, parseRecoveryCodes } from "./recoveryCodes";
 export { useAccountArea, type AccountArea } from "./useAccountArea";
 export * from "./listView";
 export { WebsiteLink, websiteLinkParts } from "./websiteLink";
+export * from "./panels";

@@ -1,0 +1,3 @@
+// The account page's editor panels.
+export type { AccountPanelProps } from "./types";
+export { LoginPanel } from "./LoginPanel";
