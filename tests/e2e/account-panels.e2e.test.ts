@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { AccountItem, LoginEntry, TotpAccount } from "../../page/accounts";
+import type { AccountItem, LoginEntry, PaymentEntry, TotpAccount } from "../../page/accounts";
 import { useBrowser, type Page } from "./harness";
 
 const e2e = useBrowser();
@@ -249,4 +249,124 @@ describe("login panel", () => {
     expect(await storedItems(page)).toHaveLength(200);
     expect(errors).toEqual([]);
   });
+});
+
+const IBAN = "DE89370400440532013000";
+
+const payment = (id: string, extra: Partial<PaymentEntry> = {}): PaymentEntry => ({
+  type: "payment",
+  id,
+  kind: "bank",
+  name: "欧元电汇 " + id,
+  fields: {
+    holder: "Quill Trading Ltd",
+    bank: "Example Bank",
+    account: IBAN,
+    swift: "DEUTDEFF",
+    bankAddress: "",
+    currency: "EUR",
+    intermediary: "",
+  },
+  createdAt: NOW - 86_400_000,
+  updatedAt: NOW - 86_400_000,
+  ...extra,
+});
+
+describe("payment panel", () => {
+  it("shows an IBAN in fours, copies it and the English block, and saves a change on the second press", async () => {
+    const { page, errors } = await openPanel(
+      "payment",
+      { items: [payment("p1")] },
+      { focusId: "p1" },
+    );
+    const item = page.locator('[data-record="p1"]');
+    await item.getByText("DE89 3704 0044 0532 0130 00").waitFor();
+    expect(await item.locator(".vault-entry-sub").textContent()).toBe("银行电汇 · 尾号 3000");
+    await item.getByRole("button", { name: "复制账号 / IBAN" }).click();
+    await expect.poll(() => read(page, "copies")).toEqual([IBAN]);
+    await item.getByRole("button", { name: "复制整段（英文）" }).click();
+    await item.getByRole("button", { name: "已复制" }).waitFor();
+    expect((await read(page, "copies"))[1]).toBe(
+      [
+        "Beneficiary Name: Quill Trading Ltd",
+        "Bank Name: Example Bank",
+        "Account No. / IBAN: " + IBAN,
+        "SWIFT / BIC: DEUTDEFF",
+        "Currency: EUR",
+      ].join("\n"),
+    );
+
+    await item.getByRole("button", { name: "修改" }).click();
+    expect(await page.getByRole("group", { name: "收款方式" }).count()).toBe(0);
+    await page.getByLabel("币种（可不填）").fill("usd");
+    await page.getByRole("button", { name: "保存" }).click();
+    await page.getByText("这条收款信息会发给客户，确认要修改吗？").waitFor();
+    // Any edit withdraws the question.
+    await page.getByLabel("银行名称").fill("Example Bank AG");
+    expect(await page.getByText("这条收款信息会发给客户，确认要修改吗？").count()).toBe(0);
+    await page.getByRole("button", { name: "保存" }).click();
+    await page.getByRole("button", { name: "确认修改" }).click();
+
+    await item.getByText("上次修改 ", { exact: false }).waitFor();
+    const [stored] = await storedItems(page);
+    expect(stored).toStrictEqual({
+      ...payment("p1"),
+      fields: { ...payment("p1").fields, bank: "Example Bank AG", currency: "USD" },
+      updatedAt: NOW,
+    });
+    expect(errors).toEqual([]);
+  });
+
+  it("adds an entry of a chosen kind with that kind's checks and fields", async () => {
+    const { page, errors } = await openPanel("payment", {}, { startAdding: true });
+    const kinds = page.getByRole("group", { name: "收款方式" });
+    await kinds.waitFor();
+    expect(await kinds.getByRole("button").allTextContents()).toEqual([
+      "银行电汇",
+      "PayPal",
+      "Wise",
+      "支付宝·微信",
+      "其他",
+    ]);
+    await page.getByLabel("账号 / IBAN").fill("DE00370400440532013000");
+    await page.getByRole("button", { name: "保存" }).click();
+    await expect
+      .poll(() => page.locator(".panel-error").allTextContents())
+      .toEqual([
+        "请填写名称",
+        "请填写收款人户名",
+        "请填写银行名称",
+        "IBAN 校验没通过，请对照原件再看一遍",
+        "请填写SWIFT / BIC",
+      ]);
+    await kinds.getByRole("button", { name: "PayPal" }).click();
+    expect(await page.locator(".panel-error").count()).toBe(0);
+    await page.getByLabel("名称", { exact: true }).fill("PayPal 收款");
+    await page.getByLabel("PayPal 邮箱").fill(" pay@example.com ");
+    await page.getByRole("button", { name: "保存" }).click();
+    await page.getByText("上次修改 ", { exact: false }).waitFor();
+    const [stored] = await storedItems(page);
+    expect(stored).toMatchObject({ kind: "paypal", fields: { email: "pay@example.com" } });
+    expect(Object.keys((stored as PaymentEntry).fields)).toEqual(["email"]);
+    expect(errors).toEqual([]);
+  });
+
+  it.each([
+    [49, false],
+    [50, true],
+  ])(
+    "with %i live entries and a trashed one the add button is disabled: %s",
+    async (live, disabled) => {
+      const items = [
+        ...Array.from({ length: live }, (_, index) => payment("p" + index)),
+        payment("gone", { trashedAt: NOW - 1 }),
+      ];
+      const { page, errors } = await openPanel("payment", { items });
+      const add = page.getByRole("button", { name: "添加收款信息" });
+      await add.waitFor();
+      expect(await add.isDisabled()).toBe(disabled);
+      expect(await page.locator(".panel-slot").count()).toBe(live);
+      expect(errors).toEqual([]);
+    },
+  );
 });

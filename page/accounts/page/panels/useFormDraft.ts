@@ -8,21 +8,28 @@ export interface FormDraft<D> {
   messages: FieldMessages;
   set<K extends keyof D>(field: K, value: D[K]): void;
   setMessages(messages: FieldMessages): void;
+  clearMessage(field: string): void;
 }
 
 export function useFormDraft<D extends object>(initial: () => D): FormDraft<D> {
   const [draft, setDraft] = useState<D>(initial);
   const [messages, setMessages] = useState<FieldMessages>({});
-  const set = useCallback(<K extends keyof D>(field: K, value: D[K]) => {
-    setDraft((current) => ({ ...current, [field]: value }));
+  const clearMessage = useCallback((field: string) => {
     setMessages((current) => {
       if (!(field in current)) return current;
       const next = { ...current };
-      delete next[field as string];
+      delete next[field];
       return next;
     });
   }, []);
-  return { draft, messages, set, setMessages };
+  const set = useCallback(
+    <K extends keyof D>(field: K, value: D[K]) => {
+      setDraft((current) => ({ ...current, [field]: value }));
+      clearMessage(field as string);
+    },
+    [clearMessage],
+  );
+  return { draft, messages, set, setMessages, clearMessage };
 }
 
 /** True when no field has a message. */

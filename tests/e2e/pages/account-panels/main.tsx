@@ -6,7 +6,11 @@ import { createRoot } from "react-dom/client";
 import "../../../../page/styles/global.css";
 import type { AccountItem, TotpAccount } from "../../../../page/accounts";
 import { SiteIconProvider } from "../../../../page/accounts/icons";
-import { LoginPanel, type AccountPanelProps } from "../../../../page/accounts/page/panels";
+import {
+  LoginPanel,
+  PaymentPanel,
+  type AccountPanelProps,
+} from "../../../../page/accounts/page/panels";
 import { openAccountItemStore } from "../../../../page/crypto/accountItemStore";
 import { openTotpStore } from "../../../../page/crypto/totpStore";
 
@@ -14,6 +18,7 @@ const KEY_TEXT = "test-page-account-key";
 
 const panels: Record<string, ComponentType<AccountPanelProps>> = {
   login: LoginPanel,
+  payment: PaymentPanel,
 };
 
 export interface MountOptions {
