@@ -8,13 +8,8 @@ import type { AccountEntriesState } from "../useAccountEntries";
 import { AccountList } from "./AccountList";
 import type { AccountCategory, AccountView } from "./listView";
 import type { AddRequest } from "./pageState";
-import {
-  ApiKeyPanel,
-  LoginPanel,
-  PaymentPanel,
-  RecoveryCodesPanel,
-  type AccountPanelProps,
-} from "./panelStandIn";
+import { LoginPanel, PaymentPanel, type AccountPanelProps } from "./panels";
+import { ApiKeyPanel, RecoveryCodesPanel } from "./panelStandIn";
 
 interface OpenPanel {
   tab: AccountTab;

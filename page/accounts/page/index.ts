@@ -21,3 +21,4 @@ export { AccountPage, type AccountPageProps } from "./AccountPage";
 export { AccountList, type AccountListProps } from "./AccountList";
 export { AccountSectionHead, type AccountSectionHeadProps } from "./AccountSectionHead";
 export { AccountAddButton, type AccountAddButtonProps } from "./AccountAddButton";
+export * from "./panels";

@@ -1,0 +1,4 @@
+// The account page's editor panels.
+export type { AccountPanelProps } from "./types";
+export { LoginPanel } from "./LoginPanel";
+export { PaymentPanel } from "./PaymentPanel";
