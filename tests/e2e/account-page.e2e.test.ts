@@ -291,6 +291,52 @@ describe("account list", () => {
   });
 });
 
+describe("account page with its editors", () => {
+  it("opens an empty payment form from 新增 while 50 payments disable the panel's own button", async () => {
+    const payments = Array.from({ length: 50 }, (_, index) => ({
+      type: "payment",
+      id: "p" + index,
+      kind: "paypal",
+      name: "收款 " + index,
+      fields: { email: "pay" + index + "@mail.cn" },
+      createdAt: NOW,
+      updatedAt: NOW,
+    }));
+    const { page, errors } = await openApp((p, key) =>
+      p.evaluate(([k, items]) => window.accountPageTest.seed(k, items), [key, payments] as const),
+    );
+    await toAccounts(page);
+    await rowOf(page, "收款 0").waitFor();
+    await page.getByRole("button", { name: "新增条目" }).click();
+    await page
+      .getByRole("menu", { name: "新增什么" })
+      .getByRole("menuitem", { name: "收款信息" })
+      .click();
+    await page.getByLabel("名称", { exact: true }).waitFor();
+    await page.getByRole("button", { name: "取消" }).click();
+    expect(await page.getByRole("button", { name: "添加收款信息" }).isDisabled()).toBe(true);
+    expect(errors).toEqual([]);
+  });
+
+  it("keeps copies made inside a panel out of the recent view", async () => {
+    const { page, errors } = await openApp((p, key) =>
+      p.evaluate(([k, items]) => window.accountPageTest.seed(k, items), [
+        key,
+        [login("a", "Alpha", "https://alpha.example.com")],
+      ] as const),
+    );
+    await toAccounts(page);
+    await menuAction(page, "Alpha", "打开 / 修改");
+    await page.getByRole("button", { name: "‹ 返回列表" }).waitFor();
+    await page.getByRole("button", { name: "复制密码" }).first().click();
+    await expect.poll(() => page.evaluate(() => window.__copied)).toEqual(["pw-a"]);
+    await page.getByRole("button", { name: "‹ 返回列表" }).click();
+    await sidebar(page).getByRole("button", { name: /^最近/ }).click();
+    await page.getByText("复制过的内容会出现在这里。").waitFor();
+    expect(errors).toEqual([]);
+  });
+});
+
 describe("website links", () => {
   it("links only web addresses with a host", async () => {
     const urls = ["https://shop.example.com/admin", "javascript://alert(1)", "file:///etc/passwd"];
