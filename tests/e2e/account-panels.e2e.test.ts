@@ -370,3 +370,89 @@ describe("payment panel", () => {
     },
   );
 });
+
+const localDate = (time: number) => {
+  const date = new Date(time);
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+};
+
+describe("API-key panel", () => {
+  it("recognises the service by the key's prefix, checks the key and shows it masked", async () => {
+    const { page, errors } = await openPanel("apikey", {}, { startAdding: true });
+    const keyField = page.getByLabel("密钥", { exact: true });
+    await keyField.waitFor();
+    await keyField.fill("sk-ant-api03 abcd1234");
+    await page.getByText("看起来是 Anthropic 的密钥").waitFor();
+    expect(await page.getByLabel("服务（可不填，自动识别）").getAttribute("placeholder")).toBe(
+      "Anthropic",
+    );
+    await page.getByLabel("名称", { exact: true }).fill("客服 AI 接口");
+    await page.getByLabel("到期日（可不填）").fill(localDate(NOW + 3 * 86_400_000));
+    await page.getByRole("button", { name: "保存" }).click();
+    await page.getByText("密钥中间不能有空格，请检查有没有多复制了别的内容").waitFor();
+    expect(await page.getByText("看起来是 Anthropic 的密钥").count()).toBe(0);
+    await keyField.fill(" sk-ant-api03-abcd1234 ");
+    await page.getByRole("button", { name: "保存" }).click();
+
+    const head = page.locator(".pay-item-head");
+    await page.getByText("上次修改 ", { exact: false }).waitFor();
+    expect(await head.locator(".vault-entry-sub").textContent()).toBe(
+      "Anthropic · 尾号 1234" + "3 天后到期",
+    );
+    expect(await page.locator(".panel-expiry").textContent()).toBe("3 天后到期");
+    await page.getByText("••••••••1234").waitFor();
+    await page.getByRole("button", { name: "显示密钥" }).hover();
+    await page.mouse.down();
+    await page.getByText("sk-ant-api03-abcd1234", { exact: true }).waitFor();
+    await page.mouse.up();
+    expect(await page.getByText("sk-ant-api03-abcd1234", { exact: true }).count()).toBe(0);
+    await page.getByRole("button", { name: "复制密钥" }).click();
+    await expect.poll(() => read(page, "copies")).toEqual(["sk-ant-api03-abcd1234"]);
+    const [stored] = await storedItems(page);
+    expect(stored).toMatchObject({
+      service: "Anthropic",
+      key: "sk-ant-api03-abcd1234",
+      expires: localDate(NOW + 3 * 86_400_000),
+    });
+    expect(errors).toEqual([]);
+  });
+});
+
+describe("recovery-codes panel", () => {
+  it("counts pasted codes, refuses too many and copies one or all", async () => {
+    const { page, errors } = await openPanel("recovery", {}, { startAdding: true });
+    const codes = page.getByLabel("恢复码", { exact: true });
+    await codes.waitFor();
+    await codes.fill(Array.from({ length: 51 }, (_, index) => "code-" + index).join("\n"));
+    await page.getByText("识别到 51 个").waitFor();
+    await page.getByRole("button", { name: "保存" }).click();
+    await expect
+      .poll(() => page.locator(".panel-error").allTextContents())
+      .toEqual(["请填写名称", "最多 50 个恢复码"]);
+    expect(await page.getByText("识别到 ", { exact: false }).count()).toBe(0);
+
+    await codes.fill("a1, b2\nb2；c3");
+    await page.getByText("识别到 3 个").waitFor();
+    await page.getByLabel("名称", { exact: true }).fill("GitHub 恢复码");
+    await page.getByLabel("网站（可不填）").fill("github.com");
+    await page.getByRole("button", { name: "保存" }).click();
+
+    await page.getByText("上次修改 ", { exact: false }).waitFor();
+    expect(await page.locator(".vault-entry-sub").textContent()).toBe("3 个恢复码");
+    await page.getByRole("button", { name: "复制第 2 个恢复码" }).click();
+    await expect.poll(() => read(page, "copies")).toEqual(["b2"]);
+    await page.getByRole("button", { name: "复制全部" }).click();
+    await expect.poll(() => lastToast(page)).toBe("已复制全部恢复码");
+    expect((await read(page, "copies"))[1]).toBe("a1\nb2\nc3");
+
+    const shown = () => page.locator(".panel-secret").allTextContents();
+    expect(await shown()).toEqual([]);
+    await page.getByRole("button", { name: "按住显示" }).hover();
+    await page.mouse.down();
+    expect(await shown()).toEqual(["a1", "b2", "c3"]);
+    await page.mouse.up();
+    expect(await shown()).toEqual([]);
+    expect(errors).toEqual([]);
+  });
+});

@@ -8,13 +8,13 @@ import type { LoginEntry } from "../../types";
 import { WebsiteLink } from "../websiteLink";
 import { EditorPanelFrame } from "./EditorPanelFrame";
 import { LoginForm } from "./LoginForm";
-import { CopyButton, ItemActions, RevealButton } from "./PanelButtons";
+import { HeldSecret } from "./HeldSecret";
+import { CopyButton, ItemActions } from "./PanelButtons";
 import { PanelItem, PanelValue } from "./PanelItem";
 import { dots } from "./panelTimes";
 import type { AccountPanelProps } from "./types";
 import { useCopyMark, type CopyMark } from "./useCopyMark";
 import { useEditorPanel } from "./useEditorPanel";
-import { useHoldReveal } from "./useHoldReveal";
 
 /** Live one-time-code accounts; a store that cannot be read offers none. */
 function useLiveTotpAccounts(keyText: string): TotpAccount[] {
@@ -41,7 +41,6 @@ interface LoginFieldsProps {
 }
 
 function LoginFields({ login, linked, copyMark }: LoginFieldsProps) {
-  const reveal = useHoldReveal();
   const { copied, copy } = copyMark;
   const key = (field: string) => login.id + ":" + field;
   return (
@@ -63,25 +62,13 @@ function LoginFields({ login, linked, copyMark }: LoginFieldsProps) {
       >
         {login.username}
       </PanelValue>
-      <PanelValue
+      <HeldSecret
         label="密码"
-        buttons={
-          <>
-            <RevealButton name="显示密码" reveal={reveal} />
-            <CopyButton
-              name="复制密码"
-              copied={copied === key("password")}
-              onCopy={() => void copy(key("password"), login.password)}
-            />
-          </>
-        }
-      >
-        {reveal.revealed ? (
-          <span className="panel-secret">{login.password}</span>
-        ) : (
-          <span className="vault-masked">{dots(10)}</span>
-        )}
-      </PanelValue>
+        value={login.password}
+        masked={dots(10)}
+        copied={copied === key("password")}
+        onCopy={() => void copy(key("password"), login.password)}
+      />
       {linked ? (
         <LoginTotpField account={linked} onCopy={(code) => void copy(key("totp"), code)} />
       ) : null}

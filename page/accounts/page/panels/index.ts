@@ -2,3 +2,5 @@
 export type { AccountPanelProps } from "./types";
 export { LoginPanel } from "./LoginPanel";
 export { PaymentPanel } from "./PaymentPanel";
+export { ApiKeyPanel } from "./ApiKeyPanel";
+export { RecoveryCodesPanel } from "./RecoveryCodesPanel";

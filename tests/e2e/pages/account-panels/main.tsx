@@ -7,8 +7,10 @@ import "../../../../page/styles/global.css";
 import type { AccountItem, TotpAccount } from "../../../../page/accounts";
 import { SiteIconProvider } from "../../../../page/accounts/icons";
 import {
+  ApiKeyPanel,
   LoginPanel,
   PaymentPanel,
+  RecoveryCodesPanel,
   type AccountPanelProps,
 } from "../../../../page/accounts/page/panels";
 import { openAccountItemStore } from "../../../../page/crypto/accountItemStore";
@@ -19,6 +21,8 @@ const KEY_TEXT = "test-page-account-key";
 const panels: Record<string, ComponentType<AccountPanelProps>> = {
   login: LoginPanel,
   payment: PaymentPanel,
+  apikey: ApiKeyPanel,
+  recovery: RecoveryCodesPanel,
 };
 
 export interface MountOptions {
