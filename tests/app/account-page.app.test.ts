@@ -177,7 +177,7 @@ describe("the account page in the program", () => {
     await backToList();
   });
 
-  it("paints the list, the login form and the API-key panel in both themes", async () => {
+  it("paints the list, the login form and the API-key form in both themes", async () => {
     for (const theme of ["light", "dark"] as const) {
       if (theme === "dark") await openAccounts("dark");
       await picture(`webkit-account-list-${theme}`);
@@ -186,7 +186,8 @@ describe("the account page in the program", () => {
       await picture(`webkit-account-login-form-${theme}`);
       await backToList();
       await openRow("客服 AI 接口");
-      await picture(`webkit-account-apikey-${theme}`);
+      await session().click(await session().button("修改", ".account-page"));
+      await picture(`webkit-account-apikey-form-${theme}`);
       await backToList();
     }
   }, 120_000);

@@ -8,8 +8,13 @@ import type { AccountEntriesState } from "../useAccountEntries";
 import { AccountList } from "./AccountList";
 import type { AccountCategory, AccountView } from "./listView";
 import type { AddRequest } from "./pageState";
-import { LoginPanel, PaymentPanel, type AccountPanelProps } from "./panels";
-import { ApiKeyPanel, RecoveryCodesPanel } from "./panelStandIn";
+import {
+  ApiKeyPanel,
+  LoginPanel,
+  PaymentPanel,
+  RecoveryCodesPanel,
+  type AccountPanelProps,
+} from "./panels";
 
 interface OpenPanel {
   tab: AccountTab;
