@@ -5,7 +5,7 @@ const e2e = useBrowser();
 
 interface AccountPageTest {
   openVault(): Promise<string>;
-  seed(keyText: string, items: unknown[], accounts?: unknown[]): Promise<void>;
+  seed(keyText: string, items: readonly unknown[], accounts?: readonly unknown[]): Promise<void>;
   items(keyText: string): Promise<{ id: string; type: string; trashedAt?: number }[]>;
   doorLock(password: string): Promise<void>;
   encrypt(deviceKey: string, password: string): Promise<string>;
