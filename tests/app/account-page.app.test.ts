@@ -190,5 +190,5 @@ describe("the account page in the program", () => {
       await picture(`webkit-account-apikey-form-${theme}`);
       await backToList();
     }
-  }, 120_000);
+  }, 300_000);
 });

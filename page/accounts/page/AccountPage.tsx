@@ -79,7 +79,7 @@ export function AccountPage(props: AccountPageProps) {
   let content: ReactNode;
   if (shown) {
     content = (
-      <>
+      <div className="account-panel-host">
         <button type="button" className="btn ghost account-back" onClick={() => setPanel(null)}>
           ‹ 返回列表
         </button>
@@ -91,7 +91,7 @@ export function AccountPage(props: AccountPageProps) {
           {...(shown.focusId !== undefined ? { focusId: shown.focusId } : {})}
           {...(shown.adding ? { startAdding: true } : {})}
         />
-      </>
+      </div>
     );
   } else if (entries.error !== "") {
     content = (
