@@ -14,6 +14,7 @@ interface PanelsWindow {
     putItems(items: AccountItem[]): Promise<unknown>;
     putTotp(accounts: TotpAccount[]): Promise<unknown>;
     storedItems(): Promise<AccountItem[]>;
+    breakItems(): void;
     mount(options: { panel: string; focusId?: string; startAdding?: boolean }): void;
   };
 }
@@ -188,6 +189,20 @@ describe("login panel", () => {
     const stored = (await storedItems(page)).find((record) => record.id === "a");
     const { totpId: _dropped, ...unlinked } = linked;
     expect(stored).toStrictEqual({ ...unlinked, password: "pw-b", updatedAt: NOW });
+
+    // Deleting asks once more, then moves the login to the account trash.
+    const other = page.locator('[data-record="b"]');
+    await other.locator(".pay-item-head").click();
+    expect(await item.getByText("上次修改 ", { exact: false }).count()).toBe(0);
+    await other.getByRole("button", { name: "删除" }).click();
+    await other.getByRole("button", { name: "取消" }).click();
+    await other.getByRole("button", { name: "删除" }).click();
+    await other.getByRole("button", { name: "确认删除" }).click();
+    await expect.poll(() => other.count()).toBe(0);
+    expect((await storedItems(page)).find((record) => record.id === "b")).toStrictEqual({
+      ...login("b"),
+      trashedAt: NOW,
+    });
     expect(errors).toEqual([]);
   });
 
@@ -270,6 +285,25 @@ const payment = (id: string, extra: Partial<PaymentEntry> = {}): PaymentEntry =>
   createdAt: NOW - 86_400_000,
   updatedAt: NOW - 86_400_000,
   ...extra,
+});
+
+describe("every panel", () => {
+  it("shows the store's message in place of the panel when the store cannot be read", async () => {
+    const { page, errors } = await openPanel("login", {});
+    await page.getByRole("button", { name: "添加登录" }).waitFor();
+    await page.evaluate(() => (window as unknown as PanelsWindow).panelsPage.breakItems());
+    for (const panel of ["login", "payment", "apikey", "recovery"]) {
+      await page.evaluate(
+        (name) => (window as unknown as PanelsWindow).panelsPage.mount({ panel: name }),
+        panel,
+      );
+      await expect
+        .poll(() => page.getByRole("alert").textContent())
+        .toBe("保险箱数据无法读取，数据没有改动");
+      expect(await page.locator(".editor-panel").count()).toBe(0);
+    }
+    expect(errors).toEqual([]);
+  });
 });
 
 describe("payment panel", () => {
