@@ -400,6 +400,15 @@ describe("payment panel", () => {
       await add.waitFor();
       expect(await add.isDisabled()).toBe(disabled);
       expect(await page.locator(".panel-slot").count()).toBe(live);
+      // The page's own "新增" still opens an empty form.
+      await page.evaluate(() =>
+        (window as unknown as PanelsWindow).panelsPage.mount({
+          panel: "payment",
+          startAdding: true,
+        }),
+      );
+      await page.getByRole("group", { name: "收款方式" }).waitFor();
+      expect(await page.getByLabel("名称", { exact: true }).inputValue()).toBe("");
       expect(errors).toEqual([]);
     },
   );
