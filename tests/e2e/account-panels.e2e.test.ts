@@ -235,7 +235,7 @@ describe("login panel", () => {
     await page.keyboard.up(" ");
     expect(await shown()).toBe(0);
 
-    // Collapsing the item hides it too.
+    // Enter holds it the same way.
     await page.keyboard.down("Enter");
     expect(await shown()).toBe(1);
     await page.keyboard.up("Enter");
