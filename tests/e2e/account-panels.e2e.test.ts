@@ -14,6 +14,7 @@ interface PanelsWindow {
     putItems(items: AccountItem[]): Promise<unknown>;
     putTotp(accounts: TotpAccount[]): Promise<unknown>;
     storedItems(): Promise<AccountItem[]>;
+    breakItems(): void;
     mount(options: { panel: string; focusId?: string; startAdding?: boolean }): void;
   };
 }
@@ -188,6 +189,20 @@ describe("login panel", () => {
     const stored = (await storedItems(page)).find((record) => record.id === "a");
     const { totpId: _dropped, ...unlinked } = linked;
     expect(stored).toStrictEqual({ ...unlinked, password: "pw-b", updatedAt: NOW });
+
+    // Deleting asks once more, then moves the login to the account trash.
+    const other = page.locator('[data-record="b"]');
+    await other.locator(".pay-item-head").click();
+    expect(await item.getByText("上次修改 ", { exact: false }).count()).toBe(0);
+    await other.getByRole("button", { name: "删除" }).click();
+    await other.getByRole("button", { name: "取消" }).click();
+    await other.getByRole("button", { name: "删除" }).click();
+    await other.getByRole("button", { name: "确认删除" }).click();
+    await expect.poll(() => other.count()).toBe(0);
+    expect((await storedItems(page)).find((record) => record.id === "b")).toStrictEqual({
+      ...login("b"),
+      trashedAt: NOW,
+    });
     expect(errors).toEqual([]);
   });
 
@@ -220,7 +235,7 @@ describe("login panel", () => {
     await page.keyboard.up(" ");
     expect(await shown()).toBe(0);
 
-    // Collapsing the item hides it too.
+    // Enter holds it the same way.
     await page.keyboard.down("Enter");
     expect(await shown()).toBe(1);
     await page.keyboard.up("Enter");
@@ -270,6 +285,25 @@ const payment = (id: string, extra: Partial<PaymentEntry> = {}): PaymentEntry =>
   createdAt: NOW - 86_400_000,
   updatedAt: NOW - 86_400_000,
   ...extra,
+});
+
+describe("every panel", () => {
+  it("shows the store's message in place of the panel when the store cannot be read", async () => {
+    const { page, errors } = await openPanel("login", {});
+    await page.getByRole("button", { name: "添加登录" }).waitFor();
+    await page.evaluate(() => (window as unknown as PanelsWindow).panelsPage.breakItems());
+    for (const panel of ["login", "payment", "apikey", "recovery"]) {
+      await page.evaluate(
+        (name) => (window as unknown as PanelsWindow).panelsPage.mount({ panel: name }),
+        panel,
+      );
+      await expect
+        .poll(() => page.getByRole("alert").textContent())
+        .toBe("保险箱数据无法读取，数据没有改动");
+      expect(await page.locator(".editor-panel").count()).toBe(0);
+    }
+    expect(errors).toEqual([]);
+  });
 });
 
 describe("payment panel", () => {
@@ -366,6 +400,15 @@ describe("payment panel", () => {
       await add.waitFor();
       expect(await add.isDisabled()).toBe(disabled);
       expect(await page.locator(".panel-slot").count()).toBe(live);
+      // The page's own "新增" still opens an empty form.
+      await page.evaluate(() =>
+        (window as unknown as PanelsWindow).panelsPage.mount({
+          panel: "payment",
+          startAdding: true,
+        }),
+      );
+      await page.getByRole("group", { name: "收款方式" }).waitFor();
+      expect(await page.getByLabel("名称", { exact: true }).inputValue()).toBe("");
       expect(errors).toEqual([]);
     },
   );

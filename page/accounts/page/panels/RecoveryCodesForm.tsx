@@ -5,6 +5,7 @@ import { PanelForm } from "./EditorPanelFrame";
 import { PanelField } from "./PanelField";
 import {
   RECOVERY_NOTE_MAX,
+  RECOVERY_SITE_MAX,
   checkRecoveryForm,
   recoveryDraftOf,
   recoveryRecordOf,
@@ -68,6 +69,7 @@ export function RecoveryCodesForm({ record, onSave, onCancel }: RecoveryCodesFor
           <input
             {...control}
             className="field"
+            maxLength={RECOVERY_SITE_MAX}
             placeholder="例如：GitHub 或 github.com"
             value={draft.site}
             onChange={text("site")}

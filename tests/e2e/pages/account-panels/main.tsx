@@ -15,6 +15,7 @@ import {
 } from "../../../../page/accounts/page/panels";
 import { openAccountItemStore } from "../../../../page/crypto/accountItemStore";
 import { openTotpStore } from "../../../../page/crypto/totpStore";
+import { KEY_ACCOUNT_ITEMS } from "../../../../page/vault/storageKeys";
 
 const KEY_TEXT = "test-page-account-key";
 
@@ -51,6 +52,7 @@ function Page({ panel, focusId, startAdding }: MountOptions) {
 }
 
 const root = createRoot(document.getElementById("root")!);
+let mounts = 0;
 
 Object.assign(window, {
   panelToasts: toasts,
@@ -58,8 +60,10 @@ Object.assign(window, {
     putItems: (items: AccountItem[]) =>
       openAccountItemStore<AccountItem>(KEY_TEXT).replaceAll(items),
     putTotp: (accounts: TotpAccount[]) => openTotpStore<TotpAccount>(KEY_TEXT).replaceAll(accounts),
+    breakItems: () => localStorage.setItem(KEY_ACCOUNT_ITEMS, "{not an envelope"),
     storedItems: () => openAccountItemStore<AccountItem>(KEY_TEXT).list(),
-    mount: (options: MountOptions) => root.render(<Page {...options} />),
+    // A fresh panel each time, as when the page opens it again.
+    mount: (options: MountOptions) => root.render(<Page key={++mounts} {...options} />),
   },
 });
 document.body.dataset.ready = "";
