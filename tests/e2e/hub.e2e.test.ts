@@ -509,7 +509,7 @@ describe("plain browser, start-up and locked accounts", () => {
     await expect.poll(() => textOf(page.locator(".account-lock-title"))).toBe("账号页已上锁");
     expect(await countOf(page.getByLabel("账号页密码"))).toBe(1);
     expect(await search(page).isDisabled()).toBe(true);
-    expect(await page.getByRole("button", { name: "新增" }).isDisabled()).toBe(true);
+    expect(await countOf(page.getByRole("button", { name: "新增条目" }))).toBe(0);
     await fire(page, "window-mode", "mini");
     await expect
       .poll(() => textOf(page.locator(".mini-locked")))
