@@ -98,7 +98,18 @@ describe("the account lock over restarts", () => {
     for (let start = 1; start <= 3; start++) {
       app = await startEngineApp(home);
       await app.session.click(await app.session.button("账号", ".kind-switch"));
-      const field = await app.session.element(".account-lock input[type=password]");
+      // A click that lands while the window is still settling is clicked again.
+      const field = await app.session.elementBy(
+        "the lock screen",
+        "const field = document.querySelector('.account-lock input[type=password]');" +
+          "if (field) return field;" +
+          "const kind = [...document.querySelectorAll('.kind-switch button')]" +
+          "  .find((b) => b.textContent.trim() === '账号');" +
+          "const chosen = kind && (kind.getAttribute('aria-pressed') === 'true'" +
+          "  || kind.getAttribute('aria-checked') === 'true');" +
+          "if (kind && !chosen) kind.click();" +
+          "return null;",
+      );
       await app.session.type(field, PASSWORD);
       await app.session.click(await app.session.button("打开", ".account-lock-form"));
       await app.session.waitFor(
