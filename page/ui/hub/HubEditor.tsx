@@ -6,7 +6,7 @@ import type { Hub } from "./useHub";
 
 // The AI client loads on first use.
 const runAi = async (action: AiAction, text: string) =>
-  (await import("../../ai")).runAi(action, text);
+  (await import("../../ai/runAi")).runAi(action, text);
 
 export function HubEditor({ hub }: { hub: Hub }) {
   const session = hub.editor;

@@ -1,6 +1,5 @@
 // The settings dialog with the hub's state. Features add their blocks to `slots` here.
 import { lazy } from "react";
-import { AccountPasswordSettings, RecoveryCloseConfirm } from "../../accounts/lock";
 import { desktopBridge } from "../../bridge/desktop";
 import { imageFolderBinding } from "../../images";
 import type { SharedLibrarySettingsProps } from "../../library";
@@ -8,21 +7,32 @@ import { isTrashed } from "../../vault/views";
 import { SettingsDialog, type SettingsSlots } from "../settings";
 import type { Hub } from "./useHub";
 
-// Loaded with the dialog, never with the start screen.
+// Loaded with the dialog, never with the start screen. Each names its own file: a dynamic import
+// of a feature's index would pull every export of it into the start chunk.
 const CompressionSettings = lazy(() =>
-  import("../../images").then((m) => ({ default: m.CompressionSettings })),
+  import("../../images/CompressionSettings").then((m) => ({ default: m.CompressionSettings })),
 );
 const FullBackupDialog = lazy(() =>
-  import("../../backup").then((m) => ({ default: m.FullBackupDialog })),
+  import("../../backup/FullBackupDialog").then((m) => ({ default: m.FullBackupDialog })),
 );
 const AutoBackupSettings = lazy(() =>
-  import("../../backup").then((m) => ({ default: m.AutoBackupSettings })),
+  import("../../backup/AutoBackupSettings").then((m) => ({ default: m.AutoBackupSettings })),
 );
 const AiSettingsPanel = lazy(() =>
-  import("../../ai").then((m) => ({ default: m.AiSettingsPanel })),
+  import("../../ai/AiSettingsPanel").then((m) => ({ default: m.AiSettingsPanel })),
+);
+const AccountPasswordSettings = lazy(() =>
+  import("../../accounts/lock/AccountPasswordSettings").then((m) => ({
+    default: m.AccountPasswordSettings,
+  })),
+);
+const RecoveryCloseConfirm = lazy(() =>
+  import("../../accounts/lock/RecoveryCloseConfirm").then((m) => ({
+    default: m.RecoveryCloseConfirm,
+  })),
 );
 const SharedLibrarySettings = lazy(() =>
-  import("../../library").then((m) => ({ default: m.SharedLibrarySettings })),
+  import("../../library/SharedLibrarySettings").then((m) => ({ default: m.SharedLibrarySettings })),
 );
 
 export interface HubSettingsProps {

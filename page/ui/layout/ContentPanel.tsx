@@ -1,7 +1,6 @@
 // The full window's content: toolbar, section head, list, bulk bar and status bar.
-import type { ReactNode } from "react";
-import { LockScreen } from "../../accounts/lock";
-import { AccountAddButton, AccountPage, AccountSectionHead, shownRows } from "../../accounts/page";
+import { lazy, Suspense, type ReactNode } from "react";
+import { AccountAddButton } from "../../accounts/page";
 import { viewAllowsAdd } from "../../vault/views";
 import { ScrollFrame } from "../components";
 import type { Hub } from "../hub/useHub";
@@ -10,50 +9,13 @@ import { BulkBar } from "./BulkBar";
 import { SearchBox } from "./SearchBox";
 import { SectionHead } from "./SectionHead";
 import { UpdateBanner } from "../../update";
+import { accountShownCount } from "./accountShownCount";
 
-/** Account rows the list shows plus the plain vault items after them. */
-function accountShownCount(hub: Hub): number {
-  const area = hub.accountArea;
-  const { entries, trashed } = area.entries;
-  return (
-    shownRows(entries, trashed, area.view, area.category, hub.query).length + hub.visible.length
-  );
-}
-
-function AccountContent({ hub, list }: { hub: Hub; list: ReactNode }) {
-  const area = hub.accountArea;
-  const { entries } = area;
-  const vaultRows = hub.visible.length;
-  return (
-    <>
-      <AccountSectionHead
-        view={area.view}
-        category={area.category}
-        count={accountShownCount(hub)}
-        selecting={area.state.selecting}
-        folded={area.folded}
-        onFoldedChange={area.setFolded}
-        onSelectingChange={area.setSelecting}
-      />
-      <ScrollFrame>
-        <AccountPage
-          keyText={area.keyText ?? ""}
-          entries={entries}
-          category={area.category}
-          view={area.view}
-          query={hub.query}
-          addRequest={area.addRequest}
-          toast={hub.notify}
-          selecting={area.state.selecting}
-          folded={area.folded}
-          onSelectingChange={area.setSelecting}
-          otherRows={vaultRows > 0 ? list : null}
-          otherCount={vaultRows}
-        />
-      </ScrollFrame>
-    </>
-  );
-}
+// The account page and its lock screen load when the account view first opens, not with the start.
+const AccountContent = lazy(() => import("./AccountContent"));
+const LockScreen = lazy(() =>
+  import("../../accounts/lock/LockScreen").then((m) => ({ default: m.LockScreen })),
+);
 
 export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
   const area = hub.accountArea;
@@ -100,9 +62,13 @@ export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
         </button>
       </div>
       {locked ? (
-        <LockScreen deviceKey={area.deviceKey} onUnlock={area.unlock} />
+        <Suspense fallback={null}>
+          <LockScreen deviceKey={area.deviceKey} onUnlock={area.unlock} />
+        </Suspense>
       ) : accountPage ? (
-        <AccountContent hub={hub} list={list} />
+        <Suspense fallback={null}>
+          <AccountContent hub={hub} list={list} />
+        </Suspense>
       ) : (
         <>
           <SectionHead hub={hub} />
