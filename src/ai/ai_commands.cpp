@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "net/utf8.h"
+
 namespace quillett::ai {
 
 namespace {
@@ -146,7 +148,7 @@ platform::Reply ai_clear(platform::App& app) {
   return status_reply(ai_status_of(app, state));
 }
 
-net::HttpRequest proxy_request(const WebUrl& url, const RequestPayload& payload,
+net::HttpRequest proxy_request(const net::WebUrl& url, const RequestPayload& payload,
                                const SavedKey& saved) {
   net::HttpRequest request;
   request.url = url.href();

@@ -43,7 +43,7 @@ platform::Reply ai_clear(platform::App& app);
 platform::Reply ai_request(platform::App& app, const RequestPayload& payload);
 
 // The HTTP request ai_request sends for a checked URL and a saved key.
-net::HttpRequest proxy_request(const WebUrl& url, const RequestPayload& payload,
+net::HttpRequest proxy_request(const net::WebUrl& url, const RequestPayload& payload,
                                const SavedKey& saved);
 
 }  // namespace quillett::ai

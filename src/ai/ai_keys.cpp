@@ -102,16 +102,16 @@ bool is_loopback_endpoint_host(std::string_view host) {
   return host == "localhost" || host == "127.0.0.1" || host == "[::1]" || host == "::1";
 }
 
-platform::Result<WebUrl> check_ai_endpoint(std::string_view text) {
-  using R = platform::Result<WebUrl>;
-  auto url = parse_web_url(text);
+platform::Result<net::WebUrl> check_ai_endpoint(std::string_view text) {
+  using R = platform::Result<net::WebUrl>;
+  auto url = net::parse_web_url(text);
   if (!url) return R::failure(kTextInvalidEndpoint);
   if (url->scheme == "https") return R(std::move(*url));
   if (url->scheme == "http" && is_loopback_endpoint_host(url->host)) return R(std::move(*url));
   return R::failure(kTextNeedsHttps);
 }
 
-std::string url_origin(const WebUrl& url) {
+std::string url_origin(const net::WebUrl& url) {
   return url.origin();
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "ai/web_url.h"
 #include "net/http_client.h"
+#include "net/web_url.h"
 #include "platform/app.h"
 #include "platform/result.h"
 
@@ -77,8 +77,8 @@ struct AiKeyEntry {
 // The data folder (created when missing) joined with ai-key.json.
 platform::Result<std::filesystem::path> ai_key_file(platform::App& app);
 // The endpoint read as a URL: https, or http on a loopback host.
-platform::Result<WebUrl> check_ai_endpoint(std::string_view text);
-std::string url_origin(const WebUrl& url);
+platform::Result<net::WebUrl> check_ai_endpoint(std::string_view text);
+std::string url_origin(const net::WebUrl& url);
 // Exactly localhost, 127.0.0.1 or [::1] as the URL parser gives the host.
 bool is_loopback_endpoint_host(std::string_view host);
 platform::Result<AiKeyEntry> ai_key_entry(platform::App& app);

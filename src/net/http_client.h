@@ -108,7 +108,4 @@ HttpRequest redirected_request(const HttpRequest& previous, int status, std::str
                                bool same_origin);
 bool is_redirect_status(int status);
 
-// The bytes as UTF-8, every ill-formed sequence replaced by U+FFFD.
-std::string decode_utf8_lossy(std::string_view bytes);
-
 }  // namespace quillett::net

@@ -2,12 +2,14 @@
 
 namespace quillett::net {
 
-std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes) {
+std::string decode_utf8_lossy(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t size = text.size();
   static constexpr char kReplacement[] = "\xEF\xBF\xBD";
   std::string out;
-  out.reserve(bytes.size());
+  out.reserve(size);
   std::size_t i = 0;
-  while (i < bytes.size()) {
+  while (i < size) {
     std::uint8_t lead = bytes[i];
     if (lead < 0x80) {
       out.push_back(static_cast<char>(lead));
@@ -33,7 +35,7 @@ std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes) {
     }
     std::size_t j = i + 1;
     int seen = 0;
-    while (seen < needed && j < bytes.size()) {
+    while (seen < needed && j < size) {
       std::uint8_t b = bytes[j];
       if (b < low || b > high) break;
       low = 0x80;
@@ -42,7 +44,7 @@ std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes) {
       ++j;
     }
     if (seen == needed) {
-      out.append(reinterpret_cast<const char*>(bytes.data() + i), j - i);
+      out.append(text.substr(i, j - i));
     } else {
       out += kReplacement;
     }

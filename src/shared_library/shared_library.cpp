@@ -78,7 +78,7 @@ LibraryText fetch_shared_library(const net::FetchServices& services, std::string
     auto result =
         net::guarded_fetch(services, std::get<net::Url>(checked), library_policy(timeout));
     if (!result) return {false, library_fetch_error(result.failure)};
-    return {true, net::decode_utf8_lossy(result.response->body)};
+    return {true, net::decode_utf8_lossy(net::as_text(result.response->body))};
   } catch (...) {
     return {false, kUnreachable};
   }

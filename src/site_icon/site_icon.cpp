@@ -49,7 +49,7 @@ std::string fetch_for_host(const IconFetch& fetch, const std::string& host) {
   if (!home_url) return {};
   auto home = guarded_get(fetch, *home_url, host, kHomePageBodyCap);
   if (!home) return {};
-  std::string page = net::decode_utf8_lossy(home->body);
+  std::string page = net::decode_utf8_lossy(net::as_text(home->body));
   for (const auto& href : icon_link_hrefs(page)) {
     auto target = client.resolve_url(home->url, net::strip_url_text(href));
     if (!target) continue;

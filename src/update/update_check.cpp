@@ -1,6 +1,7 @@
 #include "update/update_check.h"
 
-#include "ai/web_url.h"
+#include "net/utf8.h"
+#include "net/web_url.h"
 #include "update/version.h"
 
 namespace quillett::update {
@@ -41,8 +42,8 @@ std::vector<std::string> notes_of(const json& document) {
   return notes;
 }
 
-std::optional<ai::WebUrl> web_url(const std::string& text, bool https_only) {
-  auto url = ai::parse_web_url(text);
+std::optional<net::WebUrl> web_url(const std::string& text, bool https_only) {
+  auto url = net::parse_web_url(text);
   if (!url) return std::nullopt;
   if (url->scheme != "https" && (https_only || url->scheme != "http")) return std::nullopt;
   if (url->host.empty()) return std::nullopt;

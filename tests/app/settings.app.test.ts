@@ -3,7 +3,7 @@
 // to the default handler, the version information on the X clipboard, and a picture of each tab
 // in both themes (build/screenshots/webkit-settings-*).
 import { execFile } from "node:child_process";
-import { mkdir, readFile, stat, writeFile } from "node:fs/promises";
+import { readFile, stat } from "node:fs/promises";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -11,31 +11,13 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { sampleItems } from "../fixtures/sample-items";
 import { makeHome, type AppHome } from "./harness";
 import { endInstances, isMapped, until, windowOf } from "./support-app";
+import { installStandInHandler } from "./support-opener";
 import { seedVault, startEngineApp, type EngineApp, type EngineSession } from "./support-engine";
 import { readPng, saveScreenshot } from "./support-engine-screens";
 
 const run = promisify(execFile);
 
 const TABS = ["外观", "目录", "数据", "使用排行", "窗口", "关于"];
-
-/** A default handler for folders that notes each address it is given in opened.txt. */
-async function installFolderOpener(home: AppHome): Promise<string> {
-  const opened = join(home.root, "opened.txt");
-  const script = join(home.root, "opener.sh");
-  await writeFile(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o700 });
-  const applications = join(home.env.XDG_DATA_HOME!, "applications");
-  await mkdir(applications, { recursive: true });
-  await writeFile(
-    join(applications, "quillett-test-opener.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Test opener\nExec=${script} %u\nNoDisplay=true\nMimeType=inode/directory;\n`,
-  );
-  await mkdir(home.env.XDG_CONFIG_HOME!, { recursive: true });
-  await writeFile(
-    join(home.env.XDG_CONFIG_HOME!, "mimeapps.list"),
-    "[Default Applications]\ninode/directory=quillett-test-opener.desktop\n",
-  );
-  return opened;
-}
 
 /** Waits until the dialog's own animations (card entrances, the tab pill) have ended. */
 function dialogSettled(session: EngineSession): Promise<boolean> {
@@ -82,7 +64,7 @@ describe("the settings dialog in the program", () => {
 
   beforeAll(async () => {
     home = await makeHome();
-    opened = await installFolderOpener(home);
+    opened = await installStandInHandler(home, "inode/directory");
     app = await startEngineApp(home);
     window = await until("the main window", () => windowOf(app.pid));
     await seedVault(app.session, sampleItems);

@@ -17,7 +17,10 @@ beforeAll(async () => {
     ...sampleItems,
     { id: "note-1", kind: "secret" as const, label: "Token", secret: "s3cret-value" },
   ];
-  seed = { deviceKey, vault: JSON.stringify(await encryptVault(buildVault(items), deviceKey)) };
+  seed = {
+    deviceKey,
+    vault: JSON.stringify(await encryptVault(buildVault(items, undefined), deviceKey)),
+  };
 });
 
 function seedScript(value: { deviceKey: string; vault: string }) {

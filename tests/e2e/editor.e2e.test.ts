@@ -170,16 +170,19 @@ describe("item editor", () => {
   });
 
   it("drops an AI result for a text that changed meanwhile", async () => {
-    const { page } = await openEditor({ path: "?ai=slow" });
+    const { page } = await openEditor({ path: "?ai=held" });
+    const release = () => page.evaluate(() => (window as { releaseAi?: () => void }).releaseAi?.());
     const area = field(page, "话术内容");
     await area.fill("first");
     await editor(page).getByRole("button", { name: "AI 润色" }).click();
     expect(await editor(page).getByRole("button", { name: "润色中…" }).isDisabled()).toBe(true);
     await area.fill("second");
+    await release();
     await expect.poll(() => editor(page).getByRole("button", { name: "AI 润色" }).count()).toBe(1);
     expect(await area.inputValue()).toBe("second");
     expect(await editor(page).locator(".editor-ai-notice").count()).toBe(0);
     await editor(page).getByRole("button", { name: "AI 润色" }).click();
+    await release();
     await expect.poll(() => area.inputValue()).toBe("SECOND");
     expect(await editor(page).locator(".editor-ai-notice").textContent()).toBe("已润色");
   });

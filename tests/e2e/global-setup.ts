@@ -18,6 +18,8 @@ declare module "vitest" {
 const repo = resolve(import.meta.dirname, "../..");
 const pagesRoot = join(repo, "tests/e2e/pages");
 export const PAGES_PREFIX = "/__pages/";
+/** Files a page may fetch from its own origin. */
+export const FIXTURES_PREFIX = "/__fixtures/";
 
 /** The policy the shell serves the document with, minus its per-document script hashes. */
 export const PAGE_CSP = [
@@ -74,6 +76,7 @@ export default async function setup(project: TestProject) {
     [
       { prefix: "/", root: appDist, csp: PAGE_CSP },
       { prefix: PAGES_PREFIX, root: pagesOut, csp: PAGE_CSP },
+      { prefix: FIXTURES_PREFIX, root: join(repo, "tests/fixtures/library") },
     ],
     [fakeAiRoute],
   );

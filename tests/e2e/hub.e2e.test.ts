@@ -465,6 +465,8 @@ describe("trash and undo", () => {
     await row(page, "欢迎语")
       .getByRole("button", { name: /更多操作/ })
       .click();
+    // Time stands still from here, however slowly the clicks go: only runFor moves it.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1);
     await page.getByRole("menuitem", { name: "移到回收站" }).click();
     await expect.poll(() => visible(page.locator(".toast.undo-toast"))).toBe(true);
     await page.clock.runFor(5_900);

@@ -1,7 +1,7 @@
 // Importing a phrase table into a fresh vault in a plain browser, under the page's policy.
 import { describe, expect, it } from "vitest";
 import type { Locator } from "playwright-core";
-import { buildWorkbook, rowCells, type WorkbookCell } from "../fixtures/workbook";
+import { buildWorkbook, type WorkbookCell } from "../fixtures/workbook";
 import { useBrowser, type Page } from "./harness";
 
 const e2e = useBrowser();

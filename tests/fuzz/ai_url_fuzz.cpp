@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "ai/ai_keys.h"
-#include "ai/web_url.h"
 #include "fuzz_check.h"
+#include "net/web_url.h"
 
 namespace {
 
 using namespace quillett::ai;
+using quillett::net::parse_web_url;
+using quillett::net::WebUrl;
 
 }  // namespace
 

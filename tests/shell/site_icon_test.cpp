@@ -121,7 +121,7 @@ TEST(IconLinkHrefs, KeepsPositionsAfterReplacedBytes) {
   const std::vector<std::uint8_t> body = {0xff, 0xfe, '<', 'L', 'I', 'N', 'K', ' ', 'r', 'e', 'l',
                                           '=',  '"',  'I', 'C', 'O', 'N', '"', ' ', 'h', 'r', 'e',
                                           'f',  '=',  '"', '/', 'A', '.', 'i', 'c', 'o', '"', '>'};
-  std::string text = net::decode_utf8_lossy(body);
+  std::string text = net::decode_utf8_lossy(net::as_text(body));
   EXPECT_EQ(icon_link_hrefs(text), (std::vector<std::string>{"/A.ico"}));
 }
 
@@ -221,7 +221,8 @@ TEST(DecodeUtf8Lossy, ReplacesEachInvalidSequence) {
        "\xEF\xBF\xBD"
        "b"},
   };
-  for (const auto& [input, expected] : cases) EXPECT_EQ(net::decode_utf8_lossy(input), expected);
+  for (const auto& [input, expected] : cases)
+    EXPECT_EQ(net::decode_utf8_lossy(net::as_text(input)), expected);
 }
 
 }  // namespace

@@ -39,20 +39,31 @@ import { runAi } from "../../../../page/ai";
 import type { VaultItem } from "../../../../page/vault/types";
 
 // Chromium may offer an on-device language model; the editor's AI here is the
-// page's runAi without one (or the slow stand-in below).
+// page's runAi without one (or the held stand-in below).
 delete (globalThis as { LanguageModel?: unknown }).LanguageModel;
 
 const params = new URLSearchParams(location.search);
 /** ?save=fail | quota makes the editor's save reject. */
 const saveMode = params.get("save") ?? "ok";
-/** ?ai=slow answers every AI call 300 ms later with the text in capitals. */
-const slowAi =
-  params.get("ai") === "slow"
+/**
+ * ?ai=held holds every AI call until the test calls `releaseAi()`, then answers with the text in
+ * capitals, so what happens meanwhile never races a timer.
+ */
+const heldAi =
+  params.get("ai") === "held"
     ? (_action: string, text: string) =>
-        new Promise<{ text: string }>((done) =>
-          setTimeout(() => done({ text: text.toUpperCase() }), 300),
-        )
+        new Promise<{ text: string }>((done) => {
+          const waiting = (window as { heldAi?: (() => void)[] }).heldAi ?? [];
+          waiting.push(() => done({ text: text.toUpperCase() }));
+          Object.assign(window, { heldAi: waiting });
+        })
     : undefined;
+Object.assign(window, {
+  releaseAi: () => {
+    const waiting = (window as { heldAi?: (() => void)[] }).heldAi ?? [];
+    waiting.splice(0).forEach((answer) => answer());
+  },
+});
 
 const log: unknown[][] = [];
 Object.assign(window, { listLog: log });
@@ -275,7 +286,7 @@ function App() {
                   productGroupsOf={() => []}
                   onSave={onSave}
                   onCancel={editor.close}
-                  runAi={slowAi ?? runAi}
+                  runAi={heldAi ?? runAi}
                   copyText={async (text) => {
                     record("editor-copy", text);
                   }}

@@ -1,4 +1,4 @@
-#include "ai/web_url.h"
+#include "net/web_url.h"
 
 #include <idn2.h>
 
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace quillett::ai {
+namespace quillett::net {
 
 namespace {
 
@@ -466,4 +466,4 @@ std::optional<WebUrl> parse_web_url(std::string_view raw) {
   return url;
 }
 
-}  // namespace quillett::ai
+}  // namespace quillett::net

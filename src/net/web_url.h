@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillett::ai {
+namespace quillett::net {
 
 // An absolute URL read by the WHATWG URL rules for the web schemes (http,
 // https, ws, wss, ftp); other schemes are read only as far as their scheme.
@@ -29,4 +29,4 @@ struct WebUrl {
 
 std::optional<WebUrl> parse_web_url(std::string_view input);
 
-}  // namespace quillett::ai
+}  // namespace quillett::net
