@@ -87,27 +87,23 @@ describe("a loaded vault in the real window", () => {
         async () => (await clipboardText().catch(() => "")) === wanted.secret,
       );
 
-      const before = await app.session.execute<string>(
-        "return localStorage.getItem('quillet.vault.v1');",
-      );
       await app.session.click(await app.session.element(".native-row .native-pin"));
-      // The pin and the use mark are deferred writes: the page's own write holds both.
+      // The pin and the use mark are deferred writes (the mark follows the clipboard's answer):
+      // the stored vault, opened as the page would, comes to hold both.
       const pinned = Date.now();
-      await until(
-        "the deferred write",
-        async () =>
-          (await app.session.execute<string>(
-            "return localStorage.getItem('quillet.vault.v1');",
-          )) !== before,
-        60_000,
+      const stored = await until(
+        "the pin and the use mark stored",
+        async () => {
+          const vault = await storedVault(app.session, deviceKey);
+          const item = vault.items.find((entry) => entry.id === wanted.id);
+          return item?.pinned === true && item.useCount === 1 ? vault : null;
+        },
+        120_000,
       );
-      console.log(`loaded vault: the pin was written ${Date.now() - pinned} ms after the click`);
-      const stored = await storedVault(app.session, deviceKey);
+      console.log(
+        `loaded vault: pin and use mark stored ${Date.now() - pinned} ms after the click`,
+      );
       expect(stored.items).toHaveLength(FULL_LOAD.snippets);
-      expect(stored.items.find((item) => item.id === wanted.id)).toMatchObject({
-        pinned: true,
-        useCount: 1,
-      });
     },
   );
 });
