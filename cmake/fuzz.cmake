@@ -11,7 +11,11 @@ foreach(source ${FUZZ_SOURCES})
   string(REGEX REPLACE "_fuzz$" "" name ${file_name})
   add_executable(fuzz_${name} ${source})
   target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz)
-  target_link_libraries(fuzz_${name} PRIVATE quillett_core)
+  # The fake backend drives commands; the curl library only lends its URL parser.
+  target_link_libraries(fuzz_${name} PRIVATE quillett_core quillett_fake)
+  if(TARGET quillett_curl)
+    target_link_libraries(fuzz_${name} PRIVATE quillett_curl)
+  endif()
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(fuzz_${name} PROPERTIES OUTPUT_NAME ${name}
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz EXCLUDE_FROM_ALL ON)

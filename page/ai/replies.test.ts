@@ -43,6 +43,19 @@ describe("parseModelList", () => {
       { models: ["a", "b", "c"] },
     ],
     [200, { models: [{ name: "models/gemini" }, { id: 7 }] }, { models: ["7", "gemini"] }],
+    [
+      200,
+      {
+        data: [
+          { id: { toString: 1 } },
+          { id: {}, name: "by-name" },
+          { id: ["a"] },
+          { name: { valueOf: "x" } },
+          { id: null, name: "models/named" },
+        ],
+      },
+      { models: ["by-name", "named"] },
+    ],
     [200, { data: [] }, { models: [], error: "没有取到模型列表，请手动填写模型名" }],
     [200, "oops", { models: [], error: "没有取到模型列表，请手动填写模型名" }],
     [401, { error: { message: "bad" } }, { models: [], error: "API Key 不正确或没有权限" }],

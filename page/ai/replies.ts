@@ -82,6 +82,12 @@ export function parseChatReply(status: number, text: string): ChatReply {
   return { text: content };
 }
 
+// Only text and numbers name a model: an object would print as "[object
+// Object]", or throw when it carries its own toString.
+function nameText(value: unknown): string | undefined {
+  return typeof value === "string" || typeof value === "number" ? String(value) : undefined;
+}
+
 export function parseModelList(status: number, text: string): ModelList {
   const doc = parseJson(text);
   if (!ok(status)) {
@@ -95,11 +101,8 @@ export function parseModelList(status: number, text: string): ModelList {
   const entries: unknown[] = Array.isArray(data) ? data : Array.isArray(listed) ? listed : [];
   const names = new Set<string>();
   for (const entry of entries) {
-    const id = member(entry, "id");
-    const name = member(entry, "name");
-    const raw =
-      id !== undefined && id !== null ? id : name !== undefined && name !== null ? name : "";
-    const clean = String(raw).replace(/^models\//, "");
+    const raw = nameText(member(entry, "id")) ?? nameText(member(entry, "name")) ?? "";
+    const clean = raw.replace(/^models\//, "");
     if (clean !== "") names.add(clean);
   }
   const models = [...names].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));

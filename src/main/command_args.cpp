@@ -5,21 +5,6 @@
 
 namespace quillett::main {
 
-bool nesting_exceeds(const nlohmann::json& value, std::size_t limit) {
-  // Iterative: a hostile argument may be nested far deeper than the stack allows.
-  std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 1}};
-  while (!pending.empty()) {
-    auto [node, depth] = pending.back();
-    pending.pop_back();
-    if (!node->is_structured()) continue;
-    if (depth > limit) return true;
-    for (const auto& child : *node) {
-      if (child.is_structured()) pending.emplace_back(&child, depth + 1);
-    }
-  }
-  return false;
-}
-
 std::string invalid_args_text(std::string_view command, std::string_view key,
                               std::string_view reason) {
   std::string text = "invalid args `";

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ipc.h"
+#include "platform/json_nesting.h"
 #include "platform/result.h"
 
 namespace quillett::main {
@@ -20,8 +21,7 @@ std::string invalid_args_text(std::string_view command, std::string_view key,
 // How deeply arrays and objects may nest inside one argument.
 inline constexpr std::size_t kMaxArgumentDepth = 128;
 
-// Whether arrays and objects nest more than `limit` levels (a scalar is 0, [] is 1).
-bool nesting_exceeds(const nlohmann::json& value, std::size_t limit);
+using platform::nesting_exceeds;
 
 // The member `key` of the JSON body, present with any value (null included).
 platform::Result<nlohmann::json> arg_any(const platform::InvokeBody& body, std::string_view command,

@@ -2,6 +2,7 @@
 
 #include "net/utf8.h"
 #include "net/web_url.h"
+#include "platform/json_nesting.h"
 #include "update/version.h"
 
 namespace quillett::update {
@@ -12,6 +13,9 @@ using nlohmann::json;
 
 constexpr std::chrono::milliseconds kTimeout{10'000};
 constexpr int kMaxRedirects = 10;
+// A note that is not text shows as its JSON; writing out JSON recurses, so a
+// note nested deeper than this is left out.
+constexpr std::size_t kMaxNoteNesting = 64;
 
 json status(const char* value) {
   return json{{"status", value}};
@@ -29,8 +33,13 @@ std::vector<std::string> notes_of(const json& document) {
   auto it = document.find("notes");
   if (it == document.end()) return notes;
   if (it->is_array()) {
-    for (const auto& note : *it)
-      notes.push_back(note.is_string() ? note.get<std::string>() : note.dump());
+    for (const auto& note : *it) {
+      if (note.is_string()) {
+        notes.push_back(note.get<std::string>());
+      } else if (!platform::nesting_exceeds(note, kMaxNoteNesting)) {
+        notes.push_back(note.dump());
+      }
+    }
   } else if (it->is_string()) {
     const std::string& text = it->get_ref<const std::string&>();
     std::size_t start = 0;

@@ -1,13 +1,15 @@
-// A page request body as the IPC scheme reads it (JSON, or raw bytes), then
-// every named-argument decoder the commands use.
+// A page request body decoded as the IPC scheme does (JSON, or raw bytes for
+// an octet stream), then every named-argument decoder the commands use.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ai/ai_commands.h"
 #include "fuzz_check.h"
 #include "main/command_args.h"
+#include "platform/request_body.h"
 
 namespace {
 
@@ -16,6 +18,8 @@ using quillett::main::arg;
 using quillett::main::arg_any;
 using quillett::main::kMaxArgumentDepth;
 using quillett::main::nesting_exceeds;
+using quillett::platform::Bytes;
+using quillett::platform::decode_request_body;
 using quillett::platform::InvokeBody;
 
 constexpr const char* kKeys[] = {"value", "text", "names", "flag", "settings", "payload", ""};
@@ -62,9 +66,25 @@ void decode_all(const InvokeBody& body) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  decode_all(InvokeBody::from_bytes({data, data + size}));
-  auto value = json::parse(data, data + size, nullptr, false);
-  if (value.is_discarded()) return 0;
-  decode_all(InvokeBody::from_json(std::move(value)));
+  const Bytes bytes(data, data + size);
+  auto raw = decode_request_body("application/octet-stream", bytes, size % 2 == 1);
+  FUZZ_CHECK(raw && raw->is_raw && raw->bytes == bytes);
+  decode_all(raw.value());
+
+  const bool parses = !json::parse(data, data + size, nullptr, false).is_discarded();
+  for (const char* type : {"application/json", "text/plain;charset=utf-8", ""}) {
+    auto body = decode_request_body(type, bytes, false);
+    FUZZ_CHECK(body.is_ok() == (size == 0 || parses));
+    if (!body) {
+      FUZZ_CHECK(body.error() == "request body is not JSON");
+      continue;
+    }
+    FUZZ_CHECK(!body->is_raw);
+    if (size == 0) FUZZ_CHECK(body->json == json::object());
+    if (type == std::string_view("application/json")) decode_all(body.value());
+  }
+  // A JSON body that reached its cap is never decoded.
+  auto cut = decode_request_body("application/json", bytes, true);
+  FUZZ_CHECK(!cut && cut.error() == "request body too large");
   return 0;
 }

@@ -31,3 +31,13 @@ export class MemoryStorage implements Storage {
     this.entries.set(key, String(value));
   }
 }
+
+/** Every key and value in order, to compare a storage byte for byte. */
+export function storageSnapshot(storage: Storage): string {
+  return JSON.stringify(
+    [...Array(storage.length).keys()].map((index) => {
+      const key = storage.key(index) as string;
+      return [key, storage.getItem(key)];
+    }),
+  );
+}

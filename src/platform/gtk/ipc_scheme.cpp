@@ -11,6 +11,7 @@
 
 #include "platform/gtk/main_thread.h"
 #include "platform/gtk/scheme_response.h"
+#include "platform/request_body.h"
 
 namespace quillett::platform::gtk {
 
@@ -131,20 +132,10 @@ void finish_body(std::unique_ptr<BodyRead> read) {
   WebKitURISchemeRequest* request = read->request;
   IncomingCommand& command = read->command;
   if (read->failed) return refuse(request, context, 400, "unreadable request body");
-  Bytes& body = read->body;
-  const bool cut = body.size() >= read->cap;
-  if (read->content_type.starts_with("application/octet-stream")) {
-    // A cut body still reaches the command, which answers its own size error.
-    command.body = InvokeBody::from_bytes(std::move(body));
-  } else if (cut) {
-    return refuse(request, context, 400, "request body too large");
-  } else if (body.empty()) {
-    command.body = InvokeBody::from_json(nlohmann::json::object());
-  } else {
-    auto value = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    if (value.is_discarded()) return refuse(request, context, 400, "request body is not JSON");
-    command.body = InvokeBody::from_json(std::move(value));
-  }
+  const bool cut = read->body.size() >= read->cap;
+  auto decoded = decode_request_body(read->content_type, std::move(read->body), cut);
+  if (!decoded) return refuse(request, context, 400, decoded.error());
+  command.body = std::move(decoded).value();
 
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   command.window_label = view && context.label_of ? context.label_of(view) : "";

@@ -101,6 +101,20 @@ TEST_F(UpdateCheckTest, ANewerVersionBringsItsNotesAndDownloadPage) {
   EXPECT_EQ(download_url_.get(), "https://example.com/new");
 }
 
+TEST_F(UpdateCheckTest, ANoteNestedTooDeepIsLeftOutRatherThanOverflowingTheStack) {
+  const std::size_t depth = 400'000;  // the feed stays under its cap
+  const std::string body =
+      R"({"version":"9.0.0","url":"https://example.com/","notes":["first",[[1]],)" +
+      std::string(depth, '[') + std::string(depth, ']') + R"(,"last"]})";
+  ASSERT_LT(body.size(), kFeedCap);
+  PlainHttpServer server([&](const RecordedRequest&, PlainHttpServer&) {
+    return PlainHttpServer::response(200, body);
+  });
+  auto reply = check_feed(server.origin() + "/feed.json");
+  EXPECT_EQ(reply["status"], "available");
+  EXPECT_EQ(reply["notes"], json({"first", "[[1]]", "last"}));
+}
+
 TEST_F(UpdateCheckTest, RedirectsUpToTenAndOnlyToTheWeb) {
   PlainHttpServer server([](const RecordedRequest& request, PlainHttpServer&) {
     if (request.target == "/file") return PlainHttpServer::redirect(302, "file:///etc/hostname");
