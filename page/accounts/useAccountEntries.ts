@@ -6,9 +6,11 @@ import { addSamples } from "./samples";
 
 export interface AccountEntriesState extends AccountEntries {
   error: string;
+  /** False until the first read under the current key has ended. */
+  read: boolean;
 }
 
-const EMPTY: AccountEntriesState = { entries: [], trashed: [], marks: {}, error: "" };
+const EMPTY: AccountEntriesState = { entries: [], trashed: [], marks: {}, error: "", read: false };
 
 /** Offers the samples once per install; a failure is retried at the next page load. */
 async function offerSamples(keyText: string): Promise<void> {
@@ -39,10 +41,10 @@ export function useAccountEntries(
       const mine = ++generation;
       try {
         const result = await loadAccountEntries(keyText);
-        if (live && mine === generation) setState({ ...result, error: "" });
+        if (live && mine === generation) setState({ ...result, error: "", read: true });
       } catch (error) {
         if (live && mine === generation) {
-          setState({ ...EMPTY, error: (error as Error).message });
+          setState({ ...EMPTY, error: (error as Error).message, read: true });
         }
       }
     };

@@ -465,8 +465,9 @@ describe("trash and undo", () => {
     await row(page, "欢迎语")
       .getByRole("button", { name: /更多操作/ })
       .click();
-    // Time stands still from here, however slowly the clicks go: only runFor moves it.
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1);
+    // Time stands still from here, however slowly the clicks go: only runFor moves it. The
+    // pause lies a second ahead, as the page's clock keeps running until it is reached.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
     await page.getByRole("menuitem", { name: "移到回收站" }).click();
     await expect.poll(() => visible(page.locator(".toast.undo-toast"))).toBe(true);
     await page.clock.runFor(5_900);
@@ -508,7 +509,7 @@ describe("plain browser, start-up and locked accounts", () => {
     await expect.poll(() => textOf(page.locator(".account-lock-title"))).toBe("账号页已上锁");
     expect(await countOf(page.getByLabel("账号页密码"))).toBe(1);
     expect(await search(page).isDisabled()).toBe(true);
-    expect(await page.getByRole("button", { name: "新增" }).isDisabled()).toBe(true);
+    expect(await countOf(page.getByRole("button", { name: "新增条目" }))).toBe(0);
     await fire(page, "window-mode", "mini");
     await expect
       .poll(() => textOf(page.locator(".mini-locked")))

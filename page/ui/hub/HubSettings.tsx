@@ -1,5 +1,6 @@
 // The settings dialog with the hub's state. Features add their blocks to `slots` here.
 import { lazy } from "react";
+import { AccountPasswordSettings, RecoveryCloseConfirm } from "../../accounts/lock";
 import { desktopBridge } from "../../bridge/desktop";
 import type { SharedLibrarySettingsProps } from "../../library";
 import { isTrashed } from "../../vault/views";
@@ -30,7 +31,21 @@ export interface HubSettingsProps {
 
 export function HubSettings({ hub, library }: HubSettingsProps) {
   const liveItems = hub.data.items.filter((item) => !isTrashed(item)).length;
+  const area = hub.accountArea;
   const slots: SettingsSlots = {
+    accountPassword: {
+      render: (onCodeShowing) => (
+        <AccountPasswordSettings
+          mode={area.state.lockStatus}
+          deviceKey={area.deviceKey}
+          onChanged={area.onLockChanged}
+          onCodeShowing={onCodeShowing}
+        />
+      ),
+      renderCloseConfirm: ({ close, back }) => (
+        <RecoveryCloseConfirm onCancel={back} onConfirm={close} />
+      ),
+    },
     compression: <CompressionSettings />,
     fullBackup: {
       renderDialog: (mode, close) => (
@@ -77,7 +92,7 @@ export function HubSettings({ hub, library }: HubSettingsProps) {
       emptyTrash={hub.emptyTrash}
       snippetFolders={hub.snippetFolders(hub.data)}
       lastBackupAt={hub.secureBackup.lastBackupAt}
-      accountLocked={hub.accountLocked}
+      accountLocked={hub.accountArea.locked}
       openDataFolder={hub.openDataFolder}
       reload={() =>
         void hub.reloadVault(

@@ -15,7 +15,7 @@ import { autoFolderColors, neutralFolderColor } from "../../vault/colors";
 import { colorEntries } from "../../vault/folders";
 import { moveAvailability } from "../../vault/ordering";
 import { countByFolder } from "../../vault/search";
-import { useAccountArea } from "../../accounts/page";
+import { useAccountPage } from "../../accounts/page";
 import { moveItems } from "../../vault/trash";
 import type { ItemKind, VaultData, VaultItem, ViewId } from "../../vault/types";
 import { kindOf } from "../../vault/types";
@@ -157,8 +157,7 @@ export function useHub(store: VaultStore) {
   });
   const { imageView } = images;
   const accountPage = kind === "secret" && !imageView;
-  const accountArea = useAccountArea(accountPage, store.deviceKey);
-  const accountPageLocked = accountArea.showLockScreen;
+  const accountArea = useAccountPage(accountPage, store.deviceKey, view);
   const folders = data.folders[kind];
   const folderColors = useMemo(() => {
     const colors = new Map(autoFolderColors(folders));
@@ -690,7 +689,7 @@ export function useHub(store: VaultStore) {
   const handleListKeys = useCallback(
     (event: ReactKeyboardEvent<HTMLInputElement>) => {
       if (isComposingKey(event) || (imageView && event.key !== "Escape")) return;
-      if (accountPageLocked) return;
+      if (accountArea.showLockScreen) return;
       switch (event.key) {
         case "ArrowDown":
           event.preventDefault();
@@ -715,7 +714,7 @@ export function useHub(store: VaultStore) {
       }
     },
     [
-      accountPageLocked,
+      accountArea.showLockScreen,
       imageView,
       moveCursor,
       visible,
@@ -779,11 +778,9 @@ export function useHub(store: VaultStore) {
     toast,
     toastTone,
     bridgePresent: bridge !== undefined,
-    accountLocked: accountArea.locked,
     // derived
     accountPage,
     accountArea,
-    accountPageLocked,
     folders,
     folderColors,
     folderColorOf,

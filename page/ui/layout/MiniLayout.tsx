@@ -83,7 +83,7 @@ export function MiniLayout({ hub, list }: { hub: Hub; list: ReactNode }) {
           </div>
         )
       )}
-      {hub.accountPageLocked && !hub.imageView ? <LockedNotice mini /> : list}
+      {hub.accountArea.showLockScreen && !hub.imageView ? <LockedNotice mini /> : list}
       <footer className="status-bar">
         {pictures ? hub.images.counts.shown + " 张" : hub.visible.length + " 条"}
       </footer>

@@ -32,7 +32,7 @@ export function SearchBox({ hub, mini = false }: { hub: Hub; mini?: boolean }) {
         aria-label={label}
         placeholder={placeholder}
         value={hub.query}
-        disabled={hub.accountPageLocked}
+        disabled={hub.accountArea.showLockScreen}
         autoComplete="off"
         spellCheck={false}
         onChange={(event) => hub.setQuery(event.target.value)}

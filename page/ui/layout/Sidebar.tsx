@@ -11,6 +11,17 @@ import { useDragReorder } from "../components/useDragReorder";
 import { arrayMoveByStep } from "../../vault/ordering";
 import { SheetFileInput } from "../../import";
 import { SecureBackupFileInput } from "../../backup";
+import { accountTabLabels, type AccountTab } from "../../accounts";
+import { OFFERED_CATEGORIES } from "../../accounts/page";
+
+const categoryIcons: Record<AccountTab, IconName> = {
+  login: "lock",
+  payment: "grid",
+  totp: "clock",
+  apikey: "lock",
+  recovery: "lock",
+  other: "grid",
+};
 
 const quickEntries: { id: "all" | "pinned" | "recent"; label: string; icon: IconName }[] = [
   { id: "all", label: "全部", icon: "grid" },
@@ -84,11 +95,17 @@ function NewFolderForm({ hub }: { hub: Hub }) {
 }
 
 export function Sidebar({ hub }: { hub: Hub }) {
+  const accounts = hub.accountPage ? hub.accountArea : null;
   const counts = new Map(hub.counts.map((entry) => [entry.id, entry.count]));
-  const recentCount = hub.accountPage
-    ? Math.min(counts.get("recent") ?? 0, 20)
-    : (counts.get("recent") ?? 0);
-  const trashCount = hub.imageView ? hub.images.library.trashed.length : hub.trashedItems.length;
+  if (accounts) {
+    counts.set("all", accounts.counts.all);
+    counts.set("pinned", accounts.counts.pinned);
+    counts.set("recent", accounts.counts.recent);
+  }
+  const recentCount = counts.get("recent") ?? 0;
+  const trashCount = hub.imageView
+    ? hub.images.library.trashed.length
+    : hub.trashedItems.length + (accounts?.counts.trashed ?? 0);
   const select = (view: ViewId) => hub.selectView(view);
   const folderDrag = useDragReorder({
     enabled: !hub.shellInert,
@@ -116,14 +133,42 @@ export function Sidebar({ hub }: { hub: Hub }) {
           {quickEntries.map((entry) => (
             <NavItem
               key={entry.id}
-              active={hub.view === entry.id}
+              active={
+                hub.view === entry.id &&
+                (entry.id !== "all" || !accounts || accounts.category === "all")
+              }
               icon={entry.icon}
               label={entry.label}
               count={entry.id === "recent" ? recentCount : (counts.get(entry.id) ?? 0)}
-              onSelect={() => select(entry.id)}
+              onSelect={() => {
+                if (accounts && entry.id === "all") accounts.setCategory("all");
+                select(entry.id);
+              }}
             />
           ))}
         </div>
+        {accounts && (
+          <>
+            <div className="nav-heading">
+              <span>分类</span>
+            </div>
+            <div className="nav-list" role="group" aria-label="分类">
+              {OFFERED_CATEGORIES.map((tab) => (
+                <NavItem
+                  key={tab}
+                  active={hub.view === "all" && accounts.category === tab}
+                  icon={categoryIcons[tab]}
+                  label={accountTabLabels[tab]}
+                  count={accounts.counts.byCategory[tab] ?? 0}
+                  onSelect={() => {
+                    accounts.setCategory(tab);
+                    select("all");
+                  }}
+                />
+              ))}
+            </div>
+          </>
+        )}
         {!hub.accountPage && (
           <>
             <div className="nav-heading">

@@ -1,0 +1,124 @@
+import { useState } from "react";
+import { paymentKindLabel, paymentKinds, templateOf, validatePayment } from "../../payment";
+import type { PaymentEntry } from "../../types";
+import { PanelForm } from "./EditorPanelFrame";
+import { PanelField } from "./PanelField";
+import { paymentDraftOf, paymentRecordOf, type PaymentDraft } from "./paymentForm";
+import { isClean, useFormDraft } from "./useFormDraft";
+
+export interface PaymentFormProps {
+  /** The entry being changed; none when adding. */
+  record?: PaymentEntry;
+  onSave(entry: PaymentEntry): Promise<string | undefined>;
+  onCancel(): void;
+}
+
+const CHANGE_QUESTION = "这条收款信息会发给客户，确认要修改吗？";
+
+export function PaymentForm({ record, onSave, onCancel }: PaymentFormProps) {
+  const { draft, messages, set, setMessages, clearMessage } = useFormDraft<PaymentDraft>(() =>
+    paymentDraftOf(record),
+  );
+  const [newId] = useState(() => crypto.randomUUID());
+  const [busy, setBusy] = useState(false);
+  // A change of an existing entry is saved on the second press; any edit asks again.
+  const [asking, setAsking] = useState(false);
+
+  const setName = (name: string) => {
+    setAsking(false);
+    set("name", name);
+  };
+  const setField = (key: string, value: string) => {
+    setAsking(false);
+    set("fields", { ...draft.fields, [key]: value });
+    clearMessage(key);
+  };
+  const setKind = (kind: string) => {
+    set("kind", kind);
+    setMessages({});
+  };
+
+  const save = async () => {
+    const found = validatePayment(draft.kind, draft.name, draft.fields);
+    setMessages(found);
+    if (!isClean(found)) return;
+    if (record && !asking) {
+      setAsking(true);
+      return;
+    }
+    setBusy(true);
+    const failure = await onSave(paymentRecordOf(draft, record, Date.now(), () => newId));
+    setBusy(false);
+    setAsking(false);
+    if (failure !== undefined) setMessages({ name: failure });
+  };
+
+  return (
+    <PanelForm
+      title={record ? "修改收款信息" : "添加收款信息"}
+      onSave={() => void save()}
+      onCancel={onCancel}
+      busy={busy}
+      question={asking ? CHANGE_QUESTION : undefined}
+      saveLabel={asking ? "确认修改" : "保存"}
+    >
+      {record ? null : (
+        <div className="panel-kinds" role="group" aria-label="收款方式">
+          {paymentKinds.map((kind) => (
+            <button
+              key={kind}
+              type="button"
+              className="btn secondary"
+              aria-pressed={draft.kind === kind}
+              onClick={() => setKind(kind)}
+            >
+              {paymentKindLabel(kind)}
+            </button>
+          ))}
+        </div>
+      )}
+      <PanelField label="名称" message={messages.name}>
+        {(control) => (
+          <input
+            {...control}
+            className="field"
+            maxLength={40}
+            placeholder="例如：美元电汇 - 招行"
+            autoFocus={record === undefined}
+            value={draft.name}
+            onChange={(event) => setName(event.target.value)}
+          />
+        )}
+      </PanelField>
+      {templateOf(draft.kind).map((template) => (
+        <PanelField
+          key={template.key}
+          label={template.label + (template.required ? "" : "（可不填）")}
+          message={messages[template.key]}
+        >
+          {(control) =>
+            template.multiline ? (
+              <textarea
+                {...control}
+                className="field-input panel-textarea"
+                rows={3}
+                placeholder={template.placeholder}
+                value={draft.fields[template.key] ?? ""}
+                onChange={(event) => setField(template.key, event.target.value)}
+              />
+            ) : (
+              <input
+                {...control}
+                className="field"
+                spellCheck={false}
+                placeholder={template.placeholder}
+                value={draft.fields[template.key] ?? ""}
+                onChange={(event) => setField(template.key, event.target.value)}
+              />
+            )
+          }
+        </PanelField>
+      ))}
+    </PanelForm>
+  );
+}

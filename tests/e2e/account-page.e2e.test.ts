@@ -1,0 +1,386 @@
+import { describe, expect, it } from "vitest";
+import { nextFrames, screenshotPath, useBrowser, type Page } from "./harness";
+
+const e2e = useBrowser();
+
+interface AccountPageTest {
+  openVault(): Promise<string>;
+  seed(keyText: string, items: readonly unknown[], accounts?: readonly unknown[]): Promise<void>;
+  items(keyText: string): Promise<{ id: string; type: string; trashedAt?: number }[]>;
+  doorLock(password: string): Promise<void>;
+  encrypt(deviceKey: string, password: string): Promise<string>;
+}
+
+declare global {
+  interface Window {
+    accountPageTest: AccountPageTest;
+    __copied: string[];
+    __copyFails: boolean;
+  }
+}
+
+/** A desktop bridge that records copies and can refuse them. */
+function stubDesktop() {
+  const copied: string[] = [];
+  Object.assign(window, {
+    __copied: copied,
+    __copyFails: false,
+    quilletDesktop: {
+      platform: "win32",
+      copyText: (text: string) => {
+        if ((window as unknown as { __copyFails: boolean }).__copyFails) {
+          return Promise.reject(new Error("clipboard busy"));
+        }
+        copied.push(text);
+        return Promise.resolve();
+      },
+      didCopy: () => {},
+      setTheme: () => {},
+      setWindowMode: () => {},
+    },
+  });
+}
+
+const NOW = Date.now();
+
+function login(id: string, name: string, url: string, extra: Record<string, unknown> = {}) {
+  return {
+    type: "login",
+    id,
+    name,
+    url,
+    username: name.toLowerCase() + "@mail.cn",
+    password: "pw-" + id,
+    note: "",
+    createdAt: NOW,
+    updatedAt: NOW,
+    ...extra,
+  };
+}
+
+interface Prepared {
+  page: Page;
+  errors: string[];
+  deviceKey: string;
+}
+
+/** Opens the vault, lets `prepare` seed it under the device key, then mounts the App. */
+async function openApp(
+  prepare: (page: Page, deviceKey: string) => Promise<void>,
+  options: { colorScheme?: "light" | "dark" } = {},
+): Promise<Prepared> {
+  const opened = await e2e.openTestPage("account-page", {
+    path: "?view=prepare",
+    initScript: stubDesktop,
+    reducedMotion: "reduce",
+    viewport: { width: 960, height: 680 },
+    ...options,
+  });
+  const { page } = opened;
+  page.setDefaultTimeout(8000);
+  await page.waitForFunction(() => "accountPageTest" in window);
+  const deviceKey = await page.evaluate(() => window.accountPageTest.openVault());
+  // No sample entries unless a test adds them.
+  await page.evaluate(() => localStorage.setItem("quillet.vault.samples.v2", "1"));
+  await prepare(page, deviceKey);
+  await page.goto(e2e.url("/__pages/account-page/?view=app"));
+  await page.locator(".app-shell").waitFor();
+  return { ...opened, deviceKey };
+}
+
+async function itemsOf(page: Page, keyText: string) {
+  await page.goto(e2e.url("/__pages/account-page/?view=prepare"));
+  await page.waitForFunction(() => "accountPageTest" in window);
+  return page.evaluate((key) => window.accountPageTest.items(key), keyText);
+}
+
+const kinds = (page: Page) => page.locator(".kind-switch");
+const toAccounts = (page: Page) => kinds(page).getByRole("button", { name: "账号" }).click();
+const toSnippets = (page: Page) => kinds(page).getByRole("button", { name: "话术" }).click();
+const group = (page: Page, title: string) => page.getByRole("region", { name: title, exact: true });
+const rowOf = (page: Page, title: string) =>
+  page
+    .locator(".account-row")
+    .filter({ has: page.locator(".vault-entry-title", { hasText: title }) });
+const toastText = (page: Page) => page.locator(".toast-host").textContent();
+const sidebar = (page: Page) => page.getByRole("navigation", { name: "目录" });
+
+async function menuAction(page: Page, title: string, action: string) {
+  await page.getByRole("button", { name: "更多操作 " + title }).click();
+  await page
+    .getByRole("menu", { name: "更多操作 " + title })
+    .getByRole("menuitem", { name: action })
+    .click();
+}
+
+describe("account lock on the App", () => {
+  it("opens a door lock under the device key and locks again after the phrases", async () => {
+    const { page, errors } = await openApp(async (p, key) => {
+      await p.evaluate(([k, items]) => window.accountPageTest.seed(k, items), [
+        key,
+        [login("a", "Mail", "https://mail.example.com")],
+      ] as const);
+      await p.evaluate(() => window.accountPageTest.doorLock("door-pass-1"));
+    });
+    await toAccounts(page);
+    await page.getByLabel("账号页密码").fill("door-pass-1");
+    await page.getByLabel("账号页密码").press("Enter");
+    await rowOf(page, "Mail").waitFor();
+    expect(await page.getByRole("button", { name: "新增条目" }).count()).toBe(1);
+
+    await toSnippets(page);
+    await toAccounts(page);
+    await page.locator(".account-lock-title").waitFor();
+    expect(await rowOf(page, "Mail").count()).toBe(0);
+    expect(await page.getByRole("button", { name: "新增条目" }).count()).toBe(0);
+    expect(await page.getByRole("searchbox").isDisabled()).toBe(true);
+    expect(errors).toEqual([]);
+  });
+
+  it("opens an encrypting lock with its data key", async () => {
+    const { page, errors } = await openApp(async (p, key) => {
+      await p.evaluate(([k, items]) => window.accountPageTest.seed(k, items), [
+        key,
+        [login("a", "Shop", "https://shop.example.com")],
+      ] as const);
+      await p.evaluate((k) => window.accountPageTest.encrypt(k, "long-enough-pass"), key);
+    });
+    await toAccounts(page);
+    await page.getByLabel("账号页密码").fill("long-enough-pass");
+    await page.getByLabel("账号页密码").press("Enter");
+    await rowOf(page, "Shop").waitFor({ timeout: 20_000 });
+    expect(errors).toEqual([]);
+  });
+});
+
+describe("account list", () => {
+  it("moves an entry under 其他网站 by override and back when the override is cleared", async () => {
+    const { page, errors, deviceKey } = await openApp((p, key) =>
+      p.evaluate(([k, items]) => window.accountPageTest.seed(k, items), [
+        key,
+        [login("g", "Code", "https://github.com/login")],
+      ] as const),
+    );
+    await toAccounts(page);
+    await group(page, "GitHub").waitFor();
+
+    await menuAction(page, "Code", "改归类");
+    const form = page.getByRole("form", { name: "改归类" });
+    await form.getByLabel("所属网站").fill("我的小店");
+    await form.getByRole("button", { name: "保存" }).click();
+    await group(page, "其他网站").getByText("Code", { exact: true }).waitFor();
+    expect(await group(page, "GitHub").count()).toBe(0);
+
+    await menuAction(page, "Code", "改归类");
+    expect(await form.getByLabel("所属网站").inputValue()).toBe("我的小店");
+    await form.getByLabel("所属网站").fill("  ");
+    await form.getByRole("button", { name: "保存" }).click();
+    await group(page, "GitHub").getByText("Code", { exact: true }).waitFor();
+    expect(errors).toEqual([]);
+    const items = await itemsOf(page, deviceKey);
+    expect(items.map((item) => item.id)).toEqual(["g"]);
+  });
+
+  it("trashes one and several, restores, and deletes for good with the mark", async () => {
+    const { page, errors, deviceKey } = await openApp((p, key) =>
+      p.evaluate(([k, items]) => window.accountPageTest.seed(k, items), [
+        key,
+        [
+          login("a", "Alpha", "https://alpha.example.com"),
+          login("b", "Beta", "https://beta.example.com"),
+          login("c", "Gamma", "https://gamma.example.com"),
+          { type: "mark", id: "mark:login:c", target: "login:c", site: "小店", updatedAt: NOW },
+        ],
+      ] as const),
+    );
+    await toAccounts(page);
+    await rowOf(page, "Alpha").waitFor();
+
+    await menuAction(page, "Alpha", "移到回收站");
+    await expect.poll(() => toastText(page)).toContain("已移到回收站，可以恢复");
+    await expect.poll(() => rowOf(page, "Alpha").count()).toBe(0);
+
+    await page.getByRole("button", { name: "选择", exact: true }).click();
+    await page.getByLabel("选择 Beta").check();
+    await page.getByLabel("选择 Gamma").check();
+    const bar = page.getByRole("toolbar", { name: "批量操作" });
+    expect(await bar.textContent()).toContain("已选 2 条");
+    await bar.getByRole("button", { name: "移到回收站" }).click();
+    await expect.poll(() => toastText(page)).toContain("已把 2 条移到回收站，可以恢复");
+    expect(await bar.count()).toBe(0);
+
+    const trash = sidebar(page).getByRole("button", { name: /回收站/ });
+    await expect.poll(() => trash.textContent()).toContain("3");
+    await trash.click();
+    await rowOf(page, "Gamma").waitFor();
+    expect(await page.getByRole("button", { name: "新增条目" }).count()).toBe(0);
+    await rowOf(page, "Alpha").getByRole("button", { name: "恢复" }).click();
+    await expect.poll(() => rowOf(page, "Alpha").count()).toBe(0);
+    await rowOf(page, "Gamma").getByRole("button", { name: "永久删除" }).click();
+    await rowOf(page, "Gamma").getByRole("button", { name: "确认永久删除" }).click();
+    await expect.poll(() => rowOf(page, "Gamma").count()).toBe(0);
+
+    await sidebar(page).getByRole("button", { name: /^全部/ }).click();
+    await rowOf(page, "Alpha").waitFor();
+    expect(errors).toEqual([]);
+    const items = await itemsOf(page, deviceKey);
+    expect(items.map((item) => [item.id, item.trashedAt !== undefined])).toEqual([
+      ["a", false],
+      ["b", true],
+    ]);
+  });
+
+  it("records list copies in the recent view and toasts a refused copy", async () => {
+    const { page, errors } = await openApp((p, key) =>
+      p.evaluate(([k, items]) => window.accountPageTest.seed(k, items), [
+        key,
+        [
+          login("a", "Alpha", "https://alpha.example.com"),
+          login("b", "Beta", "https://beta.example.com", { lastUsedAt: NOW - 60_000 }),
+        ],
+      ] as const),
+    );
+    await toAccounts(page);
+    await rowOf(page, "Alpha").getByRole("button", { name: "复制密码" }).click();
+    await expect.poll(() => page.evaluate(() => window.__copied)).toEqual(["pw-a"]);
+    await expect.poll(() => toastText(page)).toContain("已复制");
+    await expect.poll(() => rowOf(page, "Alpha").locator(".copy.copied").count()).toBe(1);
+
+    await sidebar(page).getByRole("button", { name: /^最近/ }).click();
+    await expect
+      .poll(() => page.locator(".account-row .vault-entry-title").allTextContents())
+      .toEqual(["Alpha", "Beta"]);
+
+    await page.evaluate(() => (window.__copyFails = true));
+    await rowOf(page, "Beta").getByRole("button", { name: "复制密码" }).click();
+    await expect.poll(() => toastText(page)).toContain("复制失败，请重试");
+    await nextFrames(page);
+    expect(await page.locator(".account-row .vault-entry-title").allTextContents()).toEqual([
+      "Alpha",
+      "Beta",
+    ]);
+    expect(errors).toEqual([]);
+  });
+
+  it("opens the add menu in 全部 and adds straight to a chosen category", async () => {
+    const { page, errors } = await openApp((p, key) =>
+      p.evaluate(([k]) => window.accountPageTest.seed(k, []), [key] as const),
+    );
+    await toAccounts(page);
+    await page.getByText("还没有账号。点右上角「新增」，添加登录、收款信息或验证码。").waitFor();
+    await page.getByRole("button", { name: "新增条目" }).click();
+    const menu = page.getByRole("menu", { name: "新增什么" });
+    expect(await menu.getByRole("menuitem").allTextContents()).toEqual([
+      "登录",
+      "收款信息",
+      "验证码",
+    ]);
+    await menu.getByRole("menuitem", { name: "验证码" }).click();
+    await page.getByRole("button", { name: "‹ 返回列表" }).waitFor();
+    await page.locator(".totp-panel").waitFor();
+    await page.getByRole("button", { name: "‹ 返回列表" }).click();
+
+    await sidebar(page)
+      .getByRole("button", { name: /^收款信息/ })
+      .click();
+    expect(await page.locator(".section-title").textContent()).toBe("收款信息");
+    await page.getByRole("button", { name: "新增条目" }).click();
+    expect(await page.getByRole("menu", { name: "新增什么" }).count()).toBe(0);
+    await page.getByRole("button", { name: "‹ 返回列表" }).waitFor();
+    expect(errors).toEqual([]);
+  });
+});
+
+describe("account page with its editors", () => {
+  it("opens an empty payment form from 新增 while 50 payments disable the panel's own button", async () => {
+    const payments = Array.from({ length: 50 }, (_, index) => ({
+      type: "payment",
+      id: "p" + index,
+      kind: "paypal",
+      name: "收款 " + index,
+      fields: { email: "pay" + index + "@mail.cn" },
+      createdAt: NOW,
+      updatedAt: NOW,
+    }));
+    const { page, errors } = await openApp((p, key) =>
+      p.evaluate(([k, items]) => window.accountPageTest.seed(k, items), [key, payments] as const),
+    );
+    await toAccounts(page);
+    await rowOf(page, "收款 0").waitFor();
+    await page.getByRole("button", { name: "新增条目" }).click();
+    await page
+      .getByRole("menu", { name: "新增什么" })
+      .getByRole("menuitem", { name: "收款信息" })
+      .click();
+    await page.getByLabel("名称", { exact: true }).waitFor();
+    await page.getByRole("button", { name: "取消" }).click();
+    expect(await page.getByRole("button", { name: "添加收款信息" }).isDisabled()).toBe(true);
+    expect(errors).toEqual([]);
+  });
+
+  it("keeps copies made inside a panel out of the recent view", async () => {
+    const { page, errors } = await openApp((p, key) =>
+      p.evaluate(([k, items]) => window.accountPageTest.seed(k, items), [
+        key,
+        [login("a", "Alpha", "https://alpha.example.com")],
+      ] as const),
+    );
+    await toAccounts(page);
+    await menuAction(page, "Alpha", "打开 / 修改");
+    await page.getByRole("button", { name: "‹ 返回列表" }).waitFor();
+    await page.getByRole("button", { name: "复制密码" }).first().click();
+    await expect.poll(() => page.evaluate(() => window.__copied)).toEqual(["pw-a"]);
+    await page.getByRole("button", { name: "‹ 返回列表" }).click();
+    await sidebar(page).getByRole("button", { name: /^最近/ }).click();
+    await page.getByText("复制过的内容会出现在这里。").waitFor();
+    expect(errors).toEqual([]);
+  });
+});
+
+describe("website links", () => {
+  it("links only web addresses with a host", async () => {
+    const urls = ["https://shop.example.com/admin", "javascript://alert(1)", "file:///etc/passwd"];
+    const { page } = await e2e.openTestPage("account-page", {
+      path: "?view=links&urls=" + encodeURIComponent(JSON.stringify(urls)),
+    });
+    await page.locator("li").first().waitFor();
+    const shown = await page.locator("li").evaluateAll((items) =>
+      items.map((item) => {
+        const link = item.querySelector("a");
+        return [
+          item.textContent,
+          link?.getAttribute("href") ?? null,
+          link?.getAttribute("target") ?? null,
+          link?.getAttribute("rel") ?? null,
+        ];
+      }),
+    );
+    expect(shown).toEqual([
+      ["shop.example.com/admin", "https://shop.example.com/admin", "_blank", "noreferrer"],
+      ["alert(1)", null, null, null],
+      ["/etc/passwd", null, null, null],
+    ]);
+  });
+});
+
+describe("account page screenshots", () => {
+  for (const scheme of ["light", "dark"] as const) {
+    it(`the grouped list, ${scheme}`, async () => {
+      const { page } = await openApp(
+        (p, key) =>
+          p.evaluate(([k, items]) => window.accountPageTest.seed(k, items), [
+            key,
+            [
+              login("g", "Code", "https://github.com/login"),
+              login("s", "Shopify 后台", "https://admin.shopify.com", { pinned: true }),
+              login("m", "Mail", "https://mail.example.com"),
+            ],
+          ] as const),
+        { colorScheme: scheme },
+      );
+      await toAccounts(page);
+      await rowOf(page, "Mail").waitFor();
+      await page.screenshot({ path: await screenshotPath("account-list-" + scheme) });
+    });
+  }
+});
