@@ -4,12 +4,9 @@
 // measured side by side with a bare AES-GCM plus base64 of the same bytes.
 // The password key is derived once, so the derivation is in neither side.
 // Loads the page's TypeScript through Vite's SSR loader over fake-indexeddb.
-import { performance } from "node:perf_hooks";
-import { fileURLToPath } from "node:url";
 import { IDBFactory } from "fake-indexeddb";
-import { createServer } from "vite";
+import { pageModules, sideBySide } from "../support/measure.mjs";
 
-const ROOT = fileURLToPath(new URL("../..", import.meta.url)).replace(/\/$/, "");
 const PICTURE_BYTES = 32 * 1024 * 1024;
 const PICTURES = 64;
 const RUNS = 5;
@@ -17,25 +14,8 @@ const RUNS = 5;
 // and once through JSON and UTF-8; the bare side encodes once.
 const CEILING = 4;
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-async function elapsed(run) {
-  const start = performance.now();
-  await run();
-  return performance.now() - start;
-}
-
 globalThis.indexedDB = new IDBFactory();
-const server = await createServer({
-  root: ROOT,
-  configFile: false,
-  logLevel: "silent",
-  server: { middlewareMode: true, hmr: false, watch: null },
-  appType: "custom",
-});
+const server = await pageModules();
 const { MemoryStorage } = await server.ssrLoadModule("/page/crypto/testing/memoryStorage.ts");
 globalThis.localStorage = new MemoryStorage();
 const backup = await server.ssrLoadModule("/page/backup/index.ts");
@@ -71,15 +51,7 @@ const bare = async () => {
   return toBase64(new Uint8Array(sealed)).length;
 };
 
-await ours();
-await bare();
-const oursRuns = [];
-const bareRuns = [];
-for (let i = 0; i < RUNS; i += 1) {
-  oursRuns.push(await elapsed(ours));
-  bareRuns.push(await elapsed(bare));
-}
-const [backupMs, bareMs] = [median(oursRuns), median(bareRuns)];
+const [backupMs, bareMs] = await sideBySide(ours, bare, { runs: RUNS });
 const ratio = backupMs / bareMs;
 console.log(
   `full backup of ${PICTURES} pictures (32 MiB): ${backupMs.toFixed(0)} ms vs bare AES-GCM + base64 ${bareMs.toFixed(0)} ms = ${ratio.toFixed(2)}x (ceiling ${CEILING}x)`,

@@ -5,10 +5,8 @@
 // uncached PBKDF2 derivation. Loads the page's TypeScript through Vite's SSR
 // loader, so nothing is built first.
 import { performance } from "node:perf_hooks";
-import { fileURLToPath } from "node:url";
-import { createServer } from "vite";
+import { median, pageModules, sideBySide } from "../support/measure.mjs";
 
-const ROOT = fileURLToPath(new URL("../..", import.meta.url)).replace(/\/$/, "");
 const ITEMS = 10_000;
 const RUNS = 15;
 // Hardware AES-GCM runs at gigabytes per second, so the JSON text, UTF-8 and
@@ -16,30 +14,8 @@ const RUNS = 15;
 const SAVE_CEILING = 10;
 const OPEN_CEILING = 30;
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-async function elapsed(run, repeat = 1) {
-  const start = performance.now();
-  for (let i = 0; i < repeat; i += 1) await run();
-  return (performance.now() - start) / repeat;
-}
-
-/** Alternates the two so that drift of the machine hits both alike. */
-async function sideBySide(run, bare) {
-  await run();
-  await bare();
-  const runs = [];
-  const bares = [];
-  for (let i = 0; i < RUNS; i += 1) {
-    runs.push(await elapsed(run));
-    // The bare operation is short; repeat it so that timer noise stays small.
-    bares.push(await elapsed(bare, 10));
-  }
-  return [median(runs), median(bares)];
-}
+// The bare operation is short; it repeats so that timer noise stays small.
+const TIMING = { runs: RUNS, bareRepeat: 10 };
 
 function sampleVault(normalizeVault) {
   const stages = [
@@ -77,14 +53,8 @@ function sampleVault(normalizeVault) {
   return normalizeVault({ items });
 }
 
-const server = await createServer({
-  root: ROOT,
-  configFile: false,
-  logLevel: "silent",
-  server: { middlewareMode: true, hmr: false, watch: null },
-  appType: "custom",
-});
-// One server, one module graph: the benchmark and the page share the key cache.
+// One module graph: the benchmark and the page share the key cache.
+const server = await pageModules();
 const { normalizeVault } = await server.ssrLoadModule("/page/vault/document.ts");
 const { encryptVault, decryptVault } = await server.ssrLoadModule("/page/crypto/vaultEnvelope.ts");
 const { deriveKey } = await server.ssrLoadModule("/page/crypto/deriveKey.ts");
@@ -102,10 +72,12 @@ const bareCiphertext = await crypto.subtle.encrypt({ name: "AES-GCM", iv }, key,
 const [save, bareEncrypt] = await sideBySide(
   () => encryptVault(vault, secret, first.salt),
   () => crypto.subtle.encrypt({ name: "AES-GCM", iv }, key, plaintext),
+  TIMING,
 );
 const [open, bareDecrypt] = await sideBySide(
   () => decryptVault(first, secret),
   () => crypto.subtle.decrypt({ name: "AES-GCM", iv }, key, bareCiphertext),
+  TIMING,
 );
 
 const derivations = [];

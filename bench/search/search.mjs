@@ -6,23 +6,15 @@
 // over the same fields; and the first search on fresh records. Loads the page's TypeScript
 // through Vite's SSR loader, so nothing is built first.
 import { performance } from "node:perf_hooks";
-import { fileURLToPath } from "node:url";
-import { createServer } from "vite";
+import { median, pageModules } from "../support/measure.mjs";
 
-const ROOT = fileURLToPath(new URL("../..", import.meta.url)).replace(/\/$/, "");
 const ITEMS = 10_000;
 const RUNS = 21;
 const WARM_TARGET_MS = 5;
 const COLD_TARGET_MS = 100;
 const WARM_RATIO_TARGET = 0.25;
 
-const server = await createServer({
-  root: ROOT,
-  configFile: false,
-  logLevel: "silent",
-  server: { middlewareMode: true, hmr: false, watch: null },
-  appType: "custom",
-});
+const server = await pageModules();
 const { rankSnippets } = await server.ssrLoadModule("/page/vault/search.ts");
 const { normalizeVault } = await server.ssrLoadModule("/page/vault/document.ts");
 
@@ -172,11 +164,6 @@ function plainFilter(items, query) {
       (field) => typeof field === "string" && field.toLowerCase().includes(needle),
     );
   });
-}
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
 }
 
 // Wall time, and the process's CPU time (less disturbed when other work shares the machine).

@@ -2,6 +2,7 @@
 // such a file behind a safety copy.
 import { useEffect, useRef, useState, type ChangeEvent } from "react";
 import { BackupDialogFrame } from "./dialogFrame";
+import { CancelAndSubmit, PasswordField } from "./dialogFields";
 import { downloadFile } from "./download";
 import { backupErrorText, NOT_FULL_BACKUP } from "./errors";
 import {
@@ -104,39 +105,28 @@ function ExportForm({ onClose }: FullBackupDialogProps) {
       error={error}
       dataMove
       actions={
-        <>
-          <button type="button" disabled={busy} onClick={onClose}>
-            取消
-          </button>
-          <button type="submit" className="primary" disabled={busy}>
-            {busy ? "正在加密…" : "加密并导出"}
-          </button>
-        </>
+        <CancelAndSubmit
+          busy={busy}
+          onCancel={onClose}
+          submitLabel={busy ? "正在加密…" : "加密并导出"}
+        />
       }
     >
       <p>把话术、账号、图片和设置一次性打包，用密码加密。</p>
-      <label>
-        <span>密码</span>
-        <input
-          type="password"
-          autoComplete="off"
-          placeholder="至少 8 个字符，建议更长"
-          value={password}
-          disabled={busy}
-          onChange={(event) => setPassword(event.target.value)}
-        />
-      </label>
-      <label>
-        <span>再次输入</span>
-        <input
-          type="password"
-          autoComplete="off"
-          placeholder="确认密码"
-          value={repeat}
-          disabled={busy}
-          onChange={(event) => setRepeat(event.target.value)}
-        />
-      </label>
+      <PasswordField
+        label="密码"
+        placeholder="至少 8 个字符，建议更长"
+        value={password}
+        busy={busy}
+        onChange={setPassword}
+      />
+      <PasswordField
+        label="再次输入"
+        placeholder="确认密码"
+        value={repeat}
+        busy={busy}
+        onChange={setRepeat}
+      />
       <p className="backup-note">
         {
           "密码越长越安全，建议用 12 个字符以上。请妥善保存，Quillett 无法找回。AI 的密钥不在备份里，换电脑后需要重新填一次。"
@@ -252,14 +242,12 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
       error={error}
       dataMove
       actions={
-        <>
-          <button type="button" disabled={busy} onClick={onClose}>
-            取消
-          </button>
-          <button type="submit" className={pending ? "danger" : "primary"} disabled={busy}>
-            {submitLabel}
-          </button>
-        </>
+        <CancelAndSubmit
+          busy={busy}
+          onCancel={onClose}
+          submitLabel={submitLabel}
+          danger={!!pending}
+        />
       }
     >
       <p>选择完整备份文件。恢复会用文件里的内容替换这里现有的全部内容。</p>
@@ -289,17 +277,13 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
           onChange={(event) => void chooseFile(event)}
         />
       </label>
-      <label>
-        <span>密码</span>
-        <input
-          type="password"
-          autoComplete="off"
-          placeholder="输入导出时设置的密码"
-          value={password}
-          disabled={busy}
-          onChange={(event) => setPassword(event.target.value)}
-        />
-      </label>
+      <PasswordField
+        label="密码"
+        placeholder="输入导出时设置的密码"
+        value={password}
+        busy={busy}
+        onChange={setPassword}
+      />
       {pending && (
         <p className="sheet-warning" role="status">
           {"密码正确。继续会用文件里的内容（含 " +

@@ -3,6 +3,7 @@
 import { useState } from "react";
 import type { ImportMode } from "../vault/document";
 import { BackupDialogFrame } from "./dialogFrame";
+import { CancelAndSubmit, PasswordField } from "./dialogFields";
 import { MIN_BACKUP_PASSWORD_LENGTH, secureMessages } from "./secureMessages";
 import type { SecureBackupMode } from "./useSecureBackup";
 
@@ -55,14 +56,11 @@ function ExportForm({ mode, kindWord, close, onExport }: SecureBackupDialogProps
       error={error}
       onSubmit={() => void submit()}
       actions={
-        <>
-          <button type="button" disabled={busy} onClick={close}>
-            取消
-          </button>
-          <button type="submit" className="primary" disabled={busy}>
-            {busy ? "正在加密…" : "加密并导出"}
-          </button>
-        </>
+        <CancelAndSubmit
+          busy={busy}
+          onCancel={close}
+          submitLabel={busy ? "正在加密…" : "加密并导出"}
+        />
       }
     >
       <p>
@@ -70,28 +68,20 @@ function ExportForm({ mode, kindWord, close, onExport }: SecureBackupDialogProps
           ? "只备份话术，并使用独立密码加密；" + kindWord + "不会包含在文件中。"
           : "只备份" + kindWord + "，并使用独立密码加密；话术不会包含在文件中。"}
       </p>
-      <label>
-        <span>备份密码</span>
-        <input
-          type="password"
-          autoComplete="off"
-          placeholder="至少 8 个字符"
-          value={password}
-          disabled={busy}
-          onChange={(event) => setPassword(event.target.value)}
-        />
-      </label>
-      <label>
-        <span>再次输入</span>
-        <input
-          type="password"
-          autoComplete="off"
-          placeholder="确认备份密码"
-          value={repeat}
-          disabled={busy}
-          onChange={(event) => setRepeat(event.target.value)}
-        />
-      </label>
+      <PasswordField
+        label="备份密码"
+        placeholder="至少 8 个字符"
+        value={password}
+        busy={busy}
+        onChange={setPassword}
+      />
+      <PasswordField
+        label="再次输入"
+        placeholder="确认备份密码"
+        value={repeat}
+        busy={busy}
+        onChange={setRepeat}
+      />
       <p className="backup-note">请妥善保存密码；Quillett 无法找回备份密码。</p>
     </BackupDialogFrame>
   );
@@ -131,14 +121,12 @@ function ImportForm({ needsPassword, close, onImport }: SecureBackupDialogProps)
       error={error}
       onSubmit={() => void submit()}
       actions={
-        <>
-          <button type="button" disabled={busy} onClick={close}>
-            取消
-          </button>
-          <button type="submit" className={replace ? "danger" : "primary"} disabled={busy}>
-            {busy ? "正在验证…" : replace ? "验证并覆盖" : "验证并合并"}
-          </button>
-        </>
+        <CancelAndSubmit
+          busy={busy}
+          onCancel={close}
+          submitLabel={busy ? "正在验证…" : replace ? "验证并覆盖" : "验证并合并"}
+          danger={replace}
+        />
       }
     >
       <p>
@@ -147,17 +135,13 @@ function ImportForm({ needsPassword, close, onImport }: SecureBackupDialogProps)
           : "已识别旧版备份。导入前仍可选择合并或覆盖。"}
       </p>
       {needsPassword && (
-        <label>
-          <span>备份密码</span>
-          <input
-            type="password"
-            autoComplete="off"
-            placeholder="输入导出时设置的密码"
-            value={password}
-            disabled={busy}
-            onChange={(event) => setPassword(event.target.value)}
-          />
-        </label>
+        <PasswordField
+          label="备份密码"
+          placeholder="输入导出时设置的密码"
+          value={password}
+          busy={busy}
+          onChange={setPassword}
+        />
       )}
       <div className="sheet-options" role="radiogroup" aria-label="导入方式">
         <span className="sheet-options-label">导入方式</span>

@@ -58,3 +58,4 @@ export { userCompressionKey, writeCompressionKey } from "./compressionKey";
 export { monthlyCompressions, monthKey, MONTHLY_COMPRESSIONS } from "./compressionUsage";
 export { formatBytes } from "./storeOutcome";
 export { CompressionSettings } from "./CompressionSettings";
+export { imageFolderBinding, FOLDER_NOT_SAVED, type ImageFolderLibrary } from "./folderGroup";

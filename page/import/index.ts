@@ -1,6 +1,6 @@
 // Phrase-table import: the row mapping and plan (also used by the sample snippets and the company
 // library), the product groups, and the preview dialog. The spreadsheet readers load on first use.
-export { productGroupNames, productGroupsOf } from "./products";
+export { productFilterChoices, productGroupNames, productGroupsOf } from "./products";
 export {
   needsVerification,
   parseRequiredInputs,

@@ -1,5 +1,6 @@
 // The product groups: their fixed order (also the product filter's) and their recognition in a
 // product text.
+import { ALL_PRODUCTS } from "../ui/placeholders/fill";
 
 const GENERAL = "通用";
 
@@ -32,6 +33,9 @@ export const productGroupNames: readonly string[] = [
   ...recognition.map(([group]) => group),
   GENERAL,
 ];
+
+/** The product filter's choices: all products, then the product groups. */
+export const productFilterChoices: readonly string[] = [ALL_PRODUCTS, ...productGroupNames];
 
 export function productGroupsOf(product: string): string[] {
   const text = product.toLowerCase();

@@ -121,6 +121,24 @@ describe("the bridge in the real window", () => {
     expect(outcome[1]).toMatch(/^invalid args `host` for command `fetch_site_icon`: /);
   });
 
+  it("carries a picture's raw bytes and its key header to the compression command", async () => {
+    // Both refusals come before any network step, so nothing leaves the machine.
+    const cases: [bytes: number, key: string, reason: string][] = [
+      [10_485_761, "k", "input"],
+      [10_485_760, " \t ", "key"],
+      [64, "", "key"],
+    ];
+    const replies = await app.driver.execute<unknown[]>(
+      "return Promise.all(arguments[0].map(([size, key]) => {" +
+        "  const bytes = new Uint8Array(size);" +
+        "  bytes.set([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);" +
+        "  return quilletDesktop.compressImage(bytes, key);" +
+        "}));",
+      [cases.map(([bytes, key]) => [bytes, key])],
+    );
+    expect(replies).toEqual(cases.map(([, , reason]) => ({ ok: false, reason })));
+  });
+
   it("marks the page idle when the window loses focus", async () => {
     const logo = execFile("xlogo", ["-name", "quillett-test-logo"], { env: home.env });
     try {

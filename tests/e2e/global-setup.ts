@@ -3,7 +3,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import react from "@vitejs/plugin-react";
-import { build } from "vite";
+import { build, type Plugin } from "vite";
 import type { TestProject } from "vitest/node";
 import { fakeAiRoute } from "./fake-ai";
 import { startStaticServer } from "./static-server";
@@ -36,25 +36,61 @@ export const PAGE_CSP = [
   "frame-ancestors 'none'",
 ].join("; ");
 
-function testPageInputs(): Record<string, string> {
-  if (!existsSync(pagesRoot)) return {};
-  const inputs: Record<string, string> = {};
+/** The document of a test page that brings only its main.tsx: an empty root for React. */
+function standardPageDocument(name: string): string {
+  return `<!doctype html>
+<html lang="zh-CN">
+  <head>
+    <meta charset="utf-8" />
+    <meta name="viewport" content="width=device-width, initial-scale=1" />
+    <title>${name}</title>
+  </head>
+  <body>
+    <div id="root"></div>
+    <script type="module" src="./main.tsx"></script>
+  </body>
+</html>
+`;
+}
+
+/**
+ * Each folder's index.html by name; a folder with a main.tsx and no index.html of its own gets
+ * the standard document, served from memory under the same path.
+ */
+function testPageInputs(): { input: Record<string, string>; generated: Map<string, string> } {
+  const input: Record<string, string> = {};
+  const generated = new Map<string, string>();
+  if (!existsSync(pagesRoot)) return { input, generated };
   for (const entry of readdirSync(pagesRoot, { withFileTypes: true })) {
+    if (!entry.isDirectory()) continue;
     const html = join(pagesRoot, entry.name, "index.html");
-    if (entry.isDirectory() && existsSync(html)) inputs[entry.name] = html;
+    if (existsSync(html)) input[entry.name] = html;
+    else if (existsSync(join(pagesRoot, entry.name, "main.tsx"))) {
+      input[entry.name] = html;
+      generated.set(html, standardPageDocument(entry.name));
+    }
   }
-  return inputs;
+  return { input, generated };
+}
+
+function generatedPages(generated: Map<string, string>): Plugin {
+  return {
+    name: "quillett-test-page-documents",
+    enforce: "pre",
+    resolveId: (id) => (generated.has(id) ? id : undefined),
+    load: (id) => generated.get(id),
+  };
 }
 
 async function buildTestPages(outDir: string): Promise<void> {
-  const input = testPageInputs();
+  const { input, generated } = testPageInputs();
   if (Object.keys(input).length === 0) return;
   await build({
     configFile: false,
     root: pagesRoot,
     base: PAGES_PREFIX,
     logLevel: "warn",
-    plugins: [react()],
+    plugins: [generatedPages(generated), react()],
     build: {
       outDir,
       emptyOutDir: true,

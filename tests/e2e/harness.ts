@@ -12,7 +12,8 @@
  *   });
  *
  * Build the app first (`npm run build`); test pages need nothing: any folder of
- * tests/e2e/pages/ with an index.html is built once per run by the global setup.
+ * tests/e2e/pages/ with a main.tsx (given the standard document) or an index.html of its own
+ * is built once per run by the global setup.
  * Run: `npx vitest run --config vitest.e2e.config.ts [file or -t name]`.
  */
 import { mkdir } from "node:fs/promises";

@@ -439,6 +439,42 @@ describe("trash and undo", () => {
     expect(await countOf(row(page, "报价说明"))).toBe(1);
   });
 
+  it("confirms a permanent delete: focus on cancel, Tab kept inside, Escape, a failure kept open", async () => {
+    const page = await openHub();
+    await row(page, "欢迎语").locator(".row-main").click();
+    await row(page, "欢迎语")
+      .getByRole("button", { name: /更多操作/ })
+      .click();
+    await page.getByRole("menuitem", { name: "移到回收站" }).click();
+    await page.locator(".sidebar .nav-item", { hasText: "回收站" }).click();
+    const dialog = page.getByRole("alertdialog", { name: "永久删除这条内容？" });
+    const focused = () => page.evaluate(() => document.activeElement?.textContent ?? "");
+
+    await page.getByRole("button", { name: "永久删除 欢迎语" }).click();
+    await expect(dialog.getAttribute("aria-describedby")).resolves.toBeTruthy();
+    await expect.poll(focused).toBe("取消");
+    await page.keyboard.press("Shift+Tab");
+    expect(await focused()).toBe("永久删除");
+    await page.keyboard.press("Tab");
+    expect(await focused()).toBe("取消");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => countOf(dialog)).toBe(0);
+
+    await page.getByRole("button", { name: "永久删除 欢迎语" }).click();
+    await page.evaluate(() => {
+      Storage.prototype.setItem = () => {
+        throw new DOMException("full", "QuotaExceededError");
+      };
+    });
+    await dialog.getByRole("button", { name: "永久删除" }).click();
+    await expect
+      .poll(() => textOf(dialog.getByRole("alert")))
+      .toBe("永久删除失败，内容仍保留在回收站");
+    expect(await dialog.getByRole("button", { name: "永久删除" }).isEnabled()).toBe(true);
+    await dialog.getByRole("button", { name: "取消" }).click();
+    expect(await countOf(page.getByRole("button", { name: "恢复 欢迎语" }))).toBe(1);
+  });
+
   it("purges an item whose retention ran out while the app was open, at the next change", async () => {
     const page = await openHub();
     await page.clock.install();

@@ -464,6 +464,92 @@ describe("folder manager", () => {
   });
 });
 
+describe("picture folders in the folder manager", () => {
+  const group = (page: Page) =>
+    page.locator(".settings-folder-group").filter({
+      has: page.getByRole("button", { name: "新建目录" }),
+    });
+  const folderRow = (page: Page, name: string) =>
+    page.locator(".settings-folder").filter({
+      has: page.locator(".settings-folder-name", { hasText: new RegExp("^" + name + "$") }),
+    });
+  const names = (page: Page) => group(page).locator(".settings-folder-name").allInnerTexts();
+  const galleryFolders = (page: Page) =>
+    page.locator(".sidebar .directory-row:not(.fixed) .directory-name").allInnerTexts();
+
+  async function openPictureFolders(page: Page) {
+    await tab(page, "目录").click();
+    await page.getByRole("button", { name: /图片目录/ }).click();
+  }
+
+  async function addFolder(page: Page, name: string) {
+    await group(page).getByRole("button", { name: "新建目录" }).click();
+    await page.getByRole("textbox", { name: "新建图片目录" }).fill(name);
+    await page.getByRole("button", { name: "创建" }).click();
+  }
+
+  it("creates, orders, renames, recolours and deletes picture folders the gallery shows", async () => {
+    const page = await openSettings();
+    await openPictureFolders(page);
+    await expect(
+      page.locator(".settings-folder-manager .settings-note").innerText(),
+    ).resolves.toContain("图片目录删除后，里面的图片会移到未分类。");
+    await addFolder(page, "截图");
+    await expect.poll(() => names(page)).toEqual(["截图"]);
+    await addFolder(page, "截图");
+    await expect(page.locator(".settings-folder-error").innerText()).resolves.toBe("目录名已存在");
+    await page.getByRole("textbox", { name: "新建图片目录" }).fill("票据");
+    await page.getByRole("button", { name: "创建" }).click();
+    await expect.poll(() => names(page)).toEqual(["截图", "票据"]);
+    // No automatic colour for pictures, and the name limit is the library's.
+    await folderRow(page, "票据").getByRole("button", { name: "修改颜色 票据" }).click();
+    expect(await page.getByRole("button", { name: "自动" }).count()).toBe(0);
+    await page.getByRole("button", { name: "#62C483" }).click();
+    await folderRow(page, "票据").getByRole("button", { name: "上移 票据" }).click();
+    await expect.poll(() => names(page)).toEqual(["票据", "截图"]);
+    await folderRow(page, "截图").getByRole("button", { name: "改名" }).click();
+    const rename = page.getByRole("textbox", { name: "重命名 截图" });
+    expect(await rename.getAttribute("maxlength")).toBe("20");
+    await rename.fill("聊天截图");
+    await page.getByRole("button", { name: "保存" }).click();
+    await expect.poll(() => names(page)).toEqual(["票据", "聊天截图"]);
+
+    await page.getByRole("button", { name: "关闭设置" }).click();
+    await page.locator(".kind-switch button", { hasText: "图片" }).click();
+    await expect.poll(() => galleryFolders(page)).toEqual(["票据", "聊天截图"]);
+    await expect(
+      page
+        .locator(".sidebar .directory-button", { hasText: "票据" })
+        .locator(".directory-color-marker")
+        .evaluate((el) => getComputedStyle(el).getPropertyValue("--folder-color")),
+    ).resolves.toBe("#62C483");
+
+    // A picture in a folder: counted in the manager, unfiled once the folder goes.
+    await page.locator(".sidebar .directory-button", { hasText: "票据" }).click();
+    await page.evaluate(async () => {
+      const canvas = new OffscreenCanvas(8, 8);
+      canvas.getContext("2d")!.fillRect(0, 0, 8, 8);
+      const blob = await canvas.convertToBlob({ type: "image/png" });
+      const data = new DataTransfer();
+      data.items.add(new File([blob], "receipt.png", { type: "image/png" }));
+      const input = document.querySelector<HTMLInputElement>("input[data-image-picker]")!;
+      input.files = data.files;
+      input.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await page.locator(".image-gallery .image-tile").waitFor();
+    await page.locator(".sidebar .nav-item", { hasText: "设置" }).click();
+    await openPictureFolders(page);
+    await expect(folderRow(page, "票据").locator(".count").innerText()).resolves.toBe("1 张");
+    await folderRow(page, "票据").getByRole("button", { name: "删除" }).click();
+    await folderRow(page, "票据")
+      .getByRole("button", { name: "确认删除（1 张移到未分类）" })
+      .click();
+    await expect.poll(() => names(page)).toEqual(["聊天截图"]);
+    await page.getByRole("button", { name: "关闭设置" }).click();
+    await expect.poll(() => galleryFolders(page)).toEqual(["聊天截图"]);
+  }, 90_000);
+});
+
 describe("usage panel", () => {
   it("lists at most 30 rows per block and says how many more; a row shows the item", async () => {
     const page = await openSettings();

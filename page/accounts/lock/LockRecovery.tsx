@@ -9,6 +9,8 @@ import {
 } from "../../crypto/accountLock";
 import { resumeMigration } from "../../crypto/accountMigration";
 import { resetPasswordWithCode } from "../../crypto/encryptedLock";
+import { NewPasswordFields } from "./NewPasswordFields";
+import { failureText } from "./passwordActions";
 
 export interface LockRecoveryProps {
   status: LockStatus;
@@ -20,10 +22,6 @@ const NOT_SAME = "两次输入的密码不一样";
 const WRONG_CODE = "恢复码不对，请检查后再试";
 const FAILED = "没有成功，请重试";
 const NO_SERVER = "找回功能需要服务器，部署后开通。";
-
-function messageOf(error: unknown): string {
-  return error instanceof Error && error.message !== "" ? error.message : FAILED;
-}
 
 export function LockRecovery({ status, deviceKey, onUnlock }: LockRecoveryProps) {
   const [code, setCode] = useState("");
@@ -52,7 +50,7 @@ export function LockRecovery({ status, deviceKey, onUnlock }: LockRecoveryProps)
       await resumeMigration(deviceKey, dataKey);
       onUnlock(dataKey);
     } catch (error) {
-      setMessage(messageOf(error));
+      setMessage(failureText(error, FAILED));
     } finally {
       setBusy(false);
     }
@@ -76,21 +74,11 @@ export function LockRecovery({ status, deviceKey, onUnlock }: LockRecoveryProps)
             value={code}
             onChange={(event) => edit(setCode)(event.target.value)}
           />
-          <input
-            type="password"
-            aria-label="新密码（至少 8 位）"
-            placeholder="新密码（至少 8 位）"
-            autoComplete="new-password"
-            value={next}
-            onChange={(event) => edit(setNext)(event.target.value)}
-          />
-          <input
-            type="password"
-            aria-label="再输入一次"
-            placeholder="再输入一次"
-            autoComplete="new-password"
-            value={repeat}
-            onChange={(event) => edit(setRepeat)(event.target.value)}
+          <NewPasswordFields
+            next={next}
+            repeat={repeat}
+            onNext={edit(setNext)}
+            onRepeat={edit(setRepeat)}
           />
           {message !== "" && (
             <div className="account-lock-error" role="alert">

@@ -1,8 +1,14 @@
 // One action of the account password rows: its fields, its note and its submit.
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { EMAIL_HINT_MAX_LENGTH, type LockStatus } from "../../crypto/accountLock";
+import { NewPasswordFields } from "./NewPasswordFields";
 import { keepEscape, OWN_ESCAPE } from "./ownEscape";
-import { runPasswordAction, type ActionOutcome, type PasswordAction } from "./passwordActions";
+import {
+  failureText,
+  runPasswordAction,
+  type ActionOutcome,
+  type PasswordAction,
+} from "./passwordActions";
 
 export interface PasswordActionFormProps {
   action: PasswordAction;
@@ -71,7 +77,7 @@ export function PasswordActionForm({
       );
       onDone(outcome);
     } catch (failure) {
-      setError(failure instanceof Error && failure.message !== "" ? failure.message : SAVE_FAILED);
+      setError(failureText(failure, SAVE_FAILED));
       setBusy(false);
     }
   };
@@ -99,22 +105,12 @@ export function PasswordActionForm({
         )}
         {newPassword && (
           <>
-            <input
-              ref={action === "set" ? firstRef : undefined}
-              type="password"
-              aria-label="新密码（至少 8 位）"
-              placeholder="新密码（至少 8 位）"
-              autoComplete="new-password"
-              value={next}
-              onChange={(event) => edit(setNext)(event.target.value)}
-            />
-            <input
-              type="password"
-              aria-label="再输入一次"
-              placeholder="再输入一次"
-              autoComplete="new-password"
-              value={repeat}
-              onChange={(event) => edit(setRepeat)(event.target.value)}
+            <NewPasswordFields
+              next={next}
+              repeat={repeat}
+              onNext={edit(setNext)}
+              onRepeat={edit(setRepeat)}
+              firstRef={action === "set" ? firstRef : undefined}
             />
             <input
               type="email"

@@ -91,3 +91,8 @@ export async function runPasswordAction(
   );
   return { kind: "code", code: recoveryCode, change: { mode: "encrypted", dataKey } };
 }
+
+/** The error's own message, or `fallback` when it brings none. */
+export function failureText(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message !== "" ? error.message : fallback;
+}

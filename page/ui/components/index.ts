@@ -18,3 +18,4 @@ export {
 } from "./scrollFrameMath";
 export { nextCycleIndex, cycleFocus, dialogFocusables } from "./dialogKeys";
 export { useDialogKeys } from "./useDialogKeys";
+export { PermanentDeleteDialog, type PermanentDeleteDialogProps } from "./PermanentDeleteDialog";

@@ -2,6 +2,7 @@
 import { lazy } from "react";
 import { AccountPasswordSettings, RecoveryCloseConfirm } from "../../accounts/lock";
 import { desktopBridge } from "../../bridge/desktop";
+import { imageFolderBinding } from "../../images";
 import type { SharedLibrarySettingsProps } from "../../library";
 import { isTrashed } from "../../vault/views";
 import { SettingsDialog, type SettingsSlots } from "../settings";
@@ -68,6 +69,7 @@ export function HubSettings({ hub, library }: HubSettingsProps) {
       importBackup: hub.secureBackup.openBackupPicker,
     },
     sheetImport: { importTable: hub.sheetImport.openSheetPicker },
+    imageFolders: imageFolderBinding(hub.images.library),
   };
   const items = hub.data.items;
   const trashedCount = items.filter(isTrashed).length;

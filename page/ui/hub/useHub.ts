@@ -153,7 +153,7 @@ export function useHub(store: VaultStore) {
     undo: pictureUndo,
     dropItemUndo: dropUndoOffer,
     retentionDays: preferences.trashRetentionDays,
-    settingsOpen: false,
+    settingsOpen: settings.settingsOpen,
   });
   const { imageView } = images;
   const accountPage = kind === "secret" && !imageView;

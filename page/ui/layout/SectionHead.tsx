@@ -3,7 +3,7 @@ import { ALL_PRODUCTS } from "../placeholders/fill";
 import { SegmentedControl } from "../components";
 import { folderOfView } from "../../vault/views";
 import type { Hub } from "../hub/useHub";
-import { productFilterChoices } from "../hub/products";
+import { productFilterChoices } from "../../import";
 import { isBlankQuery } from "../hub/visible";
 import { DropdownMenu } from "../list/DropdownMenu";
 import { Icon } from "../list/Icon";

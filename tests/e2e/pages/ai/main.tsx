@@ -48,6 +48,7 @@ if (params.get("bridge") === "stub") {
   };
 }
 
-createRoot(document.getElementById("root")!).render(
-  <AiSettingsPanel localAiAvailable={localAiAvailable()} />,
-);
+const root = document.getElementById("root")!;
+// The rows are styled as they are inside the settings dialog.
+root.className = "settings-dialog";
+createRoot(root).render(<AiSettingsPanel localAiAvailable={localAiAvailable()} />);

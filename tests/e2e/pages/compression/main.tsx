@@ -5,4 +5,7 @@ import { CompressionSettings, userCompressionKey } from "../../../../page/images
 
 Object.assign(window, { userCompressionKey });
 
-createRoot(document.getElementById("root")!).render(<CompressionSettings />);
+const root = document.getElementById("root")!;
+// The rows are styled as they are inside the settings dialog.
+root.className = "settings-dialog";
+createRoot(root).render(<CompressionSettings />);
