@@ -11,7 +11,7 @@ const ITEMS = 10_000;
 const RUNS = 15;
 // Hardware AES-GCM runs at gigabytes per second, so the JSON text, UTF-8 and
 // base64 around it dominate a save; opening also normalises every item.
-const SAVE_CEILING = 30;
+const SAVE_CEILING = 10;
 const OPEN_CEILING = 30;
 
 // The bare operation is short; it repeats so that timer noise stays small.

@@ -11,7 +11,8 @@ import { median, pageModules } from "../support/measure.mjs";
 const ITEMS = 10_000;
 const RUNS = 21;
 const WARM_TARGET_MS = 5;
-const COLD_TARGET_MS = 150;
+const COLD_TARGET_MS = 100;
+const WARM_RATIO_TARGET = 0.25;
 
 const server = await pageModules();
 const { rankSnippets } = await server.ssrLoadModule("/page/vault/search.ts");
@@ -247,7 +248,8 @@ for (const query of cases) {
   console.log(
     `keystroke ${JSON.stringify(query).padEnd(13)} ${fmt(warm.wall)} (cpu ${fmt(warm.cpu)})  ` +
       `plain ${fmt(plain.wall)}  ratio ${(warm.wall / plain.wall).toFixed(1).padStart(5)}  ` +
-      `target <${WARM_TARGET_MS} ${verdict(warm.wall, WARM_TARGET_MS)}  ` +
+      `target <${WARM_TARGET_MS} ${verdict(warm.wall, WARM_TARGET_MS)}, ratio <=${WARM_RATIO_TARGET} ` +
+      `${warm.wall / plain.wall <= WARM_RATIO_TARGET ? "ok" : "OVER"}  ` +
       `(${hits} hits; all keystrokes ${warm.every.toFixed(2)}; ` +
       `slowest when first typed ${slowestPrefix[query].toFixed(2)})`,
   );

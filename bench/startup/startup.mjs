@@ -92,5 +92,5 @@ const floor = Math.min(medians["bare window"], medians["bare window, no composit
 const ratio = medians.quillett / floor;
 console.log(
   `startup to page_ready: ratio ${ratio.toFixed(2)} (quillett ${medians.quillett.toFixed(3)} s / ` +
-    `bare window ${floor.toFixed(3)} s; target <= 1.30)`,
+    `bare window ${floor.toFixed(3)} s; budget <= 1.2)`,
 );
