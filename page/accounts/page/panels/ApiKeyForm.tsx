@@ -1,4 +1,3 @@
-import { useState } from "react";
 import type { ApiKeyEntry } from "../../types";
 import {
   apiKeyDraftOf,
@@ -8,8 +7,8 @@ import {
   type ApiKeyDraft,
 } from "./apiKeyForm";
 import { PanelForm } from "./EditorPanelFrame";
-import { PanelField } from "./PanelField";
-import { isClean, useFormDraft } from "./useFormDraft";
+import { PanelInput } from "./PanelInput";
+import { useRecordForm } from "./useRecordForm";
 
 export interface ApiKeyFormProps {
   /** The entry being changed; none when adding. */
@@ -19,25 +18,13 @@ export interface ApiKeyFormProps {
 }
 
 export function ApiKeyForm({ record, onSave, onCancel }: ApiKeyFormProps) {
-  const { draft, messages, set, setMessages } = useFormDraft<ApiKeyDraft>(() =>
-    apiKeyDraftOf(record),
-  );
-  const [newId] = useState(() => crypto.randomUUID());
-  const [busy, setBusy] = useState(false);
+  const { draft, messages, busy, save, text } = useRecordForm<ApiKeyDraft, ApiKeyEntry>({
+    initial: () => apiKeyDraftOf(record),
+    check: checkApiKey,
+    recordOf: (draft, now, newId) => apiKeyRecordOf(draft, record, now, newId),
+    onSave,
+  });
   const service = recognizedService(draft.key);
-
-  const save = async () => {
-    const found = checkApiKey(draft);
-    setMessages(found);
-    if (!isClean(found)) return;
-    setBusy(true);
-    const failure = await onSave(apiKeyRecordOf(draft, record, Date.now(), () => newId));
-    setBusy(false);
-    if (failure !== undefined) setMessages({ name: failure });
-  };
-
-  const text = (field: keyof ApiKeyDraft) => (event: { target: { value: string } }) =>
-    set(field, event.target.value);
 
   return (
     <PanelForm
@@ -46,81 +33,52 @@ export function ApiKeyForm({ record, onSave, onCancel }: ApiKeyFormProps) {
       onCancel={onCancel}
       busy={busy}
     >
-      <PanelField label="名称" message={messages.name}>
-        {(control) => (
-          <input
-            {...control}
-            className="field"
-            maxLength={40}
-            placeholder="例如：客服 AI 接口"
-            autoFocus={record === undefined}
-            value={draft.name}
-            onChange={text("name")}
-          />
-        )}
-      </PanelField>
-      <PanelField
+      <PanelInput
+        label="名称"
+        message={messages.name}
+        maxLength={40}
+        placeholder="例如：客服 AI 接口"
+        autoFocus={record === undefined}
+        value={draft.name}
+        onChange={text("name")}
+      />
+      <PanelInput
         label="密钥"
         message={messages.key}
         hint={service ? "看起来是 " + service + " 的密钥" : undefined}
-      >
-        {(control) => (
-          <input
-            {...control}
-            className="field panel-secret"
-            autoComplete="off"
-            spellCheck={false}
-            value={draft.key}
-            onChange={text("key")}
-          />
-        )}
-      </PanelField>
-      <PanelField label="服务（可不填，自动识别）">
-        {(control) => (
-          <input
-            {...control}
-            className="field"
-            placeholder={service || "例如：OpenAI"}
-            value={draft.service}
-            onChange={text("service")}
-          />
-        )}
-      </PanelField>
-      <PanelField label="Secret（可不填，成对的第二段）" message={messages.secret}>
-        {(control) => (
-          <input
-            {...control}
-            className="field panel-secret"
-            autoComplete="off"
-            spellCheck={false}
-            value={draft.secret}
-            onChange={text("secret")}
-          />
-        )}
-      </PanelField>
-      <PanelField label="接口地址（可不填）" message={messages.endpoint}>
-        {(control) => (
-          <input
-            {...control}
-            className="field"
-            placeholder="api.openai.com"
-            spellCheck={false}
-            value={draft.endpoint}
-            onChange={text("endpoint")}
-          />
-        )}
-      </PanelField>
-      <PanelField label="到期日（可不填）" message={messages.expires}>
-        {(control) => (
-          <input
-            {...control}
-            type="date"
-            className="field-input"
-            value={draft.expires}
-            onChange={text("expires")}
-          />
-        )}
-      </PanelField>
+        secret
+        value={draft.key}
+        onChange={text("key")}
+      />
+      <PanelInput
+        label="服务（可不填，自动识别）"
+        placeholder={service || "例如：OpenAI"}
+        value={draft.service}
+        onChange={text("service")}
+      />
+      <PanelInput
+        label="Secret（可不填，成对的第二段）"
+        message={messages.secret}
+        secret
+        value={draft.secret}
+        onChange={text("secret")}
+      />
+      <PanelInput
+        label="接口地址（可不填）"
+        message={messages.endpoint}
+        placeholder="api.openai.com"
+        spellCheck={false}
+        value={draft.endpoint}
+        onChange={text("endpoint")}
+      />
+      <PanelInput
+        label="到期日（可不填）"
+        message={messages.expires}
+        type="date"
+        className="field-input"
+        value={draft.expires}
+        onChange={text("expires")}
+      />
     </PanelForm>
   );
 }

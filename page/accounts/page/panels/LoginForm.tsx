@@ -1,4 +1,3 @@
-import { useState } from "react";
 import type { TotpAccount } from "../../totp";
 import type { LoginEntry } from "../../types";
 import { generatePassword } from "../generator";
@@ -12,7 +11,8 @@ import {
   type LoginDraft,
 } from "./loginForm";
 import { PanelField } from "./PanelField";
-import { isClean, useFormDraft } from "./useFormDraft";
+import { PanelInput } from "./PanelInput";
+import { useRecordForm } from "./useRecordForm";
 
 export interface LoginFormProps {
   /** The login being changed; none when adding. */
@@ -25,29 +25,16 @@ export interface LoginFormProps {
 }
 
 export function LoginForm({ record, logins, totpAccounts, onSave, onCancel }: LoginFormProps) {
-  const { draft, messages, set, setMessages } = useFormDraft<LoginDraft>(() =>
-    loginDraftOf(record),
-  );
-  // One id per form, so a second press while the first save runs cannot add a copy.
-  const [newId] = useState(() => crypto.randomUUID());
-  const [busy, setBusy] = useState(false);
+  const { draft, messages, set, busy, save, text } = useRecordForm<LoginDraft, LoginEntry>({
+    initial: () => loginDraftOf(record),
+    check: checkLogin,
+    recordOf: (draft, now, newId) => loginRecordOf(draft, record, now, newId),
+    onSave,
+  });
   const warnings = passwordWarnings(draft.password, logins, record?.id);
   const linkChoice = totpAccounts.some((account) => account.id === draft.totpId)
     ? draft.totpId
     : "";
-
-  const save = async () => {
-    const found = checkLogin(draft);
-    setMessages(found);
-    if (!isClean(found)) return;
-    setBusy(true);
-    const failure = await onSave(loginRecordOf(draft, record, Date.now(), () => newId));
-    setBusy(false);
-    if (failure !== undefined) setMessages({ name: failure });
-  };
-
-  const text = (field: keyof LoginDraft) => (event: { target: { value: string } }) =>
-    set(field, event.target.value);
 
   return (
     <PanelForm
@@ -56,43 +43,31 @@ export function LoginForm({ record, logins, totpAccounts, onSave, onCancel }: Lo
       onCancel={onCancel}
       busy={busy}
     >
-      <PanelField label="名称" message={messages.name}>
-        {(control) => (
-          <input
-            {...control}
-            className="field"
-            maxLength={40}
-            placeholder="例如：Shopify 后台"
-            autoFocus={record === undefined}
-            value={draft.name}
-            onChange={text("name")}
-          />
-        )}
-      </PanelField>
-      <PanelField label="网址（可不填）" message={messages.url}>
-        {(control) => (
-          <input
-            {...control}
-            className="field"
-            placeholder="myshop.myshopify.com"
-            spellCheck={false}
-            value={draft.url}
-            onChange={text("url")}
-          />
-        )}
-      </PanelField>
-      <PanelField label="用户名 / 邮箱" message={messages.username}>
-        {(control) => (
-          <input
-            {...control}
-            className="field"
-            autoComplete="off"
-            spellCheck={false}
-            value={draft.username}
-            onChange={text("username")}
-          />
-        )}
-      </PanelField>
+      <PanelInput
+        label="名称"
+        message={messages.name}
+        maxLength={40}
+        placeholder="例如：Shopify 后台"
+        autoFocus={record === undefined}
+        value={draft.name}
+        onChange={text("name")}
+      />
+      <PanelInput
+        label="网址（可不填）"
+        message={messages.url}
+        placeholder="myshop.myshopify.com"
+        spellCheck={false}
+        value={draft.url}
+        onChange={text("url")}
+      />
+      <PanelInput
+        label="用户名 / 邮箱"
+        message={messages.username}
+        autoComplete="off"
+        spellCheck={false}
+        value={draft.username}
+        onChange={text("username")}
+      />
       <PanelField
         label="密码"
         message={messages.password}

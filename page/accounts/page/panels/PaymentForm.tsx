@@ -3,8 +3,9 @@ import { paymentKindLabel, paymentKinds, templateOf, validatePayment } from "../
 import type { PaymentEntry } from "../../types";
 import { PanelForm } from "./EditorPanelFrame";
 import { PanelField } from "./PanelField";
+import { PanelInput } from "./PanelInput";
 import { paymentDraftOf, paymentRecordOf, type PaymentDraft } from "./paymentForm";
-import { isClean, useFormDraft } from "./useFormDraft";
+import { useRecordForm } from "./useRecordForm";
 
 export interface PaymentFormProps {
   /** The entry being changed; none when adding. */
@@ -16,13 +17,23 @@ export interface PaymentFormProps {
 const CHANGE_QUESTION = "这条收款信息会发给客户，确认要修改吗？";
 
 export function PaymentForm({ record, onSave, onCancel }: PaymentFormProps) {
-  const { draft, messages, set, setMessages, clearMessage } = useFormDraft<PaymentDraft>(() =>
-    paymentDraftOf(record),
-  );
-  const [newId] = useState(() => crypto.randomUUID());
-  const [busy, setBusy] = useState(false);
   // A change of an existing entry is saved on the second press; any edit asks again.
   const [asking, setAsking] = useState(false);
+  const { draft, messages, set, setMessages, clearMessage, busy, save } = useRecordForm<
+    PaymentDraft,
+    PaymentEntry
+  >({
+    initial: () => paymentDraftOf(record),
+    check: (draft) => validatePayment(draft.kind, draft.name, draft.fields),
+    recordOf: (draft, now, newId) => paymentRecordOf(draft, record, now, newId),
+    onSave,
+    proceed: () => {
+      if (!record || asking) return true;
+      setAsking(true);
+      return false;
+    },
+    settled: () => setAsking(false),
+  });
 
   const setName = (name: string) => {
     setAsking(false);
@@ -36,21 +47,6 @@ export function PaymentForm({ record, onSave, onCancel }: PaymentFormProps) {
   const setKind = (kind: string) => {
     set("kind", kind);
     setMessages({});
-  };
-
-  const save = async () => {
-    const found = validatePayment(draft.kind, draft.name, draft.fields);
-    setMessages(found);
-    if (!isClean(found)) return;
-    if (record && !asking) {
-      setAsking(true);
-      return;
-    }
-    setBusy(true);
-    const failure = await onSave(paymentRecordOf(draft, record, Date.now(), () => newId));
-    setBusy(false);
-    setAsking(false);
-    if (failure !== undefined) setMessages({ name: failure });
   };
 
   return (
@@ -77,19 +73,15 @@ export function PaymentForm({ record, onSave, onCancel }: PaymentFormProps) {
           ))}
         </div>
       )}
-      <PanelField label="名称" message={messages.name}>
-        {(control) => (
-          <input
-            {...control}
-            className="field"
-            maxLength={40}
-            placeholder="例如：美元电汇 - 招行"
-            autoFocus={record === undefined}
-            value={draft.name}
-            onChange={(event) => setName(event.target.value)}
-          />
-        )}
-      </PanelField>
+      <PanelInput
+        label="名称"
+        message={messages.name}
+        maxLength={40}
+        placeholder="例如：美元电汇 - 招行"
+        autoFocus={record === undefined}
+        value={draft.name}
+        onChange={(event) => setName(event.target.value)}
+      />
       {templateOf(draft.kind).map((template) => (
         <PanelField
           key={template.key}

@@ -1,8 +1,8 @@
-import { useState } from "react";
 import type { RecoveryCodesEntry } from "../../types";
 import { parseRecoveryCodes } from "../recoveryCodes";
 import { PanelForm } from "./EditorPanelFrame";
 import { PanelField } from "./PanelField";
+import { PanelInput } from "./PanelInput";
 import {
   RECOVERY_NOTE_MAX,
   RECOVERY_SITE_MAX,
@@ -11,7 +11,7 @@ import {
   recoveryRecordOf,
   type RecoveryDraft,
 } from "./recoveryForm";
-import { isClean, useFormDraft } from "./useFormDraft";
+import { useRecordForm } from "./useRecordForm";
 
 export interface RecoveryCodesFormProps {
   /** The entry being changed; none when adding. */
@@ -21,28 +21,16 @@ export interface RecoveryCodesFormProps {
 }
 
 export function RecoveryCodesForm({ record, onSave, onCancel }: RecoveryCodesFormProps) {
-  const { draft, messages, set, setMessages } = useFormDraft<RecoveryDraft>(() =>
-    recoveryDraftOf(record),
-  );
-  const [newId] = useState(() => crypto.randomUUID());
-  const [busy, setBusy] = useState(false);
+  const { draft, messages, busy, save, text } = useRecordForm<RecoveryDraft, RecoveryCodesEntry>({
+    initial: () => recoveryDraftOf(record),
+    check: checkRecoveryForm,
+    recordOf: (draft, now, newId) => recoveryRecordOf(draft, record, now, newId),
+    onSave,
+  });
   const count =
     draft.codes.trim() !== "" && !messages.codes
       ? "识别到 " + parseRecoveryCodes(draft.codes).length + " 个"
       : undefined;
-
-  const save = async () => {
-    const found = checkRecoveryForm(draft);
-    setMessages(found);
-    if (!isClean(found)) return;
-    setBusy(true);
-    const failure = await onSave(recoveryRecordOf(draft, record, Date.now(), () => newId));
-    setBusy(false);
-    if (failure !== undefined) setMessages({ name: failure });
-  };
-
-  const text = (field: keyof RecoveryDraft) => (event: { target: { value: string } }) =>
-    set(field, event.target.value);
 
   return (
     <PanelForm
@@ -51,31 +39,22 @@ export function RecoveryCodesForm({ record, onSave, onCancel }: RecoveryCodesFor
       onCancel={onCancel}
       busy={busy}
     >
-      <PanelField label="名称" message={messages.name}>
-        {(control) => (
-          <input
-            {...control}
-            className="field"
-            maxLength={40}
-            placeholder="例如：Google 恢复码"
-            autoFocus={record === undefined}
-            value={draft.name}
-            onChange={text("name")}
-          />
-        )}
-      </PanelField>
-      <PanelField label="网站（可不填）">
-        {(control) => (
-          <input
-            {...control}
-            className="field"
-            maxLength={RECOVERY_SITE_MAX}
-            placeholder="例如：GitHub 或 github.com"
-            value={draft.site}
-            onChange={text("site")}
-          />
-        )}
-      </PanelField>
+      <PanelInput
+        label="名称"
+        message={messages.name}
+        maxLength={40}
+        placeholder="例如：Google 恢复码"
+        autoFocus={record === undefined}
+        value={draft.name}
+        onChange={text("name")}
+      />
+      <PanelInput
+        label="网站（可不填）"
+        maxLength={RECOVERY_SITE_MAX}
+        placeholder="例如：GitHub 或 github.com"
+        value={draft.site}
+        onChange={text("site")}
+      />
       <PanelField label="恢复码" message={messages.codes} hint={count}>
         {(control) => (
           <textarea
@@ -89,18 +68,13 @@ export function RecoveryCodesForm({ record, onSave, onCancel }: RecoveryCodesFor
           />
         )}
       </PanelField>
-      <PanelField label="备注（可不填）">
-        {(control) => (
-          <input
-            {...control}
-            className="field"
-            maxLength={RECOVERY_NOTE_MAX}
-            placeholder="例如：用过的要划掉"
-            value={draft.note}
-            onChange={text("note")}
-          />
-        )}
-      </PanelField>
+      <PanelInput
+        label="备注（可不填）"
+        maxLength={RECOVERY_NOTE_MAX}
+        placeholder="例如：用过的要划掉"
+        value={draft.note}
+        onChange={text("note")}
+      />
     </PanelForm>
   );
 }
