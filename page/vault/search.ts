@@ -1,6 +1,10 @@
-import { displaySnippetNumber, parseSnippetNumber } from "./numbering";
 import { pinyinHit } from "./pinyin";
 import type { PinyinField } from "./pinyin";
+import { ranked, Hits } from "./searchRank";
+import { searchListOf } from "./searchList";
+import type { SearchList } from "./searchList";
+import { fieldTexts, lowerCased, pinyinFieldsOf } from "./searchRecords";
+import type { SearchRecord } from "./searchRecords";
 import type { VaultItem } from "./types";
 
 export type { PinyinForms } from "./pinyin";
@@ -22,61 +26,22 @@ export function searchTokens(query: string): string[] {
 
 const fieldCache = new WeakMap<VaultItem, SearchField[]>();
 
-function field(parts: readonly unknown[], weight: number, usesPinyin: boolean): SearchField {
-  const text = parts
-    .filter((part): part is string => typeof part === "string" && part !== "")
-    .join(" ");
-  // All slots from the start, so every field has the one object shape the hot loops expect.
-  return {
-    text,
-    lower: lowerCased(text),
-    weight,
-    pinyin: usesPinyin,
-    forms: undefined,
-    syllableIndex: undefined,
-    readings: undefined,
-    initialsMask: undefined,
-    missed: undefined,
-  };
-}
-
-// Characters without a lower-case form: ASCII other than A to Z, CJK punctuation and characters,
-// full-width punctuation and digits. Most field texts consist of them only and can be kept as
-// they are, which spares converting them through the full Unicode case mapping.
-const caseless = /^[\x00-\x40\x5b-\x7f\u3000-\u303f\u3400-\u9fff\uff01-\uff20\uff3b-\uff5e]*$/;
-
-function lowerCased(text: string): string {
-  return caseless.test(text) ? text : text.toLowerCase();
-}
-
 /** The four weighted search fields of a snippet, built once per item record. */
 export function searchFieldsOf(item: VaultItem): SearchField[] {
   const cached = fieldCache.get(item);
   if (cached) return cached;
-  const meta = item.snippetMeta;
-  const number = parseSnippetNumber(item.snippetNumber);
-  const shown = item.snippetNumber ? displaySnippetNumber(item.snippetNumber) : "";
-  const groups = Array.isArray(meta?.productGroups) ? meta.productGroups.join(" ") : "";
-  // Falling weight: the scoring stops at the first field that hits.
+  const [title, notes, text, facts] = fieldTexts(item);
+  const field = (text: string, weight: number, pinyin: boolean): SearchField => ({
+    text,
+    lower: lowerCased(text),
+    weight,
+    pinyin,
+  });
   const fields = [
-    field([item.label], 3, true),
-    field([item.summary, item.note, meta?.usageNote], 2, true),
-    field([item.secret, meta?.chineseText], 1, false),
-    field(
-      [
-        item.snippetNumber,
-        shown,
-        number > 0 ? "#" + number : "",
-        item.folder,
-        meta?.stage,
-        meta?.scene,
-        meta?.action,
-        meta?.rawProduct,
-        groups,
-      ],
-      1,
-      true,
-    ),
+    field(title, 3, true),
+    field(notes, 2, true),
+    field(text, 1, false),
+    field(facts, 1, true),
   ];
   fieldCache.set(item, fields);
   return fields;
@@ -87,83 +52,15 @@ interface Token {
   latin: boolean;
 }
 
-// The fields come in falling weight, so the first hit of either kind is the best one, and any
-// plain hit (10 × weight) outweighs every pinyin hit (weight): pinyin is only tried without one.
-function tokenScore(fields: SearchField[], token: Token): number {
-  for (const f of fields) {
-    if (f.lower.includes(token.text)) return f.weight * 10;
-  }
-  if (!token.latin) return 0;
-  for (const f of fields) {
-    if (f.pinyin && pinyinHit(f, token.text)) return f.weight;
+// Any plain hit (10 × weight) outweighs every pinyin hit (weight): pinyin is only tried without
+// one, and the pinyin fields come in falling weight, so the first that hits is the best.
+function tokenScore(record: SearchRecord, token: Token): number {
+  const plain = record.plainScore(token.text);
+  if (plain > 0 || !token.latin) return plain;
+  for (const field of pinyinFieldsOf(record)) {
+    if (pinyinHit(field, token.text)) return field.weight;
   }
   return 0;
-}
-
-const useCountOf = (item: VaultItem): number =>
-  typeof item.useCount === "number" && Number.isFinite(item.useCount) ? item.useCount : 0;
-
-// Scratch columns of the current ranking, grown as needed: a search allocates no record per hit.
-let hitAt = new Int32Array(0);
-let hitScore = new Float64Array(0);
-let hitUses = new Float64Array(0);
-let hitPinned = new Uint8Array(0);
-const countingKeyLimit = 1 << 16;
-
-function ensureCapacity(n: number): void {
-  if (hitAt.length >= n) return;
-  hitAt = new Int32Array(n);
-  hitScore = new Float64Array(n);
-  hitUses = new Float64Array(n);
-  hitPinned = new Uint8Array(n);
-}
-
-/**
- * Orders the hits: pinned first, then score, then use count, all descending; ties keep their
- * incoming order. Scores are small whole numbers and use counts take few distinct values, so the
- * three fold into one small key and a counting sort places the hits; a stable sort otherwise.
- */
-function ranked(items: VaultItem[], count: number): VaultItem[] {
-  let maxScore = 0;
-  const distinctUses = new Set<number>();
-  for (let j = 0; j < count; j += 1) {
-    if (hitScore[j]! > maxScore) maxScore = hitScore[j]!;
-    distinctUses.add(hitUses[j]!);
-  }
-  const useRank = new Map(
-    [...distinctUses].sort((a, b) => a - b).map((uses, rank) => [uses, rank]),
-  );
-  const keySpace = 2 * (maxScore + 1) * useRank.size;
-  const result = new Array<VaultItem>(count);
-  if (!Number.isInteger(maxScore) || keySpace > countingKeyLimit) {
-    const order = Array.from({ length: count }, (_, j) => j);
-    order.sort(
-      (a, b) =>
-        hitPinned[b]! - hitPinned[a]! || hitScore[b]! - hitScore[a]! || hitUses[b]! - hitUses[a]!,
-    );
-    order.forEach((j, k) => {
-      result[k] = items[hitAt[j]!]!;
-    });
-    return result;
-  }
-  const keys = new Uint32Array(count);
-  for (let j = 0; j < count; j += 1) {
-    keys[j] =
-      (hitPinned[j]! * (maxScore + 1) + hitScore[j]!) * useRank.size + useRank.get(hitUses[j]!)!;
-  }
-  const next = new Uint32Array(keySpace);
-  for (let j = 0; j < count; j += 1) next[keys[j]!]! += 1;
-  let position = 0;
-  for (let key = keySpace - 1; key >= 0; key -= 1) {
-    const size = next[key]!;
-    next[key] = position;
-    position += size;
-  }
-  for (let j = 0; j < count; j += 1) {
-    result[next[keys[j]!]!] = items[hitAt[j]!]!;
-    next[keys[j]!]! += 1;
-  }
-  return result;
 }
 
 type SearchMode = "pinyin" | "english";
@@ -174,64 +71,62 @@ type SearchMode = "pinyin" | "english";
  */
 interface LastSearch {
   mode: SearchMode;
-  items: VaultItem[];
+  list: SearchList;
   tokens: string[];
   hits: Int32Array;
 }
 let lastSearch: LastSearch | undefined;
 
-function candidatesFor(mode: SearchMode, items: VaultItem[], tokens: string[]): Int32Array | null {
+function candidatesFor(mode: SearchMode, list: SearchList, tokens: string[]): Int32Array | null {
   const last = lastSearch;
-  if (!last || last.mode !== mode || last.tokens.length > tokens.length) return null;
+  if (!last || last.mode !== mode || last.list !== list || last.tokens.length > tokens.length) {
+    return null;
+  }
   if (!last.tokens.every((token, k) => tokens[k]!.startsWith(token))) return null;
-  if (last.items.length !== items.length) return null;
-  for (let i = 0; i < items.length; i += 1) if (last.items[i] !== items[i]) return null;
   return last.hits;
 }
 
+const hits = new Hits();
+
+/**
+ * Scores every candidate of the list (the earlier hits when the user typed on, else all) and
+ * returns the hits ranked. An item is a hit when every token scores; its score is their sum.
+ */
 function rankBy<T>(
   mode: SearchMode,
   items: VaultItem[],
   texts: string[],
   tokens: readonly T[],
-  score: (item: VaultItem, token: T) => number,
+  score: (list: SearchList, index: number, token: T) => number,
 ): VaultItem[] {
   if (tokens.length === 0) return items;
-  ensureCapacity(items.length);
-  const candidates = candidatesFor(mode, items, texts);
+  const list = searchListOf(items);
+  const candidates = candidatesFor(mode, list, texts);
   const total = candidates ? candidates.length : items.length;
-  let count = 0;
+  hits.reset(total);
   for (let c = 0; c < total; c += 1) {
     const i = candidates ? candidates[c]! : c;
-    const item = items[i]!;
     let sum = 0;
-    for (const token of tokens) {
-      const s = score(item, token);
+    for (let k = 0; k < tokens.length; k += 1) {
+      const s = score(list, i, tokens[k]!);
       if (s === 0) {
         sum = 0;
         break;
       }
       sum += s;
     }
-    if (sum > 0) {
-      hitAt[count] = i;
-      hitScore[count] = sum;
-      hitUses[count] = useCountOf(item);
-      hitPinned[count] = item.pinned === true ? 1 : 0;
-      count += 1;
-    }
+    if (sum > 0) hits.add(i, sum);
   }
-  // A copy of the list, so that later changes to the caller's array are noticed.
-  lastSearch = { mode, items: items.slice(), tokens: texts, hits: hitAt.slice(0, count) };
-  return ranked(items, count);
+  lastSearch = { mode, list, tokens: texts, hits: hits.positions() };
+  return ranked(list, hits);
 }
 
 /** Snippets matching every token, pinned first, then by score, use count and list order. */
 export function rankSnippets(items: VaultItem[], query: string): VaultItem[] {
   const texts = searchTokens(query);
   const tokens = texts.map((text) => ({ text, latin: latinToken.test(text) }));
-  return rankBy("pinyin", items, texts, tokens, (item, token) =>
-    tokenScore(searchFieldsOf(item), token),
+  return rankBy("pinyin", items, texts, tokens, (list, i, token) =>
+    tokenScore(list.records[i]!, token),
   );
 }
 
@@ -252,11 +147,16 @@ export function englishWordScore(text: string, token: string): number {
   return best;
 }
 
+function englishTextOf(record: SearchRecord, item: VaultItem): string {
+  record.english ??= typeof item.secret === "string" ? item.secret.toLowerCase() : "";
+  return record.english;
+}
+
 /** The English-word mode: whole words and word starts in the English text only. */
 export function rankByEnglishWords(items: VaultItem[], query: string): VaultItem[] {
   const tokens = searchTokens(query);
-  return rankBy("english", items, tokens, tokens, (item, token) =>
-    englishWordScore(typeof item.secret === "string" ? item.secret.toLowerCase() : "", token),
+  return rankBy("english", items, tokens, tokens, (list, i, token) =>
+    englishWordScore(englishTextOf(list.records[i]!, list.items[i]!), token),
   );
 }
 
