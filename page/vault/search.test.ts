@@ -167,6 +167,18 @@ describe("rankSnippets", () => {
     expect(ids(rankSnippets(items, "x"))).toEqual(["huge", "two", "low", "none", "alsoNone"]);
   });
 
+  it("orders by use count also when the counts take too many values for counting", () => {
+    // Counts spread over 3,000 values in a scrambled order, a pinned one among them.
+    const items = Array.from({ length: 3000 }, (_, i) =>
+      snippet("n" + i, { secret: "x", useCount: (i * 7919) % 3000, pinned: i === 5 }),
+    );
+    const ranked = rankSnippets(items, "x");
+    expect(ranked[0]!.id).toBe("n5");
+    const rest = ranked.slice(1).map((item) => item.useCount!);
+    expect(rest).toEqual([...rest].sort((a, b) => b - a));
+    expect(ranked).toHaveLength(3000);
+  });
+
   it.each([
     ["ПРИВЕТ мир", "привет"],
     ["ＡＢＣ报价", "ａｂｃ"],

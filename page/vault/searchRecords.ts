@@ -77,12 +77,11 @@ export const useCountOf = (item: VaultItem): number =>
 function recordOf(item: VaultItem): SearchRecord {
   const texts = fieldTexts(item);
   const all = texts.join("\n");
-  let plain = lowerCased(all);
-  // Lower-casing keeps the length of nearly every text; where it does not (as for "İ"), each
-  // field is lowered on its own so that the offsets stay right. A line break ends a word for the
-  // case mapping as the end of a text does, so both ways give the same letters.
+  const plain = lowerCased(all);
+  // Lower-casing keeps the length of nearly every text; where it does not (as for "İ"), the
+  // offsets come from each field lowered on its own. A line break ends a word for the case
+  // mapping as the end of a text does, so the fields lower alike either way.
   const lowered = plain.length === all.length ? texts : texts.map(lowerCased);
-  if (lowered !== texts) plain = lowered.join("\n");
   const notesAt = lowered[0].length + 1;
   const textAt = notesAt + lowered[1].length + 1;
   const factsAt = textAt + lowered[2].length + 1;
