@@ -19,6 +19,11 @@ export interface PinyinField {
   readings?: (readonly string[])[];
   /** Bit per letter a to z that starts some reading of some character. */
   initialsMask?: number;
+  /**
+   * Per reading, 1 where the character's run of Chinese characters reads one way only; none when
+   * every character or none does.
+   */
+  settled?: Uint8Array;
   /** The last token that could not hit; no token that starts with it can hit either. */
   missed?: string;
 }
@@ -26,7 +31,6 @@ export interface PinyinField {
 const emptyForms: PinyinForms = Object.freeze({ syllables: [], initials: "" }) as PinyinForms;
 const hanPattern = /[\u3400-\u9fff]/;
 const hanRuns = /[\u3400-\u9fff]+/g;
-const hanChars = /[\u3400-\u9fff]/g;
 const syllablePattern = /^[a-zü]+$/;
 const textOptions = { toneType: "none", type: "array", nonZh: "removed" } as const;
 const charOptions = { toneType: "none", type: "array", multiple: true } as const;
@@ -34,8 +38,13 @@ const charOptions = { toneType: "none", type: "array", multiple: true } as const
 // Other characters split words anyway, so each run of Chinese characters is converted on its own
 // and remembered: folder, stage and product words recur across many items.
 const runCache = new Map<string, readonly string[]>();
-const charCache = new Map<string, readonly string[]>();
 const cacheLimit = 50_000;
+const hanFirst = 0x3400;
+const hanLast = 0x9fff;
+// The readings of each Chinese character once asked for, by its code unit.
+const charTable: (readonly string[] | undefined)[] = new Array(hanLast - hanFirst + 1).fill(
+  undefined,
+);
 
 function remember<T>(cache: Map<string, T>, key: string, value: T): T {
   if (cache.size >= cacheLimit) cache.clear();
@@ -77,53 +86,154 @@ export function preparePinyin(): void {
  * Every toneless reading of one character. A character the converter does not know reads as
  * nothing, as it does inside a text. Undefined when the converter fails.
  */
-function charReadings(char: string): readonly string[] | undefined {
-  const cached = charCache.get(char);
+function charReadings(code: number): readonly string[] | undefined {
+  const cached = charTable[code - hanFirst];
   if (cached) return cached;
   try {
-    const readings = pinyin(char, charOptions).map((reading) => reading.toLowerCase());
+    const readings = pinyin(String.fromCharCode(code), charOptions).map((reading) =>
+      reading.toLowerCase(),
+    );
     const known = [...new Set(readings)].filter((reading) => syllablePattern.test(reading));
-    return remember(charCache, char, known);
+    charTable[code - hanFirst] = known;
+    return known;
   } catch {
     return undefined;
   }
 }
 
-/** Readings per Chinese character of the text, characters that read as nothing left out. */
-function readingsOf(text: string): (readonly string[])[] | undefined {
-  const result: (readonly string[])[] = [];
-  for (const [char] of text.matchAll(hanChars)) {
-    const readings = charReadings(char);
-    if (!readings) return undefined;
-    if (readings.length > 0) result.push(readings);
+const noReadings: Readings = { readings: [], settled: undefined };
+
+interface Readings {
+  readings: (readonly string[])[];
+  settled: Uint8Array | undefined;
+}
+
+const isHan = (code: number): boolean => code >= hanFirst && code <= hanLast;
+
+/**
+ * Readings per Chinese character of the text, characters that read as nothing left out, and
+ * which of them lie in runs of characters with one reading each (the converter reads such a run
+ * as those readings: it converts each run on its own, and no phrase of its dictionary made of
+ * such characters reads otherwise). Undefined when the converter fails.
+ */
+function readingsOf(text: string): Readings | undefined {
+  const readings: (readonly string[])[] = [];
+  let singleRuns = false;
+  let otherRuns = false;
+  let runSingle = true;
+  for (let i = 0; i <= text.length; i += 1) {
+    const code = i < text.length ? text.charCodeAt(i) : 0;
+    if (!isHan(code)) {
+      if (i > 0 && isHan(text.charCodeAt(i - 1))) {
+        if (runSingle) singleRuns = true;
+        else otherRuns = true;
+      }
+      runSingle = true;
+      continue;
+    }
+    const options = charReadings(code);
+    if (!options) return undefined;
+    if (options.length !== 1) runSingle = false;
+    if (options.length > 0) readings.push(options);
   }
-  return result;
+  return {
+    readings,
+    settled: singleRuns && otherRuns ? settledOf(text, readings.length) : undefined,
+  };
+}
+
+/** 1 for each reading of a character whose run reads one way only. */
+function settledOf(text: string, count: number): Uint8Array {
+  const settled = new Uint8Array(count);
+  let at = 0;
+  for (let i = 0; i < text.length;) {
+    if (!isHan(text.charCodeAt(i))) {
+      i += 1;
+      continue;
+    }
+    let end = i;
+    let single = true;
+    let readings = 0;
+    for (; end < text.length && isHan(text.charCodeAt(end)); end += 1) {
+      const length = charReadings(text.charCodeAt(end))!.length;
+      if (length !== 1) single = false;
+      if (length > 0) readings += 1;
+    }
+    if (single) settled.fill(1, at, at + readings);
+    at += readings;
+    i = end;
+  }
+  return settled;
+}
+
+/** Whether the token from offset `from` on is a prefix of the reading. */
+function restStarts(reading: string, token: string, from: number): boolean {
+  if (token.length - from > reading.length) return false;
+  for (let k = from; k < token.length; k += 1) {
+    if (reading.charCodeAt(k - from) !== token.charCodeAt(k)) return false;
+  }
+  return true;
+}
+
+/** Whole readings from character `at` on spell the token from offset `from`, the last in part. */
+function viaSyllables(
+  readings: (readonly string[])[],
+  token: string,
+  settled: Uint8Array | undefined,
+  at: number,
+  from: number,
+): boolean {
+  if (at >= readings.length || (settled !== undefined && settled[at] !== 1)) return false;
+  for (const reading of readings[at]!) {
+    if (restStarts(reading, token, from)) return true;
+    if (
+      token.startsWith(reading, from) &&
+      viaSyllables(readings, token, settled, at + 1, from + reading.length)
+    ) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/** The characters from `at` on start with the token's letters, one each. */
+function viaInitials(
+  readings: (readonly string[])[],
+  token: string,
+  settled: Uint8Array | undefined,
+  at: number,
+): boolean {
+  if (at + token.length > readings.length) return false;
+  for (let k = 0; k < token.length; k += 1) {
+    if (settled !== undefined && settled[at + k] !== 1) return false;
+    if (!someStartsWith(readings[at + k]!, token.charCodeAt(k))) return false;
+  }
+  return true;
+}
+
+function someStartsWith(options: readonly string[], letter: number): boolean {
+  for (const reading of options) if (reading.charCodeAt(0) === letter) return true;
+  return false;
 }
 
 /**
  * Whether the token can hit under some choice of readings: as a run of initials, or as whole
  * syllables followed by a prefix of the next. When it cannot, it cannot under the converter's
- * choice either.
+ * choice either. With `settled`, only the readings marked there take part, and a hit holds under
+ * the converter's choice too.
  */
-function couldHit(readings: (readonly string[])[], token: string): boolean {
-  const viaSyllables = (at: number, from: number): boolean => {
-    if (at >= readings.length) return false;
-    const rest = token.slice(from);
-    return readings[at]!.some(
-      (reading) =>
-        reading.startsWith(rest) ||
-        (rest.startsWith(reading) && viaSyllables(at + 1, from + reading.length)),
-    );
-  };
-  const viaInitials = (at: number): boolean => {
-    if (at + token.length > readings.length) return false;
-    for (let k = 0; k < token.length; k += 1) {
-      if (!readings[at + k]!.some((reading) => reading[0] === token[k])) return false;
-    }
-    return true;
-  };
+function hitsByReadings(
+  readings: (readonly string[])[],
+  token: string,
+  settled?: Uint8Array,
+): boolean {
   for (let at = 0; at < readings.length; at += 1) {
-    if (viaInitials(at) || viaSyllables(at, 0)) return true;
+    if (
+      viaInitials(readings, token, settled, at) ||
+      viaSyllables(readings, token, settled, at, 0)
+    ) {
+      return true;
+    }
   }
   return false;
 }
@@ -175,7 +285,9 @@ export function pinyinHit(field: PinyinField, token: string): boolean {
   if (!field.forms) {
     if (field.missed !== undefined && token.startsWith(field.missed)) return false;
     if (field.readings === undefined) {
-      field.readings = hanPattern.test(field.text) ? readingsOf(field.text) : [];
+      const found = hanPattern.test(field.text) ? readingsOf(field.text) : noReadings;
+      field.readings = found?.readings;
+      field.settled = found?.settled;
       field.initialsMask = maskOf(field.readings);
     }
     const readings = field.readings;
@@ -183,10 +295,12 @@ export function pinyinHit(field: PinyinField, token: string): boolean {
       field.missed = token;
       return false;
     }
-    if (readings && !couldHit(readings, token)) {
+    if (readings && !hitsByReadings(readings, token)) {
       field.missed = token;
       return false;
     }
+    // A hit among characters of one reading needs no converter.
+    if (readings && field.settled && hitsByReadings(readings, token, field.settled)) return true;
   }
   const forms = formsOfField(field);
   if (forms.initials.includes(token)) return true;

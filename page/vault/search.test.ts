@@ -10,6 +10,7 @@ import {
   rankSnippets,
   searchFieldsOf,
 } from "./search";
+import type { PinyinField } from "./pinyin";
 import type { VaultItem } from "./types";
 
 const snippet = (id: string, extra: Partial<VaultItem> = {}): VaultItem => ({
@@ -97,6 +98,28 @@ describe("pinyin matching", () => {
         ]);
       }
     }
+  });
+
+  it.each([
+    // 物流 reads one way only; how 银行 reads is the converter's choice (yin hang).
+    ["物流｜银行", "wl", true],
+    ["物流｜银行", "wuliu", true],
+    ["物流｜银行", "yh", true],
+    ["物流｜银行", "yx", false],
+    ["物流｜银行", "lyh", true],
+    // Inside a phrase even a character of one reading can read otherwise: e pang gong.
+    ["阿房宫", "fg", false],
+    ["阿房宫", "gong", true],
+  ])("%s hit by %s: %s", (text, token, hit) => {
+    expect(pinyinHit({ text }, token)).toBe(hit);
+  });
+
+  it("settles a hit among characters of one reading without converting the field", () => {
+    const field: PinyinField = { text: "物流｜银行" };
+    expect(pinyinHit(field, "wl")).toBe(true);
+    expect(field.forms).toBeUndefined();
+    expect(pinyinHit(field, "hang")).toBe(true);
+    expect(field.forms).toEqual({ syllables: ["wu", "liu", "yin", "hang"], initials: "wlyh" });
   });
 
   it("keeps the forms on the field once worked out", () => {

@@ -1,6 +1,6 @@
 // The list a search runs over, with its items' search records and ranking columns held in arrays
 // aligned with the items: a keystroke reads them by position instead of looking each item up.
-import { searchRecordOf } from "./searchRecords";
+import { searchRecordsOf } from "./searchRecords";
 import type { SearchRecord } from "./searchRecords";
 import type { VaultItem } from "./types";
 
@@ -25,14 +25,14 @@ function sameItems(list: SearchList, items: readonly VaultItem[]): boolean {
 
 function built(items: readonly VaultItem[]): SearchList {
   const n = items.length;
-  const records = new Array<SearchRecord>(n);
+  const records = searchRecordsOf(items);
   const pinned = new Uint8Array(n);
+  const distinct = new Set<number>();
   for (let i = 0; i < n; i += 1) {
-    const record = searchRecordOf(items[i]!);
-    records[i] = record;
-    pinned[i] = record.pinned ? 1 : 0;
+    pinned[i] = records[i]!.pinned ? 1 : 0;
+    distinct.add(records[i]!.uses);
   }
-  const counts = [...new Set(records.map((record) => record.uses))].sort((a, b) => a - b);
+  const counts = [...distinct].sort((a, b) => a - b);
   const rankOf = new Map(counts.map((uses, rank) => [uses, rank]));
   const useRank = new Uint32Array(n);
   for (let i = 0; i < n; i += 1) useRank[i] = rankOf.get(records[i]!.uses)!;

@@ -35,30 +35,82 @@ export class SearchRecord {
   }
 }
 
-const joined = (parts: readonly unknown[]): string =>
-  parts.filter((part): part is string => typeof part === "string" && part !== "").join(" ");
+interface FieldSink {
+  part(text: unknown): void;
+  end(): void;
+}
+
+/**
+ * Hands the parts of the title, notes, text and facts fields in order to the sink, ending each
+ * field; the sink leaves out parts that are not text or empty, and joins the rest by a space.
+ */
+function writeFields(item: VaultItem, sink: FieldSink): void {
+  const meta = item.snippetMeta;
+  sink.part(item.label);
+  sink.end();
+  sink.part(item.summary);
+  sink.part(item.note);
+  sink.part(meta?.usageNote);
+  sink.end();
+  sink.part(item.secret);
+  sink.part(meta?.chineseText);
+  sink.end();
+  const number = parseSnippetNumber(item.snippetNumber);
+  sink.part(item.snippetNumber);
+  sink.part(item.snippetNumber ? displaySnippetNumber(item.snippetNumber) : "");
+  sink.part(number > 0 ? "#" + number : "");
+  sink.part(item.folder);
+  sink.part(meta?.stage);
+  sink.part(meta?.scene);
+  sink.part(meta?.action);
+  sink.part(meta?.rawProduct);
+  sink.part(Array.isArray(meta?.productGroups) ? meta.productGroups.join(" ") : "");
+  sink.end();
+}
+
+/** Collects the fields as one text, joined by line breaks, with the offsets where each starts. */
+class FieldText implements FieldSink {
+  text = "";
+  notesAt = 0;
+  textAt = 0;
+  factsAt = 0;
+  private fields = 0;
+  private fieldParts = 0;
+
+  part(text: unknown): void {
+    if (typeof text !== "string" || text === "") return;
+    this.text += this.fieldParts > 0 ? " " + text : text;
+    this.fieldParts += 1;
+  }
+
+  end(): void {
+    this.fieldParts = 0;
+    this.fields += 1;
+    if (this.fields === 4) return;
+    this.text += "\n";
+    if (this.fields === 1) this.notesAt = this.text.length;
+    else if (this.fields === 2) this.textAt = this.text.length;
+    else this.factsAt = this.text.length;
+  }
+
+  of(item: VaultItem): this {
+    this.text = "";
+    this.fields = 0;
+    writeFields(item, this);
+    return this;
+  }
+}
+
+const collector = new FieldText();
 
 /** Texts of the title, notes, text and facts fields; missing parts are left out. */
-export function fieldTexts(item: VaultItem): [string, string, string, string] {
-  const meta = item.snippetMeta;
-  const number = parseSnippetNumber(item.snippetNumber);
-  const shown = item.snippetNumber ? displaySnippetNumber(item.snippetNumber) : "";
-  const groups = Array.isArray(meta?.productGroups) ? meta.productGroups.join(" ") : "";
+export function fieldTexts(item: VaultItem): string[] {
+  const { text, notesAt, textAt, factsAt } = collector.of(item);
   return [
-    joined([item.label]),
-    joined([item.summary, item.note, meta?.usageNote]),
-    joined([item.secret, meta?.chineseText]),
-    joined([
-      item.snippetNumber,
-      shown,
-      number > 0 ? "#" + number : "",
-      item.folder,
-      meta?.stage,
-      meta?.scene,
-      meta?.action,
-      meta?.rawProduct,
-      groups,
-    ]),
+    text.slice(0, notesAt - 1),
+    text.slice(notesAt, textAt - 1),
+    text.slice(textAt, factsAt - 1),
+    text.slice(factsAt),
   ];
 }
 
@@ -74,29 +126,40 @@ export function lowerCased(text: string): string {
 export const useCountOf = (item: VaultItem): number =>
   typeof item.useCount === "number" && Number.isFinite(item.useCount) ? item.useCount : 0;
 
+const records = new WeakMap<VaultItem, SearchRecord>();
+
 function recordOf(item: VaultItem): SearchRecord {
-  const texts = fieldTexts(item);
-  const all = texts.join("\n");
+  const fields = collector.of(item);
+  const all = fields.text;
   const plain = lowerCased(all);
-  // Lower-casing keeps the length of nearly every text; where it does not (as for "İ"), the
-  // offsets come from each field lowered on its own. A line break ends a word for the case
-  // mapping as the end of a text does, so the fields lower alike either way.
-  const lowered = plain.length === all.length ? texts : texts.map(lowerCased);
-  const notesAt = lowered[0].length + 1;
-  const textAt = notesAt + lowered[1].length + 1;
-  const factsAt = textAt + lowered[2].length + 1;
+  let { notesAt, textAt, factsAt } = fields;
+  if (plain.length !== all.length) {
+    // Lower-casing changed the length (as for "İ"): the offsets come from each field lowered on
+    // its own. A line break ends a word for the case mapping as the end of a text does, so the
+    // fields lower alike either way.
+    const notesFrom = notesAt;
+    const textFrom = textAt;
+    notesAt = lowerCased(all.slice(0, notesFrom - 1)).length + 1;
+    textAt = notesAt + lowerCased(all.slice(notesFrom, textFrom - 1)).length + 1;
+    factsAt = textAt + lowerCased(all.slice(textFrom, factsAt - 1)).length + 1;
+  }
   return new SearchRecord(plain, notesAt, textAt, factsAt, useCountOf(item), item.pinned === true);
 }
 
-const records = new WeakMap<VaultItem, SearchRecord>();
-
-export function searchRecordOf(item: VaultItem): SearchRecord {
-  let record = records.get(item);
-  if (record === undefined) {
-    record = recordOf(item);
-    records.set(item, record);
+/** The search records of the items, made once per item record. */
+export function searchRecordsOf(items: readonly VaultItem[]): SearchRecord[] {
+  const result = new Array<SearchRecord>(items.length);
+  for (let i = 0; i < items.length; i += 1) {
+    const known = records.get(items[i]!);
+    if (known !== undefined) {
+      result[i] = known;
+      continue;
+    }
+    const record = recordOf(items[i]!);
+    records.set(items[i]!, record);
+    result[i] = record;
   }
-  return record;
+  return result;
 }
 
 const hanPattern = /[\u3400-\u9fff]/;
@@ -110,6 +173,7 @@ function pinyinField(text: string, weight: number): WeightedPinyinField {
     syllableIndex: undefined,
     readings: undefined,
     initialsMask: undefined,
+    settled: undefined,
     missed: undefined,
   };
 }
