@@ -13,19 +13,25 @@ export interface PinyinField {
   text: string;
   /** Computed the first time a token could hit the field. */
   forms?: PinyinForms;
-  /** The syllables joined, with a mark at each offset where a syllable starts. */
-  syllableIndex?: { joined: string; starts: Uint8Array };
+  /** The forms as one text to search, once worked out. */
+  syllableIndex?: SyllableIndex;
   /** The possible readings of each Chinese character, in text order. */
   readings?: (readonly string[])[];
   /** Bit per letter a to z that starts some reading of some character. */
   initialsMask?: number;
-  /**
-   * Per reading, 1 where the character's run of Chinese characters reads one way only; none when
-   * every character or none does.
-   */
-  settled?: Uint8Array;
   /** The last token that could not hit; no token that starts with it can hit either. */
   missed?: string;
+}
+
+/**
+ * The initials, a line break and the syllables joined, with a mark at each offset of the joined
+ * syllables where a syllable starts, and a bit per letter a to z that is an initial.
+ */
+export interface SyllableIndex {
+  text: string;
+  joinedAt: number;
+  starts: Uint8Array;
+  initials: number;
 }
 
 const emptyForms: PinyinForms = Object.freeze({ syllables: [], initials: "" }) as PinyinForms;
@@ -101,69 +107,19 @@ function charReadings(code: number): readonly string[] | undefined {
   }
 }
 
-const noReadings: Readings = { readings: [], settled: undefined };
-
-interface Readings {
-  readings: (readonly string[])[];
-  settled: Uint8Array | undefined;
-}
-
 const isHan = (code: number): boolean => code >= hanFirst && code <= hanLast;
 
-/**
- * Readings per Chinese character of the text, characters that read as nothing left out, and
- * which of them lie in runs of characters with one reading each (the converter reads such a run
- * as those readings: it converts each run on its own, and no phrase of its dictionary made of
- * such characters reads otherwise). Undefined when the converter fails.
- */
-function readingsOf(text: string): Readings | undefined {
+/** Readings per Chinese character of the text, characters that read as nothing left out. */
+function readingsOf(text: string): (readonly string[])[] | undefined {
   const readings: (readonly string[])[] = [];
-  let singleRuns = false;
-  let otherRuns = false;
-  let runSingle = true;
-  for (let i = 0; i <= text.length; i += 1) {
-    const code = i < text.length ? text.charCodeAt(i) : 0;
-    if (!isHan(code)) {
-      if (i > 0 && isHan(text.charCodeAt(i - 1))) {
-        if (runSingle) singleRuns = true;
-        else otherRuns = true;
-      }
-      runSingle = true;
-      continue;
-    }
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    if (!isHan(code)) continue;
     const options = charReadings(code);
     if (!options) return undefined;
-    if (options.length !== 1) runSingle = false;
     if (options.length > 0) readings.push(options);
   }
-  return {
-    readings,
-    settled: singleRuns && otherRuns ? settledOf(text, readings.length) : undefined,
-  };
-}
-
-/** 1 for each reading of a character whose run reads one way only. */
-function settledOf(text: string, count: number): Uint8Array {
-  const settled = new Uint8Array(count);
-  let at = 0;
-  for (let i = 0; i < text.length;) {
-    if (!isHan(text.charCodeAt(i))) {
-      i += 1;
-      continue;
-    }
-    let end = i;
-    let single = true;
-    let readings = 0;
-    for (; end < text.length && isHan(text.charCodeAt(end)); end += 1) {
-      const length = charReadings(text.charCodeAt(end))!.length;
-      if (length !== 1) single = false;
-      if (length > 0) readings += 1;
-    }
-    if (single) settled.fill(1, at, at + readings);
-    at += readings;
-    i = end;
-  }
-  return settled;
+  return readings;
 }
 
 /** Whether the token from offset `from` on is a prefix of the reading. */
@@ -179,16 +135,15 @@ function restStarts(reading: string, token: string, from: number): boolean {
 function viaSyllables(
   readings: (readonly string[])[],
   token: string,
-  settled: Uint8Array | undefined,
   at: number,
   from: number,
 ): boolean {
-  if (at >= readings.length || (settled !== undefined && settled[at] !== 1)) return false;
+  if (at >= readings.length) return false;
   for (const reading of readings[at]!) {
     if (restStarts(reading, token, from)) return true;
     if (
       token.startsWith(reading, from) &&
-      viaSyllables(readings, token, settled, at + 1, from + reading.length)
+      viaSyllables(readings, token, at + 1, from + reading.length)
     ) {
       return true;
     }
@@ -197,15 +152,9 @@ function viaSyllables(
 }
 
 /** The characters from `at` on start with the token's letters, one each. */
-function viaInitials(
-  readings: (readonly string[])[],
-  token: string,
-  settled: Uint8Array | undefined,
-  at: number,
-): boolean {
+function viaInitials(readings: (readonly string[])[], token: string, at: number): boolean {
   if (at + token.length > readings.length) return false;
   for (let k = 0; k < token.length; k += 1) {
-    if (settled !== undefined && settled[at + k] !== 1) return false;
     if (!someStartsWith(readings[at + k]!, token.charCodeAt(k))) return false;
   }
   return true;
@@ -219,19 +168,11 @@ function someStartsWith(options: readonly string[], letter: number): boolean {
 /**
  * Whether the token can hit under some choice of readings: as a run of initials, or as whole
  * syllables followed by a prefix of the next. When it cannot, it cannot under the converter's
- * choice either. With `settled`, only the readings marked there take part, and a hit holds under
- * the converter's choice too.
+ * choice either.
  */
-function hitsByReadings(
-  readings: (readonly string[])[],
-  token: string,
-  settled?: Uint8Array,
-): boolean {
+function couldHit(readings: (readonly string[])[], token: string): boolean {
   for (let at = 0; at < readings.length; at += 1) {
-    if (
-      viaInitials(readings, token, settled, at) ||
-      viaSyllables(readings, token, settled, at, 0)
-    ) {
+    if (viaInitials(readings, token, at) || viaSyllables(readings, token, at, 0)) {
       return true;
     }
   }
@@ -265,15 +206,18 @@ function maskOf(readings: (readonly string[])[] | undefined): number {
   return mask;
 }
 
-function indexSyllables(syllables: readonly string[]): { joined: string; starts: Uint8Array } {
-  const joined = syllables.join("");
-  const starts = new Uint8Array(joined.length);
+function indexSyllables({ syllables, initials }: PinyinForms): SyllableIndex {
+  const joinedAt = initials.length + 1;
+  const text = initials + "\n" + syllables.join("");
+  const starts = new Uint8Array(text.length - joinedAt);
   let offset = 0;
   for (const syllable of syllables) {
     starts[offset] = 1;
     offset += syllable.length;
   }
-  return { joined, starts };
+  let letters = 0;
+  for (let k = 0; k < initials.length; k += 1) letters |= 1 << (initials.charCodeAt(k) - 97);
+  return { text, joinedAt, starts, initials: letters };
 }
 
 /**
@@ -285,9 +229,7 @@ export function pinyinHit(field: PinyinField, token: string): boolean {
   if (!field.forms) {
     if (field.missed !== undefined && token.startsWith(field.missed)) return false;
     if (field.readings === undefined) {
-      const found = hanPattern.test(field.text) ? readingsOf(field.text) : noReadings;
-      field.readings = found?.readings;
-      field.settled = found?.settled;
+      field.readings = hanPattern.test(field.text) ? readingsOf(field.text) : [];
       field.initialsMask = maskOf(field.readings);
     }
     const readings = field.readings;
@@ -295,18 +237,17 @@ export function pinyinHit(field: PinyinField, token: string): boolean {
       field.missed = token;
       return false;
     }
-    if (readings && !hitsByReadings(readings, token)) {
+    if (readings && !couldHit(readings, token)) {
       field.missed = token;
       return false;
     }
-    // A hit among characters of one reading needs no converter.
-    if (readings && field.settled && hitsByReadings(readings, token, field.settled)) return true;
   }
-  const forms = formsOfField(field);
-  if (forms.initials.includes(token)) return true;
-  const { joined, starts } = (field.syllableIndex ??= indexSyllables(forms.syllables));
-  for (let at = joined.indexOf(token); at >= 0; at = joined.indexOf(token, at + 1)) {
-    if (starts[at] === 1) return true;
+  const index = (field.syllableIndex ??= indexSyllables(formsOfField(field)));
+  // Every hit starts with an initial; one that starts before the line break lies in the initials.
+  if (!(index.initials & letterBit(token))) return false;
+  const { text, joinedAt, starts } = index;
+  for (let at = text.indexOf(token); at >= 0; at = text.indexOf(token, at + 1)) {
+    if (at < joinedAt || starts[at - joinedAt] === 1) return true;
   }
   return false;
 }

@@ -10,7 +10,6 @@ import {
   rankSnippets,
   searchFieldsOf,
 } from "./search";
-import type { PinyinField } from "./pinyin";
 import type { VaultItem } from "./types";
 
 const snippet = (id: string, extra: Partial<VaultItem> = {}): VaultItem => ({
@@ -112,14 +111,6 @@ describe("pinyin matching", () => {
     ["阿房宫", "gong", true],
   ])("%s hit by %s: %s", (text, token, hit) => {
     expect(pinyinHit({ text }, token)).toBe(hit);
-  });
-
-  it("settles a hit among characters of one reading without converting the field", () => {
-    const field: PinyinField = { text: "物流｜银行" };
-    expect(pinyinHit(field, "wl")).toBe(true);
-    expect(field.forms).toBeUndefined();
-    expect(pinyinHit(field, "hang")).toBe(true);
-    expect(field.forms).toEqual({ syllables: ["wu", "liu", "yin", "hang"], initials: "wlyh" });
   });
 
   it("keeps the forms on the field once worked out", () => {

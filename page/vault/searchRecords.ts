@@ -173,7 +173,6 @@ function pinyinField(text: string, weight: number): WeightedPinyinField {
     syllableIndex: undefined,
     readings: undefined,
     initialsMask: undefined,
-    settled: undefined,
     missed: undefined,
   };
 }
