@@ -18,6 +18,7 @@ export interface SearchField extends PinyinField {
 }
 
 const latinToken = /^[a-z]+$/;
+const latin1Token = /^[\x00-\xff]+$/;
 
 /** The search text trimmed, lower-cased and split at white space. */
 export function searchTokens(query: string): string[] {
@@ -50,12 +51,13 @@ export function searchFieldsOf(item: VaultItem): SearchField[] {
 interface Token {
   text: string;
   latin: boolean;
+  latin1: boolean;
 }
 
 // Any plain hit (10 × weight) outweighs every pinyin hit (weight): pinyin is only tried without
 // one, and the pinyin fields come in falling weight, so the first that hits is the best.
 function tokenScore(record: SearchRecord, token: Token): number {
-  const plain = record.plainScore(token.text);
+  const plain = record.plainScore(token.text, token.latin1);
   if (plain > 0 || !token.latin) return plain;
   for (const field of pinyinFieldsOf(record)) {
     if (pinyinHit(field, token.text)) return field.weight;
@@ -124,7 +126,11 @@ function rankBy<T>(
 /** Snippets matching every token, pinned first, then by score, use count and list order. */
 export function rankSnippets(items: VaultItem[], query: string): VaultItem[] {
   const texts = searchTokens(query);
-  const tokens = texts.map((text) => ({ text, latin: latinToken.test(text) }));
+  const tokens = texts.map((text) => ({
+    text,
+    latin: latinToken.test(text),
+    latin1: latin1Token.test(text),
+  }));
   return rankBy("pinyin", items, texts, tokens, (list, i, token) =>
     tokenScore(list.records[i]!, token),
   );

@@ -11,11 +11,20 @@ export interface WeightedPinyinField extends PinyinField {
   weight: number;
 }
 
+const wide = /[^\x00-\xff]/g;
+
 export class SearchRecord {
   /** Lazily: the fields with Chinese characters among title, notes and facts, in that order. */
   pinyinFields: WeightedPinyinField[] | undefined = undefined;
   /** Lazily: the lower-cased English text, for the English-word mode. */
   english: string | undefined = undefined;
+  /**
+   * From the second search by a token of Latin-1 characters on: the text with every other
+   * character made a line break, which no token holds. Such a token hits it where it hits the
+   * text, and a text of Latin-1 characters only is searched several times faster.
+   */
+  private narrow: string | undefined = undefined;
+  private narrowScans = 0;
 
   constructor(
     /** Title, notes, text and facts, lower-cased, joined by line breaks. */
@@ -27,9 +36,17 @@ export class SearchRecord {
     readonly pinned: boolean,
   ) {}
 
-  /** 30, 20 or 10 for a plain hit in the title, the notes or text and facts; else 0. */
-  plainScore(token: string): number {
-    const at = this.plain.indexOf(token);
+  /**
+   * 30, 20 or 10 for a plain hit in the title, the notes or text and facts; else 0. `latin1`
+   * tells that the token holds Latin-1 characters only.
+   */
+  plainScore(token: string, latin1: boolean): number {
+    let text = this.plain;
+    if (latin1) {
+      if (this.narrow !== undefined) text = this.narrow;
+      else if (++this.narrowScans > 1) text = this.narrow = text.replace(wide, "\n");
+    }
+    const at = text.indexOf(token);
     if (at < 0) return 0;
     return at < this.notesAt ? 30 : at < this.textAt ? 20 : 10;
   }
