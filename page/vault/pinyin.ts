@@ -242,7 +242,13 @@ export function pinyinHit(field: PinyinField, token: string): boolean {
       return false;
     }
   }
-  const index = (field.syllableIndex ??= indexSyllables(formsOfField(field)));
+  if (field.syllableIndex === undefined) {
+    // Forms just worked out: most hits lie in the initials, which need no index.
+    const forms = formsOfField(field);
+    if (forms.initials.includes(token)) return true;
+    field.syllableIndex = indexSyllables(forms);
+  }
+  const index = field.syllableIndex;
   // Every hit starts with an initial; one that starts before the line break lies in the initials.
   if (!(index.initials & letterBit(token))) return false;
   const { text, joinedAt, starts } = index;
