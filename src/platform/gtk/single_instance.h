@@ -70,4 +70,7 @@ class SingleInstance {
   std::map<Connection*, std::unique_ptr<Connection>> connections_;
 };
 
+using platform::second_launch_message;
+using platform::single_instance_folder;
+
 }  // namespace quillett::platform::gtk
