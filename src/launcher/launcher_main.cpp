@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "main/generated.h"
+#include "platform/application_layout.h"
 #include "platform/data_home.h"
 #include "platform/single_instance_client.h"
 
@@ -24,14 +25,11 @@ using quillett::platform::HandOver;
 
 // As long as the application gives each step of a hand-over.
 constexpr auto kStepTimeout = std::chrono::milliseconds(3000);
-// The full application, relative to this program's folder.
-constexpr char kApplication[] = "libexec/quillett";
-
 std::filesystem::path application_path() {
   std::error_code error;
   auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {};
-  return self.parent_path() / kApplication;
+  return quillett::platform::application_beside(self);
 }
 
 // A quit signal must take the application's quit path, not kill a half-made

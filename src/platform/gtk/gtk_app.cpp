@@ -16,6 +16,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/application_layout.h"
 #include "platform/data_home.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/downloads.h"
@@ -74,7 +75,8 @@ class GtkApp final : public App {
         args_(std::move(args)),
         on_second_instance_(std::move(builder.on_second_instance)),
         setup_(std::move(builder.setup)),
-        autostart_({config_.identifier, config_.display_name, builder.autostart_args}),
+        autostart_({config_.identifier, config_.display_name, builder.autostart_args,
+                    running_public_command}),
         pool_(std::max(4u, std::thread::hardware_concurrency())),
         automation_(has_argument(args_, "--automation")) {
     states_ = std::move(builder.states);
