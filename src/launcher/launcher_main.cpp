@@ -21,15 +21,14 @@
 
 namespace {
 
-using quillett::platform::HandOver;
+namespace platform = quillett::platform;
+using platform::HandOver;
 
-// As long as the application gives each step of a hand-over.
-constexpr auto kStepTimeout = std::chrono::milliseconds(3000);
 std::filesystem::path application_path() {
   std::error_code error;
   auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {};
-  return quillett::platform::application_beside(self);
+  return platform::application_beside(self);
 }
 
 // A quit signal must take the application's quit path, not kill a half-made
@@ -50,15 +49,13 @@ int main(int argc, char** argv) {
   const std::string identifier(identity.identifier);
   std::vector<std::string> args(argv, argv + argc);
 
-  HandOver attempt =
-      quillett::platform::hand_over(identifier, quillett::platform::second_launch_message(args),
-                                    quillett::platform::data_home() / identifier,
-                                    quillett::platform::SingleInstanceClock::now() + kStepTimeout);
+  HandOver attempt = platform::hand_over(
+      identifier, platform::second_launch_message(args), platform::data_home() / identifier,
+      platform::SingleInstanceClock::now() + platform::kHandOverStepTimeout);
   if (attempt.outcome == HandOver::Outcome::Handed) return 0;
   if (attempt.outcome == HandOver::Outcome::Refused) {
     std::fputs(
-        quillett::platform::refused_launch_notice(std::string(identity.display_name), identifier)
-            .c_str(),
+        platform::refused_launch_notice(std::string(identity.display_name), identifier).c_str(),
         stderr);
     return 1;
   }

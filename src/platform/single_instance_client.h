@@ -17,6 +17,10 @@ namespace quillett::platform {
 
 using SingleInstanceClock = std::chrono::steady_clock;
 
+// Each step of a hand-over (the lock, connecting, sending, the receipt) gets
+// this long; a first instance that does not move by then is not waited for.
+inline constexpr std::chrono::milliseconds kHandOverStepTimeout{3000};
+
 // An exclusive lock on a file, taken within the deadline (or at once when the
 // deadline has passed); released when the holder goes.
 class FileLock {

@@ -16,9 +16,6 @@ namespace quillett::platform::gtk {
 namespace {
 
 constexpr std::size_t kMaxMessage = 1u << 20;
-// Each step of a hand-over (the lock, connecting, sending, the receipt) gets
-// this long; a first instance that does not move by then is not waited for.
-constexpr int kStepTimeoutMs = 3000;
 constexpr guint kClientTimeoutSeconds = 5;
 // Open hand-over connections at once; further launches wait in the backlog.
 constexpr std::size_t kMaxConnections = 8;
@@ -49,7 +46,7 @@ std::unique_ptr<SingleInstance> SingleInstance::start(const std::string& identif
                                                       const std::filesystem::path& data_folder,
                                                       Role& role) {
   role = Role::Refused;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kStepTimeoutMs);
+  const auto deadline = Clock::now() + kHandOverStepTimeout;
 
   // Whatever happens to the socket, two processes never share one data folder.
   auto take_data_folder = [&]() -> int {
