@@ -56,7 +56,9 @@ function sampleVault(normalizeVault) {
 // One module graph: the benchmark and the page share the key cache.
 const server = await pageModules();
 const { normalizeVault } = await server.ssrLoadModule("/page/vault/document.ts");
-const { encryptVault, decryptVault } = await server.ssrLoadModule("/page/crypto/vaultEnvelope.ts");
+const { encryptVault, decryptVault, sealVaultText } = await server.ssrLoadModule(
+  "/page/crypto/vaultEnvelope.ts",
+);
 const { deriveKey } = await server.ssrLoadModule("/page/crypto/deriveKey.ts");
 const { fromBase64 } = await server.ssrLoadModule("/page/crypto/base64.ts");
 const { PBKDF2_ITERATIONS } = await server.ssrLoadModule("/page/crypto/params.ts");
@@ -70,7 +72,8 @@ const iv = crypto.getRandomValues(new Uint8Array(12));
 const bareCiphertext = await crypto.subtle.encrypt({ name: "AES-GCM", iv }, key, plaintext);
 
 const [save, bareEncrypt] = await sideBySide(
-  () => encryptVault(vault, secret, first.salt),
+  // What the store hands to local storage: the envelope's text.
+  () => sealVaultText(vault, secret, first.salt),
   () => crypto.subtle.encrypt({ name: "AES-GCM", iv }, key, plaintext),
   TIMING,
 );

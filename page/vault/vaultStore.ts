@@ -3,7 +3,7 @@
 import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
 import { waitForStoreWrites } from "../crypto/keyQueue";
 import { parseEnvelope } from "../crypto/envelope";
-import { encryptVault } from "../crypto/vaultEnvelope";
+import { sealVaultText } from "../crypto/vaultEnvelope";
 import { buildVault } from "./document";
 import type { DebouncedWriter } from "./debouncedWriter";
 import { openVaultAtStart, type OpenedVault } from "./loadVault";
@@ -148,9 +148,9 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
   const writeVault = async (next: VaultData) => {
     if (!deviceKey) throw new Error("The vault is not open");
     const storage = storageOf();
-    const envelope = await encryptVault(next, deviceKey, storedVaultSalt(storage));
+    const text = await sealVaultText(next, deviceKey, storedVaultSalt(storage));
     assertWritesOpen();
-    storage.setItem(KEY_VAULT, JSON.stringify(envelope));
+    storage.setItem(KEY_VAULT, text);
     if (!nearlyFullShown && isStorageNearlyFull(storage)) {
       nearlyFullShown = true;
       // After the current step, so the caller's write completes first.
