@@ -85,10 +85,23 @@ export interface VaultStore {
 
 function ignore(): void {}
 
-/** The salt of the stored vault envelope, kept so the cached key derivation stays valid. */
+// Where the salt sits in the text this store writes.
+const SALT_PREFIX = '{"version":1,"salt":"';
+const SALT_TEXT = /^[A-Za-z0-9+/=]+$/;
+
+/**
+ * The salt of the stored vault envelope, kept so the cached key derivation stays
+ * valid. Read from the front of the text when it is there: parsing the whole
+ * envelope on every save costs as much as the save's own JSON.
+ */
 function storedVaultSalt(storage: Storage): string | undefined {
   const stored = storage.getItem(KEY_VAULT);
   if (!stored) return undefined;
+  if (stored.startsWith(SALT_PREFIX)) {
+    const end = stored.indexOf('"', SALT_PREFIX.length);
+    const salt = stored.slice(SALT_PREFIX.length, end);
+    if (end > 0 && SALT_TEXT.test(salt)) return salt;
+  }
   try {
     return parseEnvelope(stored).salt || undefined;
   } catch {
