@@ -5,6 +5,7 @@ import { deriveKey } from "/page/crypto/deriveKey.ts";
 import { PBKDF2_ITERATIONS } from "/page/crypto/params.ts";
 import { decryptVault, encryptVault, sealVaultText } from "/page/crypto/vaultEnvelope.ts";
 import { normalizeVault } from "/page/vault/document.ts";
+import { standardStages } from "/page/vault/stages.ts";
 import { sideBySide } from "../support/timing.mjs";
 
 export const ITEMS = 10_000;
@@ -13,15 +14,7 @@ const RUNS = 15;
 const TIMING = { runs: RUNS, bareRepeat: 10 };
 
 function sampleVault() {
-  const stages = [
-    "询盘接待",
-    "产品样品",
-    "报价成交",
-    "定制生产",
-    "客户跟进",
-    "物流清关",
-    "售后争议",
-  ];
+  const stages = standardStages;
   const items = Array.from({ length: ITEMS }, (_, i) => ({
     id: crypto.randomUUID(),
     kind: i % 5 === 0 ? "secret" : "snippet",
