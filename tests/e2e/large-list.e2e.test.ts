@@ -251,6 +251,27 @@ describe("a 10,000-item list", () => {
     expect(await listState(page)).toMatchObject({ covered: true, consecutive: true });
   });
 
+  it("selects all 10,000 in bulk mode, rows scrolled into the document included", async () => {
+    const page = await openHub();
+    await page.locator(".select-toggle").click();
+    const bar = page.locator(".bulk-bar");
+    await bar.getByRole("button", { name: "全选", exact: true }).click();
+    await expect.poll(() => bar.locator("span").first().innerText()).toBe("已选 " + COUNT + " 条");
+    const unchecked = () => page.locator(".native-list > .native-row:not(.checked)").count();
+    expect(await unchecked()).toBe(0);
+    await page.evaluate(() => {
+      const list = document.querySelector<HTMLElement>(".native-list")!;
+      list.scrollTop = list.scrollHeight;
+    });
+    await expect.poll(async () => (await listState(page)).shown.at(-1)).toBe("Row 9999");
+    expect(await unchecked()).toBe(0);
+    // A row far from the first screen leaves the selection from its own check box.
+    await page.getByRole("checkbox", { name: "选择 Row 9999", exact: true }).click();
+    await expect
+      .poll(() => bar.locator("span").first().innerText())
+      .toBe("已选 " + (COUNT - 1) + " 条");
+  });
+
   it("windows the mini list as well", async () => {
     const page = await openHub();
     await page.getByRole("button", { name: "迷你模式" }).click();
