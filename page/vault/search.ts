@@ -1,6 +1,7 @@
 import { displaySnippetNumber, parseSnippetNumber } from "./numbering";
 import { pinyinHit } from "./pinyin";
 import type { PinyinField } from "./pinyin";
+import { onPinyinDictionary, pinyinDictionaryLoaded } from "./pinyinDictionary";
 import type { VaultItem } from "./types";
 
 export type { PinyinForms } from "./pinyin";
@@ -93,7 +94,8 @@ function tokenScore(fields: SearchField[], token: Token): number {
   for (const f of fields) {
     if (f.lower.includes(token.text)) return f.weight * 10;
   }
-  if (!token.latin) return 0;
+  // Before the dictionary arrives a field is left untouched, so nothing read without it stays.
+  if (!token.latin || !pinyinDictionaryLoaded()) return 0;
   for (const f of fields) {
     if (f.pinyin && pinyinHit(f, token.text)) return f.weight;
   }
@@ -179,6 +181,10 @@ interface LastSearch {
   hits: Int32Array;
 }
 let lastSearch: LastSearch | undefined;
+// Hits found before the dictionary arrived lack the pinyin ones: narrow nothing from them.
+onPinyinDictionary(() => {
+  lastSearch = undefined;
+});
 
 function candidatesFor(mode: SearchMode, items: VaultItem[], tokens: string[]): Int32Array | null {
   const last = lastSearch;
