@@ -172,7 +172,7 @@ try {
 } finally {
   await server.close();
   for (const home of [emptyHome, loadedHome, bareHome]) {
-    rmSync(home.root, { recursive: true, force: true });
+    rmSync(home.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 const at = (name, field) => median(samples.get(name).map((sample) => sample[field]));

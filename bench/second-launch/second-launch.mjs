@@ -56,5 +56,5 @@ try {
   first.kill("SIGTERM");
   await sleep(1500);
   if (first.exitCode === null) first.kill("SIGKILL");
-  rmSync(root, { recursive: true, force: true });
+  rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 }

@@ -32,7 +32,12 @@ function freshHome() {
 async function visible(pid, title) {
   try {
     const { stdout } = await run("xdotool", [
-      "search", "--onlyvisible", "--pid", String(pid), "--name", `^${title}$`,
+      "search",
+      "--onlyvisible",
+      "--pid",
+      String(pid),
+      "--name",
+      `^${title}$`,
     ]);
     return stdout.trim().length > 0;
   } catch {
@@ -60,7 +65,7 @@ async function timeToShown(command, args, title) {
     const timer = setTimeout(() => child.kill("SIGKILL"), 5_000);
     await exited;
     clearTimeout(timer);
-    rmSync(home.root, { recursive: true, force: true });
+    rmSync(home.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
   if (ms === null) throw new Error(`${command} never showed its window`);
   return ms;
@@ -74,7 +79,12 @@ const median = (values) => {
 
 const subjects = [
   { name: "bare window", command: bare, args: [], title: "BareWindow" },
-  { name: "bare window, no compositing", command: bare, args: ["--no-compositing"], title: "BareWindow" },
+  {
+    name: "bare window, no compositing",
+    command: bare,
+    args: ["--no-compositing"],
+    title: "BareWindow",
+  },
   { name: "quillett", command: quillett, args: [], title: "Quillett" },
 ];
 const times = new Map(subjects.map((s) => [s.name, []]));
@@ -85,7 +95,10 @@ for (let i = 0; i < RUNS; i++) {
 }
 const medians = Object.fromEntries(subjects.map((s) => [s.name, median(times.get(s.name)) / 1000]));
 for (const s of subjects) {
-  const list = times.get(s.name).map((ms) => (ms / 1000).toFixed(2)).join(" ");
+  const list = times
+    .get(s.name)
+    .map((ms) => (ms / 1000).toFixed(2))
+    .join(" ");
   console.log(`${s.name}: median ${medians[s.name].toFixed(3)} s (${list})`);
 }
 const floor = Math.min(medians["bare window"], medians["bare window, no compositing"]);
