@@ -3,7 +3,8 @@
 #   src/platform/gtk/*.cpp                   -> quillett_gtk (the real backend)
 #   src/platform/fake/*.cpp                  -> quillett_fake (in-memory backend for tests)
 #   src/net/curl/*.cpp                       -> quillett_curl (the HTTP client on libcurl)
-#   src/main/main.cpp                        -> the quillett executable
+#   src/main/main.cpp                        -> the full application (libexec/quillett)
+#   src/launcher/launcher_main.cpp           -> the quillett command (no toolkit)
 set(FEATURE_MODULES main window_mode shell flush automation update ai tinify site_icon
   shared_library backup net)
 
@@ -45,8 +46,18 @@ if(CURL_SOURCES)
   target_link_libraries(quillett_curl PUBLIC quillett_core PkgConfig::CURL)
 endif()
 
-add_executable(quillett ${CMAKE_SOURCE_DIR}/src/main/main.cpp)
-target_link_libraries(quillett PRIVATE quillett_core quillett_gtk)
+add_executable(quillett_app ${CMAKE_SOURCE_DIR}/src/main/main.cpp)
+set_target_properties(quillett_app PROPERTIES OUTPUT_NAME quillett
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/libexec)
+target_link_libraries(quillett_app PRIVATE quillett_core quillett_gtk)
 if(TARGET quillett_curl)
-  target_link_libraries(quillett PRIVATE quillett_curl)
+  target_link_libraries(quillett_app PRIVATE quillett_curl)
 endif()
+
+# A second launch hands over through this small program and ends; only a
+# first launch loads the toolkit, by exec'ing the full application. It must
+# link none of GTK, WebKit, libsecret or curl (a ctest reads its NEEDED list).
+add_executable(quillett ${CMAKE_SOURCE_DIR}/src/launcher/launcher_main.cpp)
+target_link_libraries(quillett PRIVATE quillett_core)
+target_link_options(quillett PRIVATE -Wl,--as-needed)
+add_dependencies(quillett quillett_app)

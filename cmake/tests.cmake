@@ -20,6 +20,8 @@ if(GTK_TESTS)
     GTest::gmock)
   target_compile_definitions(quillett_gtk_tests PRIVATE
     QUILLETT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUILLETT_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  target_compile_definitions(quillett_gtk_tests PRIVATE QUILLETT_LAUNCHER="$<TARGET_FILE:quillett>")
+  add_dependencies(quillett_gtk_tests quillett)
   # One process under one private X server and session bus for the whole suite.
   add_test(NAME gtk_backend
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:quillett_gtk_tests>)
@@ -45,3 +47,9 @@ foreach(program ${TEST_PROGRAMS})
     target_link_libraries(quillett_${name} PRIVATE quillett_core quillett_curl)
   endif()
 endforeach()
+
+# The launcher must stay free of the toolkit: a second launch pays for none of it.
+add_test(NAME launcher_links_no_toolkit
+  COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:quillett>
+    -P ${CMAKE_SOURCE_DIR}/tests/shell/launcher_links.cmake)
+set_tests_properties(launcher_links_no_toolkit PROPERTIES LABELS unit)

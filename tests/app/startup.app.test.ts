@@ -1,8 +1,9 @@
-import { mkdir, stat, writeFile } from "node:fs/promises";
-import { join } from "node:path";
+import { mkdir, readFile, readlink, stat, writeFile } from "node:fs/promises";
+import { dirname, join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import {
+  BINARY,
   builtDocument,
   launch,
   makeHome,
@@ -11,6 +12,7 @@ import {
   windowShown,
   type AppHome,
 } from "./harness";
+import { instancesOf } from "./support-app";
 import type { WebDriver } from "./webdriver";
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -56,6 +58,14 @@ describe("a normal start", () => {
     const folder = await stat(home.dataDir);
     expect(folder.isDirectory()).toBe(true);
     expect(folder.mode & 0o777).toBe(0o700);
+  });
+
+  it("runs the full application in the very process the driver started", async () => {
+    const [pid, ...others] = await instancesOf(home);
+    expect(others).toEqual([]);
+    expect(await readlink(`/proc/${pid}/exe`)).toBe(join(dirname(BINARY), "libexec", "quillett"));
+    const parent = (await readFile(`/proc/${pid}/stat`, "utf8")).split(") ")[1].split(" ")[1];
+    expect((await readFile(`/proc/${parent}/comm`, "utf8")).trim()).toBe("WebKitWebDriver");
   });
 
   it("hands a second launch to the running instance, which summons its window", async () => {

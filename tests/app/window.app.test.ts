@@ -280,6 +280,8 @@ describe("launch at login", () => {
     const text = await readFile(entry, "utf8");
     expect(text).toContain("[Desktop Entry]");
     expect(text).toMatch(/^Exec=\S*quillett --hidden$/m);
+    // The command users start, not the application it execs.
+    expect(text).not.toContain("/libexec/");
     expect(await call("quilletDesktop.getLaunchAtLogin()")).toBe(true);
 
     expect(await call("quilletDesktop.setLaunchAtLogin(false)")).toBe(false);

@@ -16,6 +16,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/application_layout.h"
+#include "platform/data_home.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/downloads.h"
 #include "platform/gtk/gtk_services.h"
@@ -40,12 +42,6 @@ constexpr const char* kAssetScheme = "quillet";
 constexpr const char* kIpcScheme = "ipc";
 // How long the exit waits for WebKit's helper processes to write and end.
 constexpr auto kHelperExitLimit = std::chrono::milliseconds(2000);
-
-std::filesystem::path data_home() {
-  const char* xdg = ::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg == '/') return xdg;
-  return std::filesystem::path(g_get_home_dir()) / ".local" / "share";
-}
 
 // True while a process started by this one (WebKit's web and network
 // processes) is still alive or not yet reaped.
@@ -79,7 +75,8 @@ class GtkApp final : public App {
         args_(std::move(args)),
         on_second_instance_(std::move(builder.on_second_instance)),
         setup_(std::move(builder.setup)),
-        autostart_({config_.identifier, config_.display_name, builder.autostart_args}),
+        autostart_({config_.identifier, config_.display_name, builder.autostart_args,
+                    running_public_command}),
         pool_(std::max(4u, std::thread::hardware_concurrency())),
         automation_(has_argument(args_, "--automation")) {
     states_ = std::move(builder.states);
@@ -513,11 +510,7 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, AppConfig config,
       std::exit(0);
     }
     if (role == SingleInstance::Role::Refused) {
-      std::fprintf(
-          stderr,
-          "%s is already running but did not take this launch; not starting a second "
-          "copy on the same data folder\n",
-          config.display_name.empty() ? config.identifier.c_str() : config.display_name.c_str());
+      std::fputs(refused_launch_notice(config.display_name, config.identifier).c_str(), stderr);
       std::fflush(nullptr);
       std::exit(1);
     }

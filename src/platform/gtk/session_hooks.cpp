@@ -91,7 +91,15 @@ void hold_early_quit_signals() {
   action.sa_handler = on_early_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int signal_number : kQuitSignals) sigaction(signal_number, &action, nullptr);
+  sigset_t quit;
+  sigemptyset(&quit);
+  for (int signal_number : kQuitSignals) {
+    sigaction(signal_number, &action, nullptr);
+    sigaddset(&quit, signal_number);
+  }
+  // The launcher holds them blocked across exec; any that came meanwhile is
+  // pending and reaches the handler now.
+  pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
 }
 
 std::unique_ptr<SessionHooks> start_session_hooks(SessionEventHandler handler,

@@ -12,13 +12,15 @@
 
 #include <glib.h>
 
+#include "platform/single_instance_client.h"
 #include "platform/single_instance_message.h"
 
 namespace quillett::platform::gtk {
 
 // One running copy per user: a Unix-domain socket named after the identifier
 // with "-sim" in the user's runtime folder. The first instance listens on it;
-// a later launch connects, hands over its message and ends.
+// a later launch connects, hands over its message and ends (the launching half
+// is platform/single_instance_client, shared with the launcher).
 class SingleInstance {
  public:
   using MessageHandler = std::function<void(const SecondInstanceMessage&)>;
@@ -68,12 +70,7 @@ class SingleInstance {
   std::map<Connection*, std::unique_ptr<Connection>> connections_;
 };
 
-// The folder holding the socket: $XDG_RUNTIME_DIR when it is private to us,
-// else the application data folder (created 0700). None when neither is safe.
-std::optional<std::filesystem::path> single_instance_folder(
-    const std::filesystem::path& data_folder);
-
-// The message of this launch: working folder (empty when unreadable) and args.
-std::string second_launch_message(const std::vector<std::string>& args);
+using platform::second_launch_message;
+using platform::single_instance_folder;
 
 }  // namespace quillett::platform::gtk

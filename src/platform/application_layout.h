@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+
+#include "platform/result.h"
+
+namespace quillett::platform {
+
+// Where the installed programs sit: the quillett command users start is a
+// small launcher at <folder>/quillett, and the full application it execs when
+// no instance runs is <folder>/libexec/quillett.
+
+// The full application beside `launcher`.
+std::filesystem::path application_beside(const std::filesystem::path& launcher);
+
+// The command that starts `executable`: its launcher when `executable` is the
+// full application with its launcher in place, else `executable` itself.
+std::filesystem::path public_command_for(const std::filesystem::path& executable);
+
+// The public command of this process, for entries that outlive it (autostart).
+Result<std::filesystem::path> running_public_command();
+
+}  // namespace quillett::platform

@@ -1,0 +1,16 @@
+# Fails when BINARY needs any library of the toolkit, the web engine, the
+# credential store or the HTTP client (directly: NEEDED entries).
+execute_process(COMMAND readelf -d ${BINARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "readelf -d ${BINARY} failed")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]*\\]" needed "${dynamic}")
+if(NOT needed)
+  message(FATAL_ERROR "no NEEDED entries read from ${BINARY}")
+endif()
+foreach(entry ${needed})
+  if(entry MATCHES "gtk|gdk|webkit|javascriptcore|soup|secret|curl|glib|gio|gobject|cairo|pango")
+    message(FATAL_ERROR "${BINARY} links ${entry}")
+  endif()
+  message(STATUS "${entry}")
+endforeach()
