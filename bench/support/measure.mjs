@@ -1,6 +1,5 @@
 // What the Node benchmarks share: the repository root, the page's TypeScript loaded through
 // Vite's SSR loader (nothing is built first), and side-by-side timing.
-import { performance } from "node:perf_hooks";
 import { fileURLToPath } from "node:url";
 import { createServer } from "vite";
 
@@ -17,31 +16,5 @@ export function pageModules() {
   });
 }
 
-export function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-/** Mean milliseconds of `repeat` runs in a row. */
-export async function elapsed(run, repeat = 1) {
-  const start = performance.now();
-  for (let i = 0; i < repeat; i += 1) await run();
-  return (performance.now() - start) / repeat;
-}
-
-/**
- * Medians of `runs` timings of each, warmed once and alternated so that drift of the
- * machine hits both alike. A short bare operation can repeat (`bareRepeat`) to keep timer
- * noise small.
- */
-export async function sideBySide(run, bare, { runs, bareRepeat = 1 }) {
-  await run();
-  await bare();
-  const ours = [];
-  const bares = [];
-  for (let i = 0; i < runs; i += 1) {
-    ours.push(await elapsed(run));
-    bares.push(await elapsed(bare, bareRepeat));
-  }
-  return [median(ours), median(bares)];
-}
+// Pure timing, also loaded into the browser by benchmarks that run there.
+export { elapsed, median, sideBySide } from "./timing.mjs";

@@ -1,13 +1,17 @@
+import fc from "fast-check";
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { normalizeVault } from "../vault/document";
 import { KEY_DEVICE_KEY, KEY_VAULT } from "../vault/storageKeys";
 import type { VaultData } from "../vault/types";
 import { fromBase64, toBase64 } from "./base64";
+import { deriveKey } from "./deriveKey";
 import { newDeviceKey, writeDeviceKey } from "./deviceKey";
+import { parseEnvelope } from "./envelope";
 import { MemoryStorage } from "./testing/memoryStorage";
 import { isWrappedText } from "./wrappedText";
-import { decryptVault, encryptVault, readVault } from "./vaultEnvelope";
+import { PBKDF2_ITERATIONS } from "./params";
+import { decryptVault, encryptVault, readVault, sealVaultText } from "./vaultEnvelope";
 
 vi.mock("./params", async (importOriginal) => ({
   ...(await importOriginal<typeof import("./params")>()),
@@ -89,6 +93,79 @@ describe("vault envelope", () => {
     const { sealBytes } = await import("./envelope");
     const notJson = await sealBytes(new TextEncoder().encode("{oops"), key, new Uint8Array(16));
     await expect(decryptVault(notJson, key)).rejects.toThrow();
+  });
+});
+
+/**
+ * The stored text as first written: compact JSON of the document through
+ * `TextEncoder.encode`, encrypted, every byte field in Node's base64, and the
+ * envelope through `JSON.stringify`. Salt, IV and time are taken from the text
+ * under test; AES-GCM is then deterministic.
+ */
+async function referenceText(data: VaultData, secret: string, sealed: string): Promise<string> {
+  const { salt, iv, updatedAt } = parseEnvelope(sealed);
+  const key = await deriveKey(secret, fromBase64(salt), PBKDF2_ITERATIONS);
+  const plaintext = new TextEncoder().encode(JSON.stringify(data));
+  const ciphertext = await crypto.subtle.encrypt(
+    { name: "AES-GCM", iv: fromBase64(iv), tagLength: 128 },
+    key,
+    plaintext,
+  );
+  return JSON.stringify({
+    version: 1,
+    salt: Buffer.from(fromBase64(salt)).toString("base64"),
+    iv: Buffer.from(fromBase64(iv)).toString("base64"),
+    ciphertext: Buffer.from(ciphertext).toString("base64"),
+    iterations: PBKDF2_ITERATIONS,
+    updatedAt,
+  });
+}
+
+// Any code point, astral ones included, never half a surrogate pair.
+const text = fc.string({ unit: "binary", maxLength: 40 });
+const randomVault = fc
+  .array(
+    fc.record({
+      id: fc.uuid(),
+      kind: fc.constantFrom("snippet", "secret"),
+      label: text,
+      secret: text,
+      folder: text,
+    }),
+    { maxLength: 8 },
+  )
+  .map((items) => normalizeVault({ items }));
+
+describe("stored vault text", () => {
+  const secret = newDeviceKey();
+
+  it("is byte for byte the text of the first writer, and both read back", async () => {
+    const fixture = normalizeVault({
+      items: [
+        ...document.items,
+        { id: "a1", kind: "snippet", label: "😀 𠀀 astral", secret: 'tab\t quote" \\ \u0001 é' },
+      ],
+    });
+    const saltText = toBase64(new Uint8Array(16).fill(7));
+    for (const storedSalt of [saltText, undefined]) {
+      const sealed = await sealVaultText(fixture, secret, storedSalt);
+      const reference = await referenceText(fixture, secret, sealed);
+      expect(sealed).toBe(reference);
+      for (const stored of [sealed, reference]) {
+        expect(await decryptVault(parseEnvelope(stored), secret)).toEqual(fixture);
+      }
+    }
+  });
+
+  it("matches the first writer over random texts", async () => {
+    await fc.assert(
+      fc.asyncProperty(randomVault, async (data) => {
+        const sealed = await sealVaultText(data, secret, toBase64(new Uint8Array(16)));
+        expect(sealed).toBe(await referenceText(data, secret, sealed));
+        expect(await decryptVault(parseEnvelope(sealed), secret)).toEqual(data);
+      }),
+      { numRuns: 60 },
+    );
   });
 });
 

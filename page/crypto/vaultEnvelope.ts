@@ -2,7 +2,7 @@
 import { normalizeVault } from "../vault/document";
 import { KEY_VAULT } from "../vault/storageKeys";
 import type { VaultData } from "../vault/types";
-import { fromBase64, fromUtf8, randomBytes, utf8 } from "./base64";
+import { fromBase64, fromUtf8, randomBytes, utf8View } from "./base64";
 import { readDeviceKey } from "./deviceKey";
 import { openBytes, parseEnvelope, sealBytes, type EncryptedEnvelope } from "./envelope";
 import { SALT_BYTES } from "./params";
@@ -17,8 +17,31 @@ export async function encryptVault(
   storedSalt?: string,
 ): Promise<EncryptedEnvelope> {
   const salt = storedSalt ? fromBase64(storedSalt) : randomBytes(SALT_BYTES);
-  const envelope = await sealBytes(utf8(JSON.stringify(data)), secret, salt);
+  const envelope = await sealBytes(utf8View(JSON.stringify(data)), secret, salt);
   return { ...envelope, updatedAt: Date.now() };
+}
+
+const CIPHERTEXT_SLOT = '"ciphertext":""';
+
+/**
+ * The stored text of a sealed envelope, equal to `JSON.stringify` of it. The
+ * ciphertext is base64, which JSON never escapes, so it is spliced in rather
+ * than scanned and copied a second time by the serialiser.
+ */
+function sealedEnvelopeText(envelope: EncryptedEnvelope): string {
+  const frame = JSON.stringify({ ...envelope, ciphertext: "" });
+  // The first match is the key: a string value cannot hold an unescaped quote.
+  const at = frame.indexOf(CIPHERTEXT_SLOT) + CIPHERTEXT_SLOT.length - 1;
+  return frame.slice(0, at) + envelope.ciphertext + frame.slice(at);
+}
+
+/** `encryptVault` as the text to store. */
+export async function sealVaultText(
+  data: VaultData,
+  secret: string,
+  storedSalt?: string,
+): Promise<string> {
+  return sealedEnvelopeText(await encryptVault(data, secret, storedSalt));
 }
 
 /** Fails as a whole when the key or the data does not authenticate or parse. */

@@ -206,11 +206,18 @@ describe("debounced saves", () => {
     stop();
   });
 
-  it("keeps the stored salt from write to write", async () => {
+  it.each([
+    ["as written", (text: string) => text],
+    // Another writer's key order: the salt is no longer at the front.
+    ["in another key order", (text: string) => JSON.stringify({ iv: "", ...JSON.parse(text) })],
+  ])("keeps the stored salt from write to write, stored %s", async (_, restore) => {
     const { storage, store, stop } = await openStore();
     const salt = () => JSON.parse(storage.getItem(KEY_VAULT)!).salt;
     const first = salt();
+    storage.setItem(KEY_VAULT, restore(storage.getItem(KEY_VAULT)!));
     await store.commitVault(touch("a", (item) => ({ ...item, label: "x" })));
+    expect(salt()).toBe(first);
+    await store.commitVault(touch("a", (item) => ({ ...item, label: "y" })));
     expect(salt()).toBe(first);
     stop();
   });

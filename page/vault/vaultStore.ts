@@ -3,7 +3,7 @@
 import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
 import { waitForStoreWrites } from "../crypto/keyQueue";
 import { parseEnvelope } from "../crypto/envelope";
-import { encryptVault } from "../crypto/vaultEnvelope";
+import { sealVaultText } from "../crypto/vaultEnvelope";
 import { buildVault } from "./document";
 import type { DebouncedWriter } from "./debouncedWriter";
 import { openVaultAtStart, type OpenedVault } from "./loadVault";
@@ -85,10 +85,23 @@ export interface VaultStore {
 
 function ignore(): void {}
 
-/** The salt of the stored vault envelope, kept so the cached key derivation stays valid. */
+// Where the salt sits in the text this store writes.
+const SALT_PREFIX = '{"version":1,"salt":"';
+const SALT_TEXT = /^[A-Za-z0-9+/=]+$/;
+
+/**
+ * The salt of the stored vault envelope, kept so the cached key derivation stays
+ * valid. Read from the front of the text when it is there: parsing the whole
+ * envelope on every save costs as much as the save's own JSON.
+ */
 function storedVaultSalt(storage: Storage): string | undefined {
   const stored = storage.getItem(KEY_VAULT);
   if (!stored) return undefined;
+  if (stored.startsWith(SALT_PREFIX)) {
+    const end = stored.indexOf('"', SALT_PREFIX.length);
+    const salt = stored.slice(SALT_PREFIX.length, end);
+    if (end > 0 && SALT_TEXT.test(salt)) return salt;
+  }
   try {
     return parseEnvelope(stored).salt || undefined;
   } catch {
@@ -148,9 +161,9 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
   const writeVault = async (next: VaultData) => {
     if (!deviceKey) throw new Error("The vault is not open");
     const storage = storageOf();
-    const envelope = await encryptVault(next, deviceKey, storedVaultSalt(storage));
+    const text = await sealVaultText(next, deviceKey, storedVaultSalt(storage));
     assertWritesOpen();
-    storage.setItem(KEY_VAULT, JSON.stringify(envelope));
+    storage.setItem(KEY_VAULT, text);
     if (!nearlyFullShown && isStorageNearlyFull(storage)) {
       nearlyFullShown = true;
       // After the current step, so the caller's write completes first.

@@ -53,6 +53,8 @@ export interface ItemRowProps {
   query: string;
   expanded: boolean;
   closing: boolean;
+  /** Already part of the list before it mounted: shown in place, without the entrance. */
+  entered?: boolean;
   bulk: boolean;
   checked: boolean;
   copied: boolean;
@@ -109,6 +111,7 @@ export function ItemRow(props: ItemRowProps) {
     <article
       className={classes.join(" ")}
       data-row-index={index}
+      data-entered={props.entered ? "" : undefined}
       data-sort-scope="card"
       data-sort-id={item.id}
     >

@@ -1,9 +1,15 @@
-// The mini window's list: compact rows that copy their text as stored.
+// The mini window's list: compact rows that copy their text as stored. Only the rows near the
+// viewport are in the document (useRowWindow).
 import type { ItemKind, VaultItem, ViewId } from "../../vault/types";
 import { kindOf } from "../../vault/types";
 import { EmptyState } from "./EmptyState";
 import { Icon } from "./Icon";
 import { markRowEntered } from "./ItemList";
+import { useFocusedRow } from "./useFocusedRow";
+import { useRowWindow } from "./useRowWindow";
+
+/** Until measured: a row of title and preview, and the space to the next. */
+const DEFAULT_MINI_PITCH = 48;
 
 export interface MiniListProps {
   kind: ItemKind;
@@ -21,8 +27,53 @@ export interface MiniListProps {
 
 export function MiniList(props: MiniListProps) {
   const { items } = props;
+  const focus = useFocusedRow(items);
+  const focusedIndex = focus.focusedId
+    ? items.findIndex((item) => item.id === focus.focusedId)
+    : -1;
+  const rows = useRowWindow({
+    count: items.length,
+    keep: focusedIndex >= 0 ? [props.selectedIndex, focusedIndex] : [props.selectedIndex],
+    shapeOf: (index) => kindOf(items[index]),
+    isPlain: () => true,
+    defaultPitch: () => DEFAULT_MINI_PITCH,
+  });
+
+  const miniRow = (index: number) => {
+    const item = items[index];
+    const copied = props.copiedId === item.id;
+    const classes = ["mini-row"];
+    if (index === props.selectedIndex) classes.push("selected");
+    if (copied) classes.push("copied");
+    return (
+      <button
+        key={item.id}
+        type="button"
+        className={classes.join(" ")}
+        data-row-index={index}
+        aria-current={index === props.selectedIndex ? "true" : undefined}
+        onClick={() => props.onPress(item, index)}
+      >
+        <span
+          className="directory-color-marker"
+          style={{ ["--folder-color" as string]: props.folderColor(item.folder) }}
+        />
+        <span className="mini-row-title">{item.label}</span>
+        {item.pinned && <Icon name="star" filled className="mini-row-star" />}
+        {copied && <span className="mini-copied">已复制</span>}
+        {kindOf(item) === "snippet" && <span className="mini-row-preview">{item.secret}</span>}
+      </button>
+    );
+  };
+
   return (
-    <div className="mini-list" onAnimationEnd={markRowEntered}>
+    <div
+      ref={rows.ref}
+      className="mini-list row-window"
+      onAnimationEnd={markRowEntered}
+      onFocus={focus.onFocus}
+      onBlur={focus.onBlur}
+    >
       {items.length === 0 ? (
         <EmptyState
           kind={props.kind}
@@ -33,33 +84,7 @@ export function MiniList(props: MiniListProps) {
           liveCount={props.liveCount}
         />
       ) : (
-        items.map((item, index) => {
-          const copied = props.copiedId === item.id;
-          const classes = ["mini-row"];
-          if (index === props.selectedIndex) classes.push("selected");
-          if (copied) classes.push("copied");
-          return (
-            <button
-              key={item.id}
-              type="button"
-              className={classes.join(" ")}
-              data-row-index={index}
-              aria-current={index === props.selectedIndex ? "true" : undefined}
-              onClick={() => props.onPress(item, index)}
-            >
-              <span
-                className="directory-color-marker"
-                style={{ ["--folder-color" as string]: props.folderColor(item.folder) }}
-              />
-              <span className="mini-row-title">{item.label}</span>
-              {item.pinned && <Icon name="star" filled className="mini-row-star" />}
-              {copied && <span className="mini-copied">已复制</span>}
-              {kindOf(item) === "snippet" && (
-                <span className="mini-row-preview">{item.secret}</span>
-              )}
-            </button>
-          );
-        })
+        rows.renderRows(miniRow)
       )}
     </div>
   );

@@ -9,6 +9,8 @@ export interface TrashRowProps {
   index: number;
   query: string;
   selected: boolean;
+  /** Already part of the list before it mounted: shown in place, without the entrance. */
+  entered?: boolean;
   onRestore: (item: VaultItem) => void;
   onPermanentDelete: (item: VaultItem) => void;
 }
@@ -18,6 +20,7 @@ export function TrashRow({
   index,
   query,
   selected,
+  entered,
   onRestore,
   onPermanentDelete,
 }: TrashRowProps) {
@@ -25,7 +28,11 @@ export function TrashRow({
   if (selected) classes.push("selected");
   const folder = (item.folder ?? "").trim();
   return (
-    <article className={classes.join(" ")} data-row-index={index}>
+    <article
+      className={classes.join(" ")}
+      data-row-index={index}
+      data-entered={entered ? "" : undefined}
+    >
       <div className="row-line">
         <Icon name="trash" />
         <div className="row-main">

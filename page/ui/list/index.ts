@@ -34,6 +34,12 @@
  * MiniList: kind, view, items, query, searchAllFolders, liveCount, selectedIndex,
  *   copiedId, folderColor, onPress(item, index) (moveCursor + copyPlain).
  *
+ * Both lists (and the trash rows) keep only the rows near their viewport in the document,
+ * plus the selected, expanded, closing, edited, dragged, menu-holding and focused rows; gap
+ * elements (`.row-gap`) stand for the rest. Look rows up by `data-row-index` or
+ * `data-sort-id` only while they are kept: the selected row always is, so scrolling it into
+ * view works from any position.
+ *
  * EmptyState: kind, view, query, searchAllFolders, windowMode, liveCount,
  *   onAddFirst?, onImportSheet?, onImportBackup?.
  *

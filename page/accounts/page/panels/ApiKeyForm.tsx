@@ -6,7 +6,7 @@ import {
   recognizedService,
   type ApiKeyDraft,
 } from "./apiKeyForm";
-import { PanelForm } from "./EditorPanelFrame";
+import { EditorForm } from "./EditorForm";
 import { PanelInput } from "./PanelInput";
 import { useRecordForm } from "./useRecordForm";
 
@@ -18,30 +18,23 @@ export interface ApiKeyFormProps {
 }
 
 export function ApiKeyForm({ record, onSave, onCancel }: ApiKeyFormProps) {
-  const { draft, messages, busy, save, text } = useRecordForm<ApiKeyDraft, ApiKeyEntry>({
+  const form = useRecordForm<ApiKeyDraft, ApiKeyEntry>({
     initial: () => apiKeyDraftOf(record),
     check: checkApiKey,
     recordOf: (draft, now, newId) => apiKeyRecordOf(draft, record, now, newId),
     onSave,
   });
+  const { draft, messages, text } = form;
   const service = recognizedService(draft.key);
 
   return (
-    <PanelForm
+    <EditorForm
       title={record ? "修改 API 密钥" : "添加 API 密钥"}
-      onSave={() => void save()}
+      form={form}
+      adding={record === undefined}
+      namePlaceholder="例如：客服 AI 接口"
       onCancel={onCancel}
-      busy={busy}
     >
-      <PanelInput
-        label="名称"
-        message={messages.name}
-        maxLength={40}
-        placeholder="例如：客服 AI 接口"
-        autoFocus={record === undefined}
-        value={draft.name}
-        onChange={text("name")}
-      />
       <PanelInput
         label="密钥"
         message={messages.key}
@@ -79,6 +72,6 @@ export function ApiKeyForm({ record, onSave, onCancel }: ApiKeyFormProps) {
         value={draft.expires}
         onChange={text("expires")}
       />
-    </PanelForm>
+    </EditorForm>
   );
 }

@@ -5,10 +5,11 @@ import { recognizeSite } from "../../sites";
 import type { ApiKeyEntry } from "../../types";
 import { websiteLinkParts } from "../websiteLink";
 import { ApiKeyForm } from "./ApiKeyForm";
+import { EditorItem } from "./EditorItem";
 import { EditorPanelFrame } from "./EditorPanelFrame";
 import { HeldSecret } from "./HeldSecret";
-import { CopyButton, ItemActions } from "./PanelButtons";
-import { PanelItem, PanelValue } from "./PanelItem";
+import { CopyButton } from "./PanelButtons";
+import { PanelValue } from "./PanelItem";
 import { dots } from "./panelTimes";
 import type { AccountPanelProps } from "./types";
 import { useCopyMark } from "./useCopyMark";
@@ -38,24 +39,16 @@ export function ApiKeyPanel({ keyText, toast, focusId, startAdding }: AccountPan
         const expiry = expiryOf(entry.expires, now);
         const flagged = expiry.state === "soon" || expiry.state === "expired";
         return (
-          <PanelItem
+          <EditorItem
             site={recognizeSite({
               apiKey: entry.key,
               url: entry.endpoint,
               name: entry.service || entry.name,
             })}
-            name={entry.name}
+            panel={panel}
+            record={entry}
             second={(entry.service ? entry.service + " · " : "") + "尾号 " + lastFour(entry.key)}
             badge={flagged ? <span className="panel-expiry">{expiry.text}</span> : undefined}
-            expanded={panel.expandedId === entry.id}
-            onToggle={() => panel.toggle(entry.id)}
-            updatedAt={entry.updatedAt}
-            actions={
-              <ItemActions
-                onEdit={() => panel.openEdit(entry.id)}
-                onDelete={() => void panel.trash(entry)}
-              />
-            }
           >
             <HeldSecret
               label="密钥"
@@ -90,7 +83,7 @@ export function ApiKeyPanel({ keyText, toast, focusId, startAdding }: AccountPan
             {entry.expires ? (
               <PanelValue label="到期">{expiry.text || entry.expires}</PanelValue>
             ) : null}
-          </PanelItem>
+          </EditorItem>
         );
       }}
     />

@@ -1,7 +1,7 @@
 import type { TotpAccount } from "../../totp";
 import type { LoginEntry } from "../../types";
 import { generatePassword } from "../generator";
-import { PanelForm } from "./EditorPanelFrame";
+import { EditorForm } from "./EditorForm";
 import {
   checkLogin,
   loginDraftOf,
@@ -25,33 +25,26 @@ export interface LoginFormProps {
 }
 
 export function LoginForm({ record, logins, totpAccounts, onSave, onCancel }: LoginFormProps) {
-  const { draft, messages, set, busy, save, text } = useRecordForm<LoginDraft, LoginEntry>({
+  const form = useRecordForm<LoginDraft, LoginEntry>({
     initial: () => loginDraftOf(record),
     check: checkLogin,
     recordOf: (draft, now, newId) => loginRecordOf(draft, record, now, newId),
     onSave,
   });
+  const { draft, messages, set, text } = form;
   const warnings = passwordWarnings(draft.password, logins, record?.id);
   const linkChoice = totpAccounts.some((account) => account.id === draft.totpId)
     ? draft.totpId
     : "";
 
   return (
-    <PanelForm
+    <EditorForm
       title={record ? "修改登录" : "添加登录"}
-      onSave={() => void save()}
+      form={form}
+      adding={record === undefined}
+      namePlaceholder="例如：Shopify 后台"
       onCancel={onCancel}
-      busy={busy}
     >
-      <PanelInput
-        label="名称"
-        message={messages.name}
-        maxLength={40}
-        placeholder="例如：Shopify 后台"
-        autoFocus={record === undefined}
-        value={draft.name}
-        onChange={text("name")}
-      />
       <PanelInput
         label="网址（可不填）"
         message={messages.url}
@@ -122,6 +115,6 @@ export function LoginForm({ record, logins, totpAccounts, onSave, onCancel }: Lo
           />
         )}
       </PanelField>
-    </PanelForm>
+    </EditorForm>
   );
 }

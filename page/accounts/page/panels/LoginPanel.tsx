@@ -6,11 +6,12 @@ import { recognizeSite } from "../../sites";
 import { LoginTotpField, type TotpAccount } from "../../totp";
 import type { LoginEntry } from "../../types";
 import { WebsiteLink } from "../websiteLink";
+import { EditorItem } from "./EditorItem";
 import { EditorPanelFrame } from "./EditorPanelFrame";
 import { HeldSecret } from "./HeldSecret";
 import { LoginForm } from "./LoginForm";
-import { CopyButton, ItemActions } from "./PanelButtons";
-import { PanelItem, PanelValue } from "./PanelItem";
+import { CopyButton } from "./PanelButtons";
+import { PanelValue } from "./PanelItem";
 import { dots } from "./panelTimes";
 import type { AccountPanelProps } from "./types";
 import { useCopyMark, type CopyMark } from "./useCopyMark";
@@ -122,26 +123,18 @@ export function LoginPanel({ keyText, toast, focusId, startAdding }: AccountPane
         editing ? (
           form(login)
         ) : (
-          <PanelItem
+          <EditorItem
             site={recognizeSite({ url: login.url, name: login.name })}
-            name={login.name}
+            panel={panel}
+            record={login}
             second={login.username}
-            expanded={panel.expandedId === login.id}
-            onToggle={() => panel.toggle(login.id)}
-            updatedAt={login.updatedAt}
-            actions={
-              <ItemActions
-                onEdit={() => panel.openEdit(login.id)}
-                onDelete={() => void panel.trash(login)}
-              />
-            }
           >
             <LoginFields
               login={login}
               linked={totpAccounts.find((account) => account.id === login.totpId)}
               copyMark={copyMark}
             />
-          </PanelItem>
+          </EditorItem>
         )
       }
     />

@@ -1,9 +1,8 @@
 import { useState } from "react";
 import { paymentKindLabel, paymentKinds, templateOf, validatePayment } from "../../payment";
 import type { PaymentEntry } from "../../types";
-import { PanelForm } from "./EditorPanelFrame";
+import { EditorForm } from "./EditorForm";
 import { PanelField } from "./PanelField";
-import { PanelInput } from "./PanelInput";
 import { paymentDraftOf, paymentRecordOf, type PaymentDraft } from "./paymentForm";
 import { useRecordForm } from "./useRecordForm";
 
@@ -19,10 +18,7 @@ const CHANGE_QUESTION = "这条收款信息会发给客户，确认要修改吗�
 export function PaymentForm({ record, onSave, onCancel }: PaymentFormProps) {
   // A change of an existing entry is saved on the second press; any edit asks again.
   const [asking, setAsking] = useState(false);
-  const { draft, messages, set, setMessages, clearMessage, busy, save } = useRecordForm<
-    PaymentDraft,
-    PaymentEntry
-  >({
+  const form = useRecordForm<PaymentDraft, PaymentEntry>({
     initial: () => paymentDraftOf(record),
     check: (draft) => validatePayment(draft.kind, draft.name, draft.fields),
     recordOf: (draft, now, newId) => paymentRecordOf(draft, record, now, newId),
@@ -34,6 +30,8 @@ export function PaymentForm({ record, onSave, onCancel }: PaymentFormProps) {
     },
     settled: () => setAsking(false),
   });
+
+  const { draft, messages, set, setMessages, clearMessage } = form;
 
   const setName = (name: string) => {
     setAsking(false);
@@ -50,38 +48,33 @@ export function PaymentForm({ record, onSave, onCancel }: PaymentFormProps) {
   };
 
   return (
-    <PanelForm
+    <EditorForm
       title={record ? "修改收款信息" : "添加收款信息"}
-      onSave={() => void save()}
+      form={form}
+      adding={record === undefined}
+      namePlaceholder="例如：美元电汇 - 招行"
+      onNameChange={setName}
       onCancel={onCancel}
-      busy={busy}
       question={asking ? CHANGE_QUESTION : undefined}
       saveLabel={asking ? "确认修改" : "保存"}
+      beforeName={
+        record ? null : (
+          <div className="panel-kinds" role="group" aria-label="收款方式">
+            {paymentKinds.map((kind) => (
+              <button
+                key={kind}
+                type="button"
+                className="btn secondary"
+                aria-pressed={draft.kind === kind}
+                onClick={() => setKind(kind)}
+              >
+                {paymentKindLabel(kind)}
+              </button>
+            ))}
+          </div>
+        )
+      }
     >
-      {record ? null : (
-        <div className="panel-kinds" role="group" aria-label="收款方式">
-          {paymentKinds.map((kind) => (
-            <button
-              key={kind}
-              type="button"
-              className="btn secondary"
-              aria-pressed={draft.kind === kind}
-              onClick={() => setKind(kind)}
-            >
-              {paymentKindLabel(kind)}
-            </button>
-          ))}
-        </div>
-      )}
-      <PanelInput
-        label="名称"
-        message={messages.name}
-        maxLength={40}
-        placeholder="例如：美元电汇 - 招行"
-        autoFocus={record === undefined}
-        value={draft.name}
-        onChange={(event) => setName(event.target.value)}
-      />
       {templateOf(draft.kind).map((template) => (
         <PanelField
           key={template.key}
@@ -111,6 +104,6 @@ export function PaymentForm({ record, onSave, onCancel }: PaymentFormProps) {
           }
         </PanelField>
       ))}
-    </PanelForm>
+    </EditorForm>
   );
 }

@@ -3,9 +3,10 @@
 import { paymentEnglishBlock, paymentHint } from "../../payment";
 import { paymentSite } from "../../sites";
 import type { PaymentEntry } from "../../types";
+import { EditorItem } from "./EditorItem";
 import { EditorPanelFrame } from "./EditorPanelFrame";
-import { CopyButton, ItemActions } from "./PanelButtons";
-import { PanelItem, PanelValue } from "./PanelItem";
+import { CopyButton } from "./PanelButtons";
+import { PanelValue } from "./PanelItem";
 import { PaymentForm } from "./PaymentForm";
 import { PAYMENT_PANEL_LIMIT, shownPaymentFields } from "./paymentForm";
 import type { AccountPanelProps } from "./types";
@@ -34,18 +35,13 @@ export function PaymentPanel({ keyText, toast, focusId, startAdding }: AccountPa
         const key = (field: string) => entry.id + ":" + field;
         const blockCopied = copied === key("block");
         return (
-          <PanelItem
+          <EditorItem
             site={paymentSite(entry.kind, entry.name)}
-            name={entry.name}
+            panel={panel}
+            record={entry}
             second={paymentHint(entry)}
-            expanded={panel.expandedId === entry.id}
-            onToggle={() => panel.toggle(entry.id)}
-            updatedAt={entry.updatedAt}
             actions={
-              <ItemActions
-                onEdit={() => panel.openEdit(entry.id)}
-                onDelete={() => void panel.trash(entry)}
-              >
+              <>
                 <button
                   type="button"
                   className="btn secondary"
@@ -53,7 +49,7 @@ export function PaymentPanel({ keyText, toast, focusId, startAdding }: AccountPa
                 >
                   {blockCopied ? "已复制" : "复制整段（英文）"}
                 </button>
-              </ItemActions>
+              </>
             }
           >
             {shownPaymentFields(entry).map((field) => (
@@ -71,7 +67,7 @@ export function PaymentPanel({ keyText, toast, focusId, startAdding }: AccountPa
                 <span className="panel-note-text">{field.text}</span>
               </PanelValue>
             ))}
-          </PanelItem>
+          </EditorItem>
         );
       }}
     />

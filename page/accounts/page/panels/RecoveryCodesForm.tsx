@@ -1,6 +1,6 @@
 import type { RecoveryCodesEntry } from "../../types";
 import { parseRecoveryCodes } from "../recoveryCodes";
-import { PanelForm } from "./EditorPanelFrame";
+import { EditorForm } from "./EditorForm";
 import { PanelField } from "./PanelField";
 import { PanelInput } from "./PanelInput";
 import {
@@ -21,33 +21,26 @@ export interface RecoveryCodesFormProps {
 }
 
 export function RecoveryCodesForm({ record, onSave, onCancel }: RecoveryCodesFormProps) {
-  const { draft, messages, busy, save, text } = useRecordForm<RecoveryDraft, RecoveryCodesEntry>({
+  const form = useRecordForm<RecoveryDraft, RecoveryCodesEntry>({
     initial: () => recoveryDraftOf(record),
     check: checkRecoveryForm,
     recordOf: (draft, now, newId) => recoveryRecordOf(draft, record, now, newId),
     onSave,
   });
+  const { draft, messages, text } = form;
   const count =
     draft.codes.trim() !== "" && !messages.codes
       ? "识别到 " + parseRecoveryCodes(draft.codes).length + " 个"
       : undefined;
 
   return (
-    <PanelForm
+    <EditorForm
       title={record ? "修改恢复码" : "添加恢复码"}
-      onSave={() => void save()}
+      form={form}
+      adding={record === undefined}
+      namePlaceholder="例如：Google 恢复码"
       onCancel={onCancel}
-      busy={busy}
     >
-      <PanelInput
-        label="名称"
-        message={messages.name}
-        maxLength={40}
-        placeholder="例如：Google 恢复码"
-        autoFocus={record === undefined}
-        value={draft.name}
-        onChange={text("name")}
-      />
       <PanelInput
         label="网站（可不填）"
         maxLength={RECOVERY_SITE_MAX}
@@ -75,6 +68,6 @@ export function RecoveryCodesForm({ record, onSave, onCancel }: RecoveryCodesFor
         value={draft.note}
         onChange={text("note")}
       />
-    </PanelForm>
+    </EditorForm>
   );
 }

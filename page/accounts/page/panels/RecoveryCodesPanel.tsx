@@ -1,8 +1,9 @@
 // Recovery codes: a site's one-time backup codes, each copied on its own or all at once.
 import type { RecoveryCodesEntry } from "../../types";
+import { EditorItem } from "./EditorItem";
 import { EditorPanelFrame } from "./EditorPanelFrame";
-import { CopyButton, ItemActions } from "./PanelButtons";
-import { PanelItem, PanelValue } from "./PanelItem";
+import { CopyButton } from "./PanelButtons";
+import { PanelValue } from "./PanelItem";
 import { dots } from "./panelTimes";
 import { RecoveryCodesForm } from "./RecoveryCodesForm";
 import { recoverySite } from "./recoveryForm";
@@ -23,21 +24,14 @@ function RecoveryItem({ entry, panel, copyMark }: RecoveryItemProps) {
   const { copied, copy } = copyMark;
   const key = (field: string) => entry.id + ":" + field;
   return (
-    <PanelItem
+    <EditorItem
       site={recoverySite(entry)}
-      name={entry.name}
+      panel={panel}
+      record={entry}
       second={entry.codes.length + " 个恢复码"}
-      expanded={panel.expandedId === entry.id}
-      onToggle={() => {
-        reveal.hide();
-        panel.toggle(entry.id);
-      }}
-      updatedAt={entry.updatedAt}
+      beforeToggle={reveal.hide}
       actions={
-        <ItemActions
-          onEdit={() => panel.openEdit(entry.id)}
-          onDelete={() => void panel.trash(entry)}
-        >
+        <>
           <button
             type="button"
             className="btn secondary"
@@ -53,7 +47,7 @@ function RecoveryItem({ entry, panel, copyMark }: RecoveryItemProps) {
           >
             复制全部
           </button>
-        </ItemActions>
+        </>
       }
     >
       {entry.codes.map((code, index) => (
@@ -80,7 +74,7 @@ function RecoveryItem({ entry, panel, copyMark }: RecoveryItemProps) {
           <span className="panel-note-text">{entry.note}</span>
         </PanelValue>
       ) : null}
-    </PanelItem>
+    </EditorItem>
   );
 }
 
