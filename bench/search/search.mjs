@@ -16,6 +16,8 @@ const WARM_RATIO_TARGET = 0.25;
 
 const server = await pageModules();
 const { rankSnippets } = await server.ssrLoadModule("/page/vault/search.ts");
+// The page loads the pinyin dictionary after its start screen; every search here comes later.
+await (await server.ssrLoadModule("/page/vault/pinyinDictionary.ts")).loadPinyinDictionary();
 const { normalizeVault } = await server.ssrLoadModule("/page/vault/document.ts");
 
 // Deterministic data: a small linear congruential generator.

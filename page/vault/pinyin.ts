@@ -1,7 +1,22 @@
 // Matching Latin letters against the pinyin of Chinese text. Converting a text costs far more
 // than a plain text search, so a field is converted only when a token could hit it at all, which
 // the readings of its single characters tell cheaply.
-import { pinyin } from "pinyin-pro";
+import { loadedPinyin } from "./pinyinDictionary";
+
+interface ArrayOptions {
+  toneType: "none";
+  type: "array";
+  nonZh?: "removed";
+  multiple?: boolean;
+}
+
+// The converter loads after the start screen; until it has, conversion fails, and a failed
+// conversion reads as no pinyin.
+function pinyin(text: string, options: ArrayOptions): string[] {
+  const convert = loadedPinyin();
+  if (!convert) throw new Error("the pinyin dictionary has not loaded yet");
+  return convert(text, options);
+}
 
 export interface PinyinForms {
   syllables: string[];

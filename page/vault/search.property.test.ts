@@ -1,6 +1,7 @@
 import fc from "fast-check";
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { displaySnippetNumber, parseSnippetNumber } from "./numbering";
+import { loadPinyinDictionary } from "./pinyinDictionary";
 import { englishWordScore, pinyinForms, rankByEnglishWords, rankSnippets } from "./search";
 import type { VaultItem } from "./types";
 
@@ -209,6 +210,8 @@ const typed = (queries: string[]) =>
   );
 
 const ids = (items: VaultItem[]) => items.map((item) => item.id);
+
+beforeAll(() => loadPinyinDictionary());
 
 describe("the search against a plain reference", () => {
   it("ranks alike while typing, after edits and across both modes", () => {

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import {
   countByFolder,
   englishWordScore,
@@ -10,7 +10,10 @@ import {
   rankSnippets,
   searchFieldsOf,
 } from "./search";
+import { loadPinyinDictionary } from "./pinyinDictionary";
 import type { VaultItem } from "./types";
+
+beforeAll(() => loadPinyinDictionary());
 
 const snippet = (id: string, extra: Partial<VaultItem> = {}): VaultItem => ({
   id,

@@ -1,5 +1,6 @@
 import { pinyinHit } from "./pinyin";
 import type { PinyinField } from "./pinyin";
+import { onPinyinDictionary, pinyinDictionaryLoaded } from "./pinyinDictionary";
 import { ranked, Hits } from "./searchRank";
 import { searchListOf } from "./searchList";
 import type { SearchList } from "./searchList";
@@ -58,7 +59,8 @@ interface Token {
 // one, and the pinyin fields come in falling weight, so the first that hits is the best.
 function tokenScore(record: SearchRecord, token: Token): number {
   const plain = record.plainScore(token.text, token.latin1);
-  if (plain > 0 || !token.latin) return plain;
+  // Before the dictionary arrives a field is left untouched, so nothing read without it stays.
+  if (plain > 0 || !token.latin || !pinyinDictionaryLoaded()) return plain;
   for (const field of pinyinFieldsOf(record)) {
     if (pinyinHit(field, token.text)) return field.weight;
   }
@@ -78,6 +80,10 @@ interface LastSearch {
   hits: Int32Array;
 }
 let lastSearch: LastSearch | undefined;
+// Hits found before the dictionary arrived lack the pinyin ones: narrow nothing from them.
+onPinyinDictionary(() => {
+  lastSearch = undefined;
+});
 
 function candidatesFor(mode: SearchMode, list: SearchList, tokens: string[]): Int32Array | null {
   const last = lastSearch;

@@ -51,6 +51,8 @@ export interface OpenOptions {
   viewport?: { width: number; height: number };
   /** Path and query below the page's own root, e.g. "?case=2". */
   path?: string;
+  /** Runs on the new context before the page opens, e.g. to hold back a request. */
+  prepare?: (context: BrowserContext) => Promise<unknown>;
 }
 
 export interface OpenedPage {
@@ -109,6 +111,7 @@ export function useBrowser(): BrowserHandle {
     contexts.push(context);
     const scripts = options.initScript === undefined ? [] : [options.initScript].flat();
     for (const script of scripts) await context.addInitScript(script);
+    await options.prepare?.(context);
     const page = await context.newPage();
     const errors: string[] = [];
     page.on("pageerror", (error) => errors.push(error.message));

@@ -85,10 +85,12 @@ interface AppOptions extends OpenOptions {
   /** Without the seeded vault the page starts from what `storage` holds. */
   seeded?: boolean;
   storage?: Record<string, string>;
+  /** Opens without waiting for the pinyin dictionary, which loads after the start screen. */
+  beforePinyin?: boolean;
 }
 
 async function openHub(options: AppOptions = {}): Promise<Page> {
-  const { stub = {}, storage = {}, seeded = true, ...rest } = options;
+  const { stub = {}, storage = {}, seeded = true, beforePinyin = false, ...rest } = options;
   const scripts: NonNullable<OpenOptions["initScript"]> = [
     { content: seeded ? `(${seedScript.toString()})(${JSON.stringify(seed)});` : "" },
     {
@@ -99,9 +101,13 @@ async function openHub(options: AppOptions = {}): Promise<Page> {
     scripts.push({ content: `(${stubDesktop.toString()})(${JSON.stringify(stub)});` });
   const { page } = await e2e.openApp({ reducedMotion: "reduce", ...rest, initScript: scripts });
   await page.locator(".app-shell, .start-error").first().waitFor();
+  if (!beforePinyin) await pinyinLoaded(page);
   await nextFrames(page);
   return page;
 }
+
+const pinyinLoaded = (page: Page) =>
+  page.locator("html[data-pinyin='loaded']").waitFor({ state: "attached" });
 
 type Call = [string, ...unknown[]];
 const calls = (page: Page) =>
@@ -141,6 +147,34 @@ const hasClass = (locator: Locator, name: string) =>
   locator.evaluate((el, cls) => el.classList.contains(cls), name);
 
 describe("search and copy", () => {
+  it("searches by pinyin once the dictionary, which loads after the start, has arrived", async () => {
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const page = await openHub({
+      beforePinyin: true,
+      prepare: (context) =>
+        context.route(/\/pinyinConverter-[^/]*\.js$/, async (route) => {
+          await held;
+          await route.continue();
+        }),
+    });
+    const titles = async () =>
+      (await page.locator("article.native-row .row-title").allInnerTexts()).map(
+        (text) => text.split("\n")[0],
+      );
+    await search(page).fill("wl");
+    await nextFrames(page);
+    expect(await titles()).toEqual([]);
+    await search(page).fill("bjsm");
+    await nextFrames(page);
+    expect(await titles()).toEqual([]);
+    release();
+    await pinyinLoaded(page);
+    await expect.poll(titles).toEqual(["报价说明"]);
+    await search(page).fill("wl");
+    await expect.poll(titles).toEqual(["物流时效"]);
+  });
+
   it("copies the selected row by click, double click and Enter", async () => {
     const page = await openHub();
     await row(page, "欢迎语").locator(".native-copy").click();

@@ -58,8 +58,8 @@ import {
   isBlankQuery,
   rowReorderBlock,
   selectedIndexOf,
-  visibleItems,
 } from "./visible";
+import { useVisibleItems } from "./useVisibleItems";
 
 export type HubStatus = "loading" | "loaded" | "failed";
 
@@ -175,19 +175,15 @@ export function useHub(store: VaultStore) {
   const trashedItems = useMemo(() => itemsOfKind(data.items, kind, "trash"), [data.items, kind]);
   const folderCounts = useMemo(() => countByFolder(liveItems), [liveItems]);
   const counts = useMemo(() => viewCounts(data.items, kind), [data.items, kind]);
-  const visible = useMemo(
-    () =>
-      visibleItems({
-        items: data.items,
-        kind,
-        view,
-        query,
-        searchAllFolders,
-        englishSearch,
-        productFilter,
-      }),
-    [data.items, kind, view, query, searchAllFolders, englishSearch, productFilter],
-  );
+  const visible = useVisibleItems({
+    items: data.items,
+    kind,
+    view,
+    query,
+    searchAllFolders,
+    englishSearch,
+    productFilter,
+  });
   const bulk = useBulkSelection({ visible, store, notify, trashWithUndo, setRowMenuId });
   const { bulkMode, leaveBulkMode } = bulk;
   const moveFlags = useMemo(() => moveAvailability(visible), [visible]);

@@ -33,9 +33,7 @@ Follower& follower() {
 void apply() {
   Follower& state = follower();
   if (!state.following) return;
-  GtkSettings* settings = gtk_settings_get_default();
-  if (!settings) return;
-  g_object_set(settings, "gtk-application-prefer-dark-theme", state.dark.value_or(false), nullptr);
+  set_prefer_dark(state.dark.value_or(false));
 }
 
 // Read answers (v) holding the value, with some portals nesting one more variant.
@@ -136,6 +134,15 @@ std::optional<bool> gnome_scheme_is_dark(const char* value) {
   if (std::strcmp(value, "prefer-dark") == 0) return true;
   if (std::strcmp(value, "prefer-light") == 0) return false;
   return std::nullopt;
+}
+
+void set_prefer_dark(bool dark) {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) return;
+  gboolean now = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &now, nullptr);
+  if (static_cast<bool>(now) == dark) return;
+  g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
 }
 
 void follow_desktop_theme(bool follow) {

@@ -12,6 +12,10 @@ namespace quillett::platform::gtk {
 // Main thread only.
 void follow_desktop_theme(bool follow);
 
+// Sets GTK's prefer-dark setting. Any set restyles every widget and the web view, even to
+// the value it has, so a set that changes nothing is skipped. Main thread only.
+void set_prefer_dark(bool dark);
+
 // The last preference read: true dark, false light, none when no source answered.
 std::optional<bool> desktop_prefers_dark();
 

@@ -289,13 +289,12 @@ Status GtkWebWindow::set_theme(WindowTheme theme) {
   return on_main([theme] {
     GtkSettings* settings = gtk_settings_get_default();
     if (!settings) return Status::failure("no GTK settings");
+    // Following the desktop sets the preference it reads, so nothing is reset first.
     if (theme == WindowTheme::System) {
-      gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
       follow_desktop_theme(true);
     } else {
       follow_desktop_theme(false);
-      g_object_set(settings, "gtk-application-prefer-dark-theme", theme == WindowTheme::Dark,
-                   nullptr);
+      set_prefer_dark(theme == WindowTheme::Dark);
     }
     return Status::ok();
   });

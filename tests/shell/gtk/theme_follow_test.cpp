@@ -113,5 +113,24 @@ TEST(DesktopTheme, TheSystemThemeFollowsThePortalUntilAThemeIsChosen) {
   EXPECT_FALSE(prefers_dark_now());
 }
 
+TEST(DesktopTheme, SettingThePreferenceItAlreadyHasRestylesNothing) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  follow_desktop_theme(false);
+  int notified = 0;
+  gulong handler = g_signal_connect_swapped(gtk_settings_get_default(),
+                                            "notify::gtk-application-prefer-dark-theme",
+                                            G_CALLBACK(+[](int* count) { ++*count; }), &notified);
+  const bool start = prefers_dark_now();
+  set_prefer_dark(start);
+  EXPECT_EQ(notified, 0);
+  set_prefer_dark(!start);
+  EXPECT_EQ(prefers_dark_now(), !start);
+  set_prefer_dark(!start);
+  EXPECT_EQ(notified, 1);
+  set_prefer_dark(start);
+  EXPECT_EQ(notified, 2);
+  g_signal_handler_disconnect(gtk_settings_get_default(), handler);
+}
+
 }  // namespace
 }  // namespace quillett::platform::gtk
