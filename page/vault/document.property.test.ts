@@ -66,8 +66,9 @@ describe("normalizeVault over arbitrary stored values", () => {
         } catch {
           return;
         }
-        const copy = structuredClone(once);
-        expect(normalizeVault(JSON.parse(JSON.stringify(once)))).toEqual(copy);
+        // Compared as stored: JSON writes -0 as 0, so the stored form is what must settle.
+        const stored = JSON.parse(JSON.stringify(once));
+        expect(normalizeVault(structuredClone(stored))).toEqual(stored);
       }),
       { numRuns: 200 },
     );
