@@ -3,15 +3,14 @@
 // pictures, 30 one-time-code accounts, 200 logins, stored once through the page's
 // own functions under the driver). Each is timed from spawn until its window is
 // mapped (page_ready), then left 3 s to settle and its process tree's PSS summed.
-import { execFile, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { readdirSync, readFileSync, rmSync } from "node:fs";
 import { resolve } from "node:path";
-import { promisify } from "node:util";
 import { fileURLToPath } from "node:url";
 import { createServer } from "vite";
+import { visible } from "../support/window.mjs";
 
 const ROOT = fileURLToPath(new URL("../..", import.meta.url)).replace(/\/$/, "");
-const run = promisify(execFile);
 const [quillettArg, bare, runsText] = process.argv.slice(2);
 const quillett = resolve(quillettArg);
 const RUNS = Number(runsText ?? 5);
@@ -94,22 +93,6 @@ function pssMb(root) {
     }
   }
   return kb / 1024;
-}
-
-async function visible(pid, title) {
-  try {
-    const { stdout } = await run("xdotool", [
-      "search",
-      "--onlyvisible",
-      "--pid",
-      String(pid),
-      "--name",
-      `^${title}$`,
-    ]);
-    return stdout.trim().length > 0;
-  } catch {
-    return false;
-  }
 }
 
 async function measure(subject) {

@@ -1,13 +1,12 @@
 // Start-up to page_ready of the real binary (fresh HOME each run) against a
 // bare WebKitGTK window, both timed from spawn until their window is mapped:
 // each shows its window only once its page has painted.
-import { execFile, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { promisify } from "node:util";
+import { visible } from "../support/window.mjs";
 
-const run = promisify(execFile);
 const [quillett, bare, runsText] = process.argv.slice(2);
 const RUNS = Number(runsText ?? 7);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -27,22 +26,6 @@ function freshHome() {
       XDG_RUNTIME_DIR: runtime,
     },
   };
-}
-
-async function visible(pid, title) {
-  try {
-    const { stdout } = await run("xdotool", [
-      "search",
-      "--onlyvisible",
-      "--pid",
-      String(pid),
-      "--name",
-      `^${title}$`,
-    ]);
-    return stdout.trim().length > 0;
-  } catch {
-    return false;
-  }
 }
 
 async function timeToShown(command, args, title) {

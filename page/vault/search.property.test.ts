@@ -2,8 +2,9 @@ import fc from "fast-check";
 import { beforeAll, describe, expect, it } from "vitest";
 import { displaySnippetNumber, parseSnippetNumber } from "./numbering";
 import { loadPinyinDictionary } from "./pinyinDictionary";
-import { englishWordScore, pinyinForms, rankByEnglishWords, rankSnippets } from "./search";
+import { englishWordScore, rankByEnglishWords, rankSnippets } from "./search";
 import type { VaultItem } from "./types";
+import { referencePinyinHit } from "../../tests/fixtures/pinyinReference";
 
 // The ranking written out plainly: four fields per item, the converter's forms of each whole
 // field, every token against every field, and one stable sort.
@@ -32,20 +33,6 @@ function referenceFields(item: VaultItem) {
       pinyin: true,
     },
   ];
-}
-
-function referencePinyinHit(text: string, token: string): boolean {
-  const { syllables, initials } = pinyinForms(text);
-  if (initials.includes(token)) return true;
-  for (let start = 0; start < syllables.length; start += 1) {
-    let joined = "";
-    for (let next = start; next < syllables.length && joined.length < token.length; next += 1) {
-      joined += syllables[next];
-      if (joined.startsWith(token)) return true;
-      if (!token.startsWith(joined)) break;
-    }
-  }
-  return false;
 }
 
 const tokensOf = (query: string) => query.trim().toLowerCase().split(/\s+/).filter(Boolean);

@@ -12,6 +12,7 @@ import {
 } from "./search";
 import { loadPinyinDictionary } from "./pinyinDictionary";
 import type { VaultItem } from "./types";
+import { referencePinyinHit } from "../../tests/fixtures/pinyinReference";
 
 beforeAll(() => loadPinyinDictionary());
 
@@ -45,21 +46,6 @@ describe("pinyin matching", () => {
   ])("%s hits 报价: %s", (token, hit) => {
     expect(pinyinHit(title(), token)).toBe(hit);
   });
-
-  // The matching rule written out plainly, over the converter's forms of the whole text.
-  const referenceHit = (text: string, token: string): boolean => {
-    const { syllables, initials } = pinyinForms(text);
-    if (initials.includes(token)) return true;
-    for (let start = 0; start < syllables.length; start += 1) {
-      let joined = "";
-      for (let next = start; next < syllables.length && joined.length < token.length; next += 1) {
-        joined += syllables[next];
-        if (joined.startsWith(token)) return true;
-        if (!token.startsWith(joined)) break;
-      }
-    }
-    return false;
-  };
 
   it("agrees with the converter's forms, also around characters of several readings", () => {
     const texts = [
@@ -96,7 +82,7 @@ describe("pinyin matching", () => {
         expect([text, token, pinyinHit(field, token)]).toEqual([
           text,
           token,
-          referenceHit(text, token),
+          referencePinyinHit(text, token),
         ]);
       }
     }
