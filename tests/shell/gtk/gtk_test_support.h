@@ -5,8 +5,11 @@
 
 #include <brotli/encode.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -113,6 +116,14 @@ inline std::string make_private_dir(const std::string& stem) {
   std::string pattern = "/tmp/" + stem + "-XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   return pattern;
+}
+
+// The address of a Unix socket at `path` (short enough for sun_path in tests).
+inline sockaddr_un unix_address(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  return address;
 }
 
 }  // namespace quillett::gtk_test

@@ -122,9 +122,7 @@ TEST_F(LauncherTest, HandsItsLaunchToTheRunningInstanceAndEnds) {
 TEST_F(LauncherTest, AnInstanceThatDoesNotTakeTheLaunchEndsItWithTheNotice) {
   // Holds the socket but hangs up on every launch without a receipt.
   int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, socket_path().c_str());
+  sockaddr_un address = gtk_test::unix_address(socket_path());
   ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(::listen(server, 4), 0);
   std::thread refuse([&] { ::close(::accept(server, nullptr, nullptr)); });

@@ -80,9 +80,7 @@ TEST_F(SingleInstanceTest, ASecondLaunchHandsItsMessageToTheFirst) {
 
 TEST_F(SingleInstanceTest, ASocketLeftByACrashedInstanceDoesNotBlockANewFirstInstance) {
   int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, socket_path().c_str());
+  sockaddr_un address = gtk_test::unix_address(socket_path());
   ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::close(stale);  // bound but nobody listens: what a crash leaves behind
 
@@ -128,9 +126,7 @@ TEST_F(SingleInstanceTest, WithNoSocketPossibleASecondProcessStillStaysOffTheDat
 TEST_F(SingleInstanceTest, AStalledFirstInstanceIsGivenUpOnInsteadOfWaitedForForever) {
   // Listens but never accepts or answers, like a stopped process.
   int stalled = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, socket_path().c_str());
+  sockaddr_un address = gtk_test::unix_address(socket_path());
   ASSERT_EQ(::bind(stalled, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(::listen(stalled, 0), 0);
   std::vector<int> backlog;  // fill the backlog so a blocking connect would hang
@@ -163,9 +159,7 @@ TEST_F(SingleInstanceTest, SilentConnectionsAreCappedAndDoNotStopLaterHandOvers)
   first->listen([&](const SecondInstanceMessage& message) { received = message; });
 
   const int before = open_descriptors();
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, socket_path().c_str());
+  sockaddr_un address = gtk_test::unix_address(socket_path());
   std::vector<int> silent;
   for (int i = 0; i < 40; ++i) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
