@@ -52,4 +52,5 @@ endforeach()
 add_test(NAME launcher_links_no_toolkit
   COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:quillett>
     -P ${CMAKE_SOURCE_DIR}/tests/shell/launcher_links.cmake)
-set_tests_properties(launcher_links_no_toolkit PROPERTIES LABELS unit)
+# Not "unit": the sanitizer build makes only the unit test binary.
+set_tests_properties(launcher_links_no_toolkit PROPERTIES LABELS link)
