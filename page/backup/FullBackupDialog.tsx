@@ -1,6 +1,8 @@
 // Export of everything into one password-sealed file, and the restore of
 // such a file behind a safety copy.
 import { useEffect, useRef, useState, type ChangeEvent } from "react";
+import { restoreNeedsAccountSecret } from "./accountCheck";
+import { AccountSecretStep, RESTORE_STOPPED_WITHOUT_SECRET } from "./AccountSecretStep";
 import { BackupDialogFrame } from "./dialogFrame";
 import { CancelAndSubmit, PasswordField } from "./dialogFields";
 import { downloadFile } from "./download";
@@ -152,6 +154,7 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
   const [chosen, setChosen] = useState<ChosenFile | null>(null);
   const [password, setPassword] = useState("");
   const [pending, setPending] = useState<PendingRestore | null>(null);
+  const [askingSecret, setAskingSecret] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
   const fileInput = useRef<HTMLInputElement>(null);
@@ -197,8 +200,13 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
     }
   };
 
-  const submit = async () => {
+  const submit = async (secretChecked = false) => {
     if (pending) {
+      if (!secretChecked && restoreNeedsAccountSecret(pending.snapshot)) {
+        setError("");
+        setAskingSecret(true);
+        return;
+      }
       setError("");
       setBusy(true);
       try {
@@ -230,6 +238,22 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
     }
     setBusy(false);
   };
+
+  if (pending && askingSecret) {
+    return (
+      <AccountSecretStep
+        onVerified={() => {
+          setAskingSecret(false);
+          void submit(true);
+        }}
+        onBack={() => {
+          setAskingSecret(false);
+          setError(RESTORE_STOPPED_WITHOUT_SECRET);
+        }}
+        onClose={onClose}
+      />
+    );
+  }
 
   const submitLabel = busy ? "正在导入…" : pending ? "确认替换" : "验证并替换";
   return (
