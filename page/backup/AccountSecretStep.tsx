@@ -1,13 +1,48 @@
 // The dialog a restore shows before it replaces a locked account area: the
 // restore goes on only once the account password (or recovery code) is right.
-import { useMemo, useState } from "react";
+import { useMemo, useState, type ReactNode } from "react";
 import { accountSecretKind, accountSecretOpensLock } from "./accountCheck";
 import { CancelAndSubmit, PasswordField } from "./dialogFields";
 import { BackupDialogFrame } from "./dialogFrame";
 
 /** Shown by the restore dialog when the user backs out of this step. */
-export const RESTORE_STOPPED_WITHOUT_SECRET =
-  "没有输入账号页密码，这次没有恢复，现有内容没有改动。";
+const RESTORE_STOPPED_WITHOUT_SECRET = "没有输入账号页密码，这次没有恢复，现有内容没有改动。";
+
+export interface AccountSecretGate {
+  /** The step while it is asked for, else null: the restore dialog shows it in its place. */
+  step: ReactNode;
+  ask: () => void;
+}
+
+/**
+ * The step as a restore dialog uses it: backing out returns to the dialog
+ * with the message that nothing was restored; the right secret goes on.
+ */
+export function useAccountSecretGate(
+  setError: (message: string) => void,
+  proceed: () => void,
+  onClose: () => void,
+): AccountSecretGate {
+  const [asking, setAsking] = useState(false);
+  const step = asking ? (
+    <AccountSecretStep
+      onVerified={() => {
+        setAsking(false);
+        proceed();
+      }}
+      onBack={() => {
+        setAsking(false);
+        setError(RESTORE_STOPPED_WITHOUT_SECRET);
+      }}
+      onClose={onClose}
+    />
+  ) : null;
+  const ask = () => {
+    setError("");
+    setAsking(true);
+  };
+  return { step, ask };
+}
 
 const TEXTS = {
   password: {

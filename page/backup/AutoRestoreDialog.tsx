@@ -1,7 +1,7 @@
 // Choosing one day's backup, then confirming the guarded restore of it.
 import { useEffect, useMemo, useState } from "react";
 import { restoreNeedsAccountSecret } from "./accountCheck";
-import { AccountSecretStep, RESTORE_STOPPED_WITHOUT_SECRET } from "./AccountSecretStep";
+import { useAccountSecretGate } from "./AccountSecretStep";
 import { dailyBackupLabel, backupSizeText } from "./dailyLabels";
 import { dailyBackupSize, readDailyBackup } from "./dailyRead";
 import { pickBackupStore, type BackupFileInfo } from "./dailyStores";
@@ -32,7 +32,6 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
   const store = useMemo(() => pickBackupStore(), []);
   const [sizes, setSizes] = useState<Record<string, number>>({});
   const [chosen, setChosen] = useState<Chosen | null>(null);
-  const [askingSecret, setAskingSecret] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
 
@@ -64,11 +63,11 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
     }
   };
 
+  const secretGate = useAccountSecretGate(setError, () => void confirm(true), onClose);
   const confirm = async (secretChecked = false) => {
     if (!chosen) return;
     if (!secretChecked && restoreNeedsAccountSecret(chosen.snapshot)) {
-      setError("");
-      setAskingSecret(true);
+      secretGate.ask();
       return;
     }
     setError("");
@@ -83,21 +82,7 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
   };
 
   const frame = { header: "自动备份", title: "从自动备份恢复", busy, onClose, error };
-  if (chosen && askingSecret) {
-    return (
-      <AccountSecretStep
-        onVerified={() => {
-          setAskingSecret(false);
-          void confirm(true);
-        }}
-        onBack={() => {
-          setAskingSecret(false);
-          setError(RESTORE_STOPPED_WITHOUT_SECRET);
-        }}
-        onClose={onClose}
-      />
-    );
-  }
+  if (secretGate.step) return secretGate.step;
   if (chosen) {
     const pictures = snapshotImageCount(chosen.snapshot);
     return (

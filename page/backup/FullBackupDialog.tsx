@@ -2,7 +2,7 @@
 // such a file behind a safety copy.
 import { useEffect, useRef, useState, type ChangeEvent } from "react";
 import { restoreNeedsAccountSecret } from "./accountCheck";
-import { AccountSecretStep, RESTORE_STOPPED_WITHOUT_SECRET } from "./AccountSecretStep";
+import { useAccountSecretGate } from "./AccountSecretStep";
 import { BackupDialogFrame } from "./dialogFrame";
 import { CancelAndSubmit, PasswordField } from "./dialogFields";
 import { downloadFile } from "./download";
@@ -154,7 +154,6 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
   const [chosen, setChosen] = useState<ChosenFile | null>(null);
   const [password, setPassword] = useState("");
   const [pending, setPending] = useState<PendingRestore | null>(null);
-  const [askingSecret, setAskingSecret] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
   const fileInput = useRef<HTMLInputElement>(null);
@@ -200,11 +199,11 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
     }
   };
 
+  const secretGate = useAccountSecretGate(setError, () => void submit(true), onClose);
   const submit = async (secretChecked = false) => {
     if (pending) {
       if (!secretChecked && restoreNeedsAccountSecret(pending.snapshot)) {
-        setError("");
-        setAskingSecret(true);
+        secretGate.ask();
         return;
       }
       setError("");
@@ -239,22 +238,7 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
     setBusy(false);
   };
 
-  if (pending && askingSecret) {
-    return (
-      <AccountSecretStep
-        onVerified={() => {
-          setAskingSecret(false);
-          void submit(true);
-        }}
-        onBack={() => {
-          setAskingSecret(false);
-          setError(RESTORE_STOPPED_WITHOUT_SECRET);
-        }}
-        onClose={onClose}
-      />
-    );
-  }
-
+  if (secretGate.step) return secretGate.step;
   const submitLabel = busy ? "正在导入…" : pending ? "确认替换" : "验证并替换";
   return (
     <BackupDialogFrame
