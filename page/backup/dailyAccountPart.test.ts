@@ -4,10 +4,10 @@ import { openAccountItemStore } from "../crypto/accountItemStore";
 import { enableAccountEncryption } from "../crypto/accountMigration";
 import { newDeviceKey, writeDeviceKey } from "../crypto/deviceKey";
 import { MemoryStorage } from "../crypto/testing/memoryStorage";
-import { KEY_ACCOUNT_LOCK, KEY_THEME } from "../vault/storageKeys";
+import { KEY_ACCOUNT_LOCK, KEY_THEME, KEY_TOTP } from "../vault/storageKeys";
 import { OLD_BACKUPS_LEFT_OPEN, sealDailyBackupsAccountPart } from "./dailyAccountPart";
 import { dailyBackupName } from "./dailyFile";
-import { runDailyBackup } from "./dailyRun";
+import { dailyBackupSettled, runDailyBackup } from "./dailyRun";
 import type { DataSnapshot } from "./snapshot";
 import { MemoryBackupStore } from "./testing/memoryBackupStore";
 import { bytes, seedPictures } from "./testing/pictures";
@@ -62,6 +62,9 @@ describe("daily backups once the account password is switched on", () => {
     expect(await runDailyBackup(store, true, () => noon, storage)).toBe("saved");
     const older = fileOf(store, noon - DAY);
     expect(await itemsIn(older, deviceKey)).toEqual([login]);
+    // A store the area no longer has goes from the older day too.
+    older.payload.localStorage[KEY_TOTP] = "codes under the device key";
+    store.files.set(dailyBackupName(noon - DAY), JSON.stringify(older));
     store.files.set("quillet-auto-2026-12-01.json", "not a backup");
 
     const { dataKey } = await enableAccountEncryption(
@@ -82,6 +85,7 @@ describe("daily backups once the account password is switched on", () => {
     expect(sealed.savedAt).toBe(older.savedAt);
     expect(sealed.payload.indexedDB).toEqual(older.payload.indexedDB);
     expect(sealed.payload.localStorage[KEY_THEME]).toBe("dark");
+    expect(sealed.payload.localStorage).not.toHaveProperty(KEY_TOTP);
     expect(store.files.get("quillet-auto-2026-12-01.json")).toBe("not a backup");
   });
 
@@ -93,5 +97,27 @@ describe("daily backups once the account password is switched on", () => {
     await expect(sealDailyBackupsAccountPart(store, storage, () => noon)).rejects.toThrow(
       OLD_BACKUPS_LEFT_OPEN,
     );
+  });
+
+  it("wait for an attempt that began before the switch to end", async () => {
+    const store = new MemoryBackupStore();
+    const events: string[] = [];
+    let release = () => {};
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    let reached = () => {};
+    const saving = new Promise<void>((resolve) => (reached = resolve));
+    const save = store.save.bind(store);
+    store.save = async (name, text) => {
+      reached();
+      await gate;
+      await save(name, text);
+      events.push("saved");
+    };
+    const early = runDailyBackup(store, true, () => noon, storage);
+    await saving;
+    const settled = dailyBackupSettled().then(() => events.push("settled"));
+    release();
+    await Promise.all([early, settled]);
+    expect(events).toEqual(["saved", "settled"]);
   });
 });
