@@ -8,6 +8,7 @@ import { readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { promisify } from "node:util";
 
+import { WAIT_MS } from "./deadlines";
 import { BINARY, type AppHome } from "./harness";
 import { WebDriver } from "./webdriver";
 
@@ -18,7 +19,7 @@ export const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve
 export async function until<T>(
   what: string,
   check: () => Promise<T | null | undefined | false>,
-  timeoutMs = 15_000,
+  timeoutMs = WAIT_MS,
 ): Promise<T> {
   const deadline = Date.now() + timeoutMs;
   let last: unknown;
@@ -113,7 +114,7 @@ export async function startApp(home: AppHome, args: string[] = []): Promise<AppR
   return {
     driver,
     pid,
-    exitCode: async (timeoutMs = 20_000) =>
+    exitCode: async (timeoutMs = WAIT_MS) =>
       Number(
         await until(
           "the exit code",
@@ -248,12 +249,12 @@ export interface FlushAnswer {
  * (its flush_done request) is held back, and with `answer` the probe writes
  * the value to local storage after the delay and then answers through
  * quilletDesktop.flushDone(). Without `answer` the page never answers.
- * Requests are counted in window.__flushProbe.count.
+ * Requests are counted in window.__flushProbe.count (see flushRequested).
  */
 export async function takeOverFlush(driver: WebDriver, answer?: FlushAnswer): Promise<void> {
   await driver.execute(
     "const [answer] = arguments;" +
-      "const probe = { count: 0, passing: false };" +
+      "const probe = { count: 0, passing: false, waiters: [] };" +
       "window.__flushProbe = probe;" +
       "const realFetch = window.fetch.bind(window);" +
       "window.fetch = (input, init) => {" +
@@ -263,6 +264,7 @@ export async function takeOverFlush(driver: WebDriver, answer?: FlushAnswer): Pr
       "};" +
       "return __quilletShell.listen('quillet:flush', () => {" +
       "  probe.count++;" +
+      "  probe.waiters.filter((w) => w.count <= probe.count).forEach((w) => w.resolve(probe.count));" +
       "  if (!answer) return;" +
       "  setTimeout(() => {" +
       "    localStorage.setItem(answer.key, answer.value);" +
@@ -277,4 +279,19 @@ export async function takeOverFlush(driver: WebDriver, answer?: FlushAnswer): Pr
 
 export async function flushRequests(driver: WebDriver): Promise<number> {
   return driver.execute<number>("return window.__flushProbe.count;");
+}
+
+/**
+ * Resolves once the page has seen `count` flush requests. Called before what
+ * sends them, it answers while the program still runs: polling after a quit
+ * can miss a program that ends once the flush limit has passed.
+ */
+export async function flushRequested(driver: WebDriver, count: number): Promise<number> {
+  return driver.execute<number>(
+    "const [count] = arguments;" +
+      "const probe = window.__flushProbe;" +
+      "if (probe.count >= count) return probe.count;" +
+      "return new Promise((resolve) => probe.waiters.push({ count, resolve }));",
+    [count],
+  );
 }

@@ -14,6 +14,7 @@ import { parseEnvelope } from "../../page/crypto/envelope";
 import { decryptVault, encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import type { VaultData, VaultItem } from "../../page/vault/types";
+import { WAIT_MS } from "./deadlines";
 import { BINARY, type AppHome } from "./harness";
 import { geometryOf, instancesOf, sleep, until } from "./support-app";
 import { WebDriver } from "./webdriver";
@@ -49,13 +50,7 @@ export class EngineSession {
   ): Promise<EngineSession> {
     const driver = await WebDriver.start(env);
     try {
-      const { sessionId } = await driver.request<{ sessionId: string }>("POST", "/session", {
-        capabilities: {
-          alwaysMatch: {
-            "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
-          },
-        },
-      });
+      const sessionId = await driver.newSession({ binary, args: ["--automation", ...args] });
       return new EngineSession(driver, sessionId);
     } catch (error) {
       await driver.quit();
@@ -73,13 +68,13 @@ export class EngineSession {
   }
 
   /** Polls `script` until it returns a truthy value. */
-  waitFor<T>(what: string, script: string, timeoutMs = 20_000, args: unknown[] = []): Promise<T> {
+  waitFor<T>(what: string, script: string, timeoutMs = WAIT_MS, args: unknown[] = []): Promise<T> {
     return until(what, () => this.execute<T>(script, args), timeoutMs);
   }
 
   /** The element `script` returns (it runs in the page; null means not there yet), waited for. */
   async elementBy(what: string, script: string, args: unknown[] = []): Promise<ElementRef> {
-    return this.waitFor<ElementRef>(what, script, 20_000, args);
+    return this.waitFor<ElementRef>(what, script, WAIT_MS, args);
   }
 
   /** The first element matching `css`, waited for. */
@@ -128,19 +123,14 @@ export class EngineSession {
         "if (!el) return null;" +
         "const r = el.getBoundingClientRect();" +
         "return { x: r.x, y: r.y, width: r.width, height: r.height };",
-      20_000,
+      WAIT_MS,
       [css],
     );
   }
 
   /** Ends the session (the driver closes the program) and the driver. */
-  async close(): Promise<void> {
-    try {
-      await this.call("DELETE", "");
-    } catch {
-      // the program may already be gone
-    }
-    await this.driver.quit();
+  close(): Promise<void> {
+    return this.driver.quit();
   }
 }
 
@@ -180,7 +170,7 @@ export async function startEngineApp(home: AppHome, args: string[] = []): Promis
   return {
     session,
     pid,
-    exitCode: async (timeoutMs = 20_000) =>
+    exitCode: async (timeoutMs = WAIT_MS) =>
       Number(
         await until(
           "the exit code",
