@@ -15,7 +15,12 @@ export const MAX_FILE_ITERATIONS = 5_000_000;
 
 /** A whole count from 1 to `MAX_FILE_ITERATIONS`: what any stored record may ask a reader for. */
 export function isFileIterationCount(value: unknown): value is number {
-  return Number.isSafeInteger(value) && (value as number) >= 1 && value <= MAX_FILE_ITERATIONS;
+  return (
+    typeof value === "number" &&
+    Number.isSafeInteger(value) &&
+    value >= 1 &&
+    value <= MAX_FILE_ITERATIONS
+  );
 }
 
 /** PBKDF2 iteration count of a sealed full backup file. */

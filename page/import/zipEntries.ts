@@ -36,7 +36,7 @@ function malformed(): never {
   throw new Error("invalid zip data");
 }
 
-function inflateWithin(compressed: Uint8Array, budget: number): Uint8Array {
+function inflateWithin(compressed: Uint8Array, budget: number): Uint8Array<ArrayBuffer> {
   const chunks: Uint8Array[] = [];
   let total = 0;
   const inflater = new Inflate((chunk) => {
@@ -67,7 +67,7 @@ export function unzipWithin(
   bytes: Uint8Array,
   budget: number,
   wanted: (entry: ZipEntryInfo) => boolean,
-): Map<string, Uint8Array> {
+): Map<string, Uint8Array<ArrayBuffer>> {
   let end = bytes.length - 22;
   while (end >= 0 && u32(bytes, end) !== END_OF_DIRECTORY) {
     if (bytes.length - end > 65_557) malformed();
@@ -83,7 +83,7 @@ export function unzipWithin(
       entryAt = u64(bytes, zip64End + 48);
     }
   }
-  const entries = new Map<string, Uint8Array>();
+  const entries = new Map<string, Uint8Array<ArrayBuffer>>();
   let left = budget;
   for (let index = 0; index < count; index += 1) {
     if (entryAt + 46 > bytes.length || u32(bytes, entryAt) !== DIRECTORY_ENTRY) malformed();
@@ -115,7 +115,7 @@ export function unzipWithin(
     const dataAt = localAt + 30 + u16(bytes, localAt + 26) + u16(bytes, localAt + 28);
     if (dataAt + size > bytes.length) malformed();
     const data = bytes.subarray(dataAt, dataAt + size);
-    let entry: Uint8Array;
+    let entry: Uint8Array<ArrayBuffer>;
     if (method === STORED) {
       if (size > left) throw new ZipBudgetError("entry is larger than the budget");
       entry = data.slice();
