@@ -7,6 +7,8 @@ import { encryptVault, readVault } from "../crypto/vaultEnvelope";
 import { DebouncedWriter } from "../vault/debouncedWriter";
 import { normalizeVault } from "../vault/document";
 import {
+  KEY_ACCOUNT_ITEMS,
+  KEY_ACCOUNT_LOCK,
   KEY_ACCOUNT_PREMIGRATION,
   KEY_AI_KEY_WEB,
   KEY_AUTO_BACKUP_LAST_ERROR,
@@ -23,7 +25,7 @@ import {
   WritesClosedError,
   writesClosed,
 } from "../vault/writeGate";
-import { RESTORE_BROKEN, RESTORE_ROLLED_BACK, WRONG_PASSWORD } from "./errors";
+import { RESTORE_BROKEN, RESTORE_ROLLED_BACK, WRONG_PASSWORD, WRONG_SNAPSHOT } from "./errors";
 import { openFullBackup, parseFullBackup, fullBackupParts, sealFullBackup } from "./fullBackupFile";
 import { inTransaction, openDatabase } from "./idb";
 import { restoreSafetyCopy, restoreSnapshot } from "./restore";
@@ -161,6 +163,38 @@ describe("full backup and restore", () => {
     const blob = (await readDatabase(IMAGES_DB))!.blobs[0] as { ciphertext: ArrayBuffer };
     expect([...new Uint8Array(blob.ciphertext)]).toEqual([1, 2, 3, 250]);
   });
+
+  const huge = { iterations: 1_000_000_000 };
+  const envelopeText = '{"version":1,"salt":"c2FsdA==","iv":"aXY=","ciphertext":"Y3Q=",';
+  it.each([
+    ["vault envelope", KEY_VAULT, envelopeText + '"iterations":1000000000}'],
+    ["account store", KEY_ACCOUNT_ITEMS, envelopeText + '"iterations":0}'],
+    [
+      "a lock wrap",
+      KEY_ACCOUNT_LOCK,
+      JSON.stringify({ version: 2, wrapPw: huge, wrapRecovery: {} }),
+    ],
+    [
+      "door lock record",
+      KEY_ACCOUNT_LOCK,
+      JSON.stringify({ version: 1, salt: "", hash: "", ...huge }),
+    ],
+  ])(
+    "refuses a backup whose %s asks for a count beyond the file bound, replacing nothing",
+    async (_case, key, text) => {
+      await seedInstall();
+      const backup = await fullBackupNow();
+      const before = plainKeys();
+      const picturesBefore = await pictureState();
+      const refused = { ...backup, localStorage: { ...backup.localStorage, [key]: text } };
+
+      await expect(restoreSnapshot(refused)).rejects.toThrow(WRONG_SNAPSHOT);
+      expect(plainKeys()).toEqual(before);
+      expect(await pictureState()).toEqual(picturesBefore);
+      expect(await hasSafetyCopy()).toBe(false);
+      expect(writesClosed()).toBe(false);
+    },
+  );
 
   it("changes nothing on a wrong password", async () => {
     await seedInstall();
