@@ -25,7 +25,13 @@ import {
   WritesClosedError,
   writesClosed,
 } from "../vault/writeGate";
-import { RESTORE_BROKEN, RESTORE_ROLLED_BACK, WRONG_PASSWORD, WRONG_SNAPSHOT } from "./errors";
+import {
+  RESTORE_BROKEN,
+  RESTORE_ROLLED_BACK,
+  SAFETY_COPY_FIRST,
+  WRONG_PASSWORD,
+  WRONG_SNAPSHOT,
+} from "./errors";
 import { openFullBackup, parseFullBackup, fullBackupParts, sealFullBackup } from "./fullBackupFile";
 import { inTransaction, openDatabase } from "./idb";
 import { restoreSafetyCopy, restoreSnapshot } from "./restore";
@@ -242,7 +248,7 @@ describe("rollback", () => {
   });
 
   it.each(["payload", "json"] as const)(
-    "when the rollback fails too, writes stay closed and the %s safety copy is applied later",
+    "when the rollback fails too, writes stay closed, no new restore overwrites the %s safety copy, and it is applied later",
     async (form) => {
       await seedInstall();
       const backup = await fullBackupNow();
@@ -257,6 +263,13 @@ describe("rollback", () => {
       storage.failFromNow(false);
 
       if (form === "json") await rewriteSafetyCopyInEarlierForm();
+      const copy = await readDatabase(SAFETY_COPY_DB);
+      const writes = storage.writes.length;
+      await expect(restoreSnapshot(backup)).rejects.toThrow(SAFETY_COPY_FIRST);
+      expect(storage.writes.length).toBe(writes);
+      expect(await readDatabase(SAFETY_COPY_DB)).toEqual(copy);
+      expect(writesClosed()).toBe(true);
+
       expect(await restoreSafetyCopy()).toBe(true);
       // The pre-migration copy is in no snapshot, so only a rollback in place keeps it.
       const { [KEY_ACCOUNT_PREMIGRATION]: _spare, ...kept } = before;
