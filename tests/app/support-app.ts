@@ -77,21 +77,24 @@ export async function endInstances(home: AppHome): Promise<void> {
 
 let runs = 0;
 
-export interface AppRun {
-  driver: WebDriver;
+/** A run of the binary whose exit code is recorded, attached to as `S` (a driver or a session). */
+export interface RecordedRun<S> {
+  attached: S;
   pid: number;
   /** Resolves with the process's exit code once it has ended. */
   exitCode: (timeoutMs?: number) => Promise<number>;
-  /** Ends the driver (and with it the session); the process may be gone already. */
-  close: () => Promise<void>;
 }
 
 /**
  * Starts the binary under the driver through a small wrapper that records
- * its exit code (the driver, not the test, is the wrapper's parent), then
- * waits for the document to load.
+ * its exit code (the driver, not the test, is the wrapper's parent). `attach`
+ * starts the driver's session on the wrapper and waits for the page; what it
+ * gives back is closed if it throws.
  */
-export async function startApp(home: AppHome, args: string[] = []): Promise<AppRun> {
+export async function startRecorded<S>(
+  home: AppHome,
+  attach: (wrapper: string) => Promise<S>,
+): Promise<RecordedRun<S>> {
   const before = new Set(await instancesOf(home));
   const n = ++runs;
   const wrapper = join(home.root, `run-${n}.sh`);
@@ -99,20 +102,13 @@ export async function startApp(home: AppHome, args: string[] = []): Promise<AppR
   await writeFile(wrapper, `#!/bin/sh\n'${BINARY}' "$@"\necho $? > '${codeFile}'\n`, {
     mode: 0o755,
   });
-  const driver = await WebDriver.start(home.env);
-  try {
-    await driver.newSession({ binary: wrapper, args: ["--automation", ...args] });
-    await driver.waitFor("return document.readyState === 'complete'");
-  } catch (error) {
-    await driver.quit();
-    throw error;
-  }
+  const attached = await attach(wrapper);
   const pid = await until("the application's process", async () => {
     const fresh = (await instancesOf(home)).filter((p) => !before.has(p));
     return fresh.length === 1 ? fresh[0] : null;
   });
   return {
-    driver,
+    attached,
     pid,
     exitCode: async (timeoutMs = WAIT_MS) =>
       Number(
@@ -122,8 +118,32 @@ export async function startApp(home: AppHome, args: string[] = []): Promise<AppR
           timeoutMs,
         ),
       ),
-    close: () => driver.quit(),
   };
+}
+
+export interface AppRun {
+  driver: WebDriver;
+  pid: number;
+  /** Resolves with the process's exit code once it has ended. */
+  exitCode: (timeoutMs?: number) => Promise<number>;
+  /** Ends the driver (and with it the session); the process may be gone already. */
+  close: () => Promise<void>;
+}
+
+/** Starts the binary under the driver (see startRecorded) and waits for the document to load. */
+export async function startApp(home: AppHome, args: string[] = []): Promise<AppRun> {
+  const { attached: driver, ...run } = await startRecorded(home, async (wrapper) => {
+    const driver = await WebDriver.start(home.env);
+    try {
+      await driver.newSession({ binary: wrapper, args: ["--automation", ...args] });
+      await driver.waitFor("return document.readyState === 'complete'");
+    } catch (error) {
+      await driver.quit();
+      throw error;
+    }
+    return driver;
+  });
+  return { ...run, driver, close: () => driver.quit() };
 }
 
 // --- the window as the X server sees it ------------------------------------

@@ -5,8 +5,6 @@
  * input on the window through xdotool.
  */
 import { execFile } from "node:child_process";
-import { readFile, writeFile } from "node:fs/promises";
-import { join } from "node:path";
 import { promisify } from "node:util";
 
 import { newDeviceKey } from "../../page/crypto/deviceKey";
@@ -15,8 +13,8 @@ import { decryptVault, encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import type { VaultData, VaultItem } from "../../page/vault/types";
 import { WAIT_MS } from "./deadlines";
-import { BINARY, type AppHome } from "./harness";
-import { geometryOf, instancesOf, sleep, until } from "./support-app";
+import type { AppHome } from "./harness";
+import { geometryOf, sleep, startRecorded, until } from "./support-app";
 import { WebDriver } from "./webdriver";
 
 const run = promisify(execFile);
@@ -134,8 +132,6 @@ export class EngineSession {
   }
 }
 
-let runs = 0;
-
 export interface EngineApp {
   session: EngineSession;
   pid: number;
@@ -145,41 +141,21 @@ export interface EngineApp {
 }
 
 /**
- * Starts the binary under the driver through a wrapper that records its exit
- * code, and waits until the page has opened the vault (or failed to).
+ * Starts the binary under the driver (see startRecorded) and waits until the
+ * page has opened the vault (or failed to).
  */
 export async function startEngineApp(home: AppHome, args: string[] = []): Promise<EngineApp> {
-  const before = new Set(await instancesOf(home));
-  const n = ++runs;
-  const wrapper = join(home.root, `engine-run-${n}.sh`);
-  const codeFile = join(home.root, `engine-exit-code-${n}`);
-  await writeFile(wrapper, `#!/bin/sh\n'${BINARY}' "$@"\necho $? > '${codeFile}'\n`, {
-    mode: 0o755,
+  const { attached: session, ...run } = await startRecorded(home, async (wrapper) => {
+    const session = await EngineSession.open(home.env, wrapper, args);
+    try {
+      await pageOpened(session);
+    } catch (error) {
+      await session.close();
+      throw error;
+    }
+    return session;
   });
-  const session = await EngineSession.open(home.env, wrapper, args);
-  try {
-    await pageOpened(session);
-  } catch (error) {
-    await session.close();
-    throw error;
-  }
-  const pid = await until("the application's process", async () => {
-    const fresh = (await instancesOf(home)).filter((p) => !before.has(p));
-    return fresh.length === 1 ? fresh[0] : null;
-  });
-  return {
-    session,
-    pid,
-    exitCode: async (timeoutMs = WAIT_MS) =>
-      Number(
-        await until(
-          "the exit code",
-          async () => (await readFile(codeFile, "utf8").catch(() => "")).trim(),
-          timeoutMs,
-        ),
-      ),
-    close: () => session.close(),
-  };
+  return { ...run, session, close: () => session.close() };
 }
 
 /** What the page shows once its start-up ends: "full", "mini" or the start-up error's text. */
