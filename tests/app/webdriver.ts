@@ -217,7 +217,9 @@ export class WebDriver {
     if (this.process.exitCode === null) {
       const exited = new Promise((resolve) => this.process.once("exit", resolve));
       this.process.kill("SIGTERM");
-      if (!(await Promise.race([exited.then(() => true), sleep(WAIT_MS).then(() => false)]))) {
+      // The driver may hang on a session whose program is gone: it decides nothing, so it
+      // gets a short while before it is killed.
+      if (!(await Promise.race([exited.then(() => true), sleep(5_000).then(() => false)]))) {
         this.process.kill("SIGKILL");
       }
     }
