@@ -8,6 +8,7 @@ import type { AccountEntriesState } from "../useAccountEntries";
 import { AccountList } from "./AccountList";
 import type { AccountCategory, AccountView } from "./listView";
 import type { AddRequest } from "./pageState";
+import { skippedRecordsText } from "../records";
 import {
   ApiKeyPanel,
   LoginPanel,
@@ -21,7 +22,7 @@ interface OpenPanel {
   focusId?: string;
   adding: boolean;
   counter: number;
-  /** What the list showed when the panel opened: a change of either closes it. */
+  /** What the list showed when the panel opened: a change of either clears it. */
   view: AccountView;
   category: AccountCategory;
 }
@@ -74,6 +75,8 @@ export function AccountPage(props: AccountPageProps) {
     setHandled(addRequest.counter);
     setPanel({ tab: addRequest.tab, adding: true, counter: addRequest.counter, view, category });
   }
+  // A change of view or category closes the panel for good, not only while it lasts.
+  if (panel && (panel.view !== view || panel.category !== category)) setPanel(null);
   const shown = panel && panel.view === view && panel.category === category ? panel : null;
 
   let content: ReactNode;
@@ -104,6 +107,11 @@ export function AccountPage(props: AccountPageProps) {
   } else {
     content = (
       <>
+        {entries.skipped > 0 && (
+          <p className="account-skipped" role="note">
+            {skippedRecordsText(entries.skipped)}
+          </p>
+        )}
         <AccountList
           keyText={keyText}
           entries={entries.entries}
