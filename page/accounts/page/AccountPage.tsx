@@ -71,13 +71,17 @@ export function AccountPage(props: AccountPageProps) {
   const [panel, setPanel] = useState<OpenPanel | null>(null);
   // A request raised before this page was shown is not for it.
   const [handled, setHandled] = useState(addRequest?.counter ?? 0);
+  let shown = panel;
   if (addRequest && addRequest.counter !== handled) {
     setHandled(addRequest.counter);
-    setPanel({ tab: addRequest.tab, adding: true, counter: addRequest.counter, view, category });
+    shown = { tab: addRequest.tab, adding: true, counter: addRequest.counter, view, category };
+    setPanel(shown);
   }
-  // A change of view or category closes the panel for good, not only while it lasts.
-  if (panel && (panel.view !== view || panel.category !== category)) setPanel(null);
-  const shown = panel && panel.view === view && panel.category === category ? panel : null;
+  // A change of view or category clears the panel, so it does not come back with them.
+  if (shown && (shown.view !== view || shown.category !== category)) {
+    shown = null;
+    setPanel(null);
+  }
 
   let content: ReactNode;
   if (shown) {
