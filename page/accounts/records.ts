@@ -19,12 +19,15 @@ const optional = (value: unknown, check: (value: unknown) => boolean) =>
 const textFields = (record: Fields, names: readonly string[]) =>
   names.every((name) => isText(record[name]));
 
-/** The fields every entry of the list carries: an id, its times and the list's own marks. */
+/**
+ * The fields every entry of the list carries: an id and the list's own marks. Records made
+ * elsewhere may lack their times, which nothing draws but the editors' "上次修改".
+ */
 function hasEntryBasics(record: Fields): boolean {
   return (
     isText(record.id) &&
     record.id !== "" &&
-    isTime(record.createdAt) &&
+    optional(record.createdAt, isTime) &&
     optional(record.updatedAt, isTime) &&
     optional(record.pinned, (value) => typeof value === "boolean") &&
     optional(record.lastUsedAt, isTime) &&

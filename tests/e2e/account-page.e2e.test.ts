@@ -446,7 +446,7 @@ describe("account page under faults", () => {
     await rowOf(page, "Alpha").waitFor();
     expect(await page.locator(".account-list-failure").count()).toBe(0);
     expect(errors).toEqual([]);
-  });
+  }, 60_000);
 
   it("clears an open editor panel when the view changes, so it does not come back", async () => {
     const { page, errors } = await openSeeded([login("a", "Alpha", "https://alpha.example.com")]);

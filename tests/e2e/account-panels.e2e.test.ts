@@ -210,7 +210,7 @@ describe("login panel", () => {
     ["trashed", [{ ...totpAccount, trashedAt: NOW - 5 }]],
     ["unreadable", [{ ...totpAccount, digits: 0 }]],
     [
-      "trashed while another is live",
+      "trashed, beside a live one",
       [
         { ...totpAccount, trashedAt: NOW - 5 },
         { ...totpAccount, id: "t2", name: "bob" },
