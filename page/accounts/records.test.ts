@@ -7,6 +7,7 @@ import { buildAccountEntries } from "./entries";
 import { deleteAccountEntry, patchAccountEntry } from "./operations";
 import { isAccountItem, isTotpAccount } from "./records";
 import { addSamples, removeSamples } from "./samples";
+import { wellFormedLogin, wellFormedTotpAccount } from "./testing/records";
 
 vi.mock("../crypto/params", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../crypto/params")>()),
@@ -14,16 +15,7 @@ vi.mock("../crypto/params", async (importOriginal) => ({
 }));
 
 const times = { createdAt: 1, updatedAt: 1 };
-const login = {
-  type: "login",
-  id: "l1",
-  name: "Shop",
-  url: "",
-  username: "me",
-  password: "pw",
-  note: "",
-  ...times,
-};
+const login = wellFormedLogin;
 const payment = { type: "payment", id: "p1", kind: "bank", name: "USD", fields: {}, ...times };
 const apiKey = {
   type: "apikey",
@@ -46,16 +38,7 @@ const recovery = {
   ...times,
 };
 const mark = { type: "mark", id: "mark:login:l1", target: "login:l1", site: "x", updatedAt: 1 };
-const account = {
-  id: "t1",
-  issuer: "GitHub",
-  name: "me",
-  secret: "JBSWY3DPEHPK3PXP",
-  digits: 6,
-  period: 30,
-  algorithm: "SHA1",
-  createdAt: 1,
-};
+const account = wellFormedTotpAccount;
 
 const without = (record: object, field: string) =>
   Object.fromEntries(Object.entries(record).filter(([name]) => name !== field));

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { openAccountItemStore } from "../crypto/accountItemStore";
 import { fromBase64, toBase64, utf8 } from "../crypto/base64";
 import { MemoryStorage } from "../crypto/testing/memoryStorage";
+import { wellFormedLogin } from "../accounts/testing/records";
 import { openTotpStore, type TotpRecord } from "../crypto/totpStore";
 import { KEY_LAST_BACKUP_AT, KEY_VAULT } from "../vault/storageKeys";
 import type { VaultItem } from "../vault/types";
@@ -226,17 +227,7 @@ describe("importSecureBackup", () => {
 
   it("leaves malformed account records of the backup out and counts them", async () => {
     const here = await install([note("n")], { secret: ["私人"] });
-    const login = {
-      type: "login",
-      id: "l1",
-      name: "Shop",
-      url: "",
-      username: "me",
-      password: "pw",
-      note: "",
-      createdAt: 1,
-      updatedAt: 1,
-    };
+    const login = wellFormedLogin;
     const brokenLogin = { ...login, id: "l2", name: 5 };
     const brokenAccount = { ...account("t2"), digits: 0 };
     await accounts(here).items.replaceAll([login, { id: "bare" }, brokenLogin]);

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { wellFormedTotpAccount } from "../../page/accounts/testing/records";
 import { nextFrames, screenshotPath, useBrowser, type Page } from "./harness";
 
 const e2e = useBrowser();
@@ -407,16 +408,7 @@ describe("account page under faults", () => {
   });
 
   it("shows the list again after switching the password on failed while the page was open", async () => {
-    const code = {
-      id: "t1",
-      issuer: "GitHub",
-      name: "me",
-      secret: "JBSWY3DPEHPK3PXP",
-      digits: 6,
-      period: 30,
-      algorithm: "SHA1",
-      createdAt: NOW,
-    };
+    const code = wellFormedTotpAccount;
     const { page, errors } = await openSeeded(
       [login("a", "Alpha", "https://alpha.example.com")],
       [code],
