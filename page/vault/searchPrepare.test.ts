@@ -1,4 +1,4 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { loadPinyinDictionary } from "./pinyinDictionary";
 import { rankSnippets } from "./search";
 import { prepareSearchRecords } from "./searchPrepare";
@@ -44,7 +44,7 @@ keystrokes.push("#7", "istanbul", "ship", "οδος", "ＡＢＣ", "b 1");
 
 const prepareAll = (items: readonly VaultItem[]) => prepareSearchRecords(items, 0, () => false);
 // The same items as new records, which nothing has prepared: the search works them out itself.
-const unprepared = (items: readonly VaultItem[], query: string) =>
+const unprepared = (items: VaultItem[], query: string) =>
   ids(rankSnippets(structuredClone(items), query));
 
 function expectSameRanking(items: VaultItem[]) {

@@ -13,9 +13,14 @@ export function useSearchPreparation(items: readonly VaultItem[]): void {
   useEffect(() => {
     const snippets = itemsOfKind(items, "snippet", "active");
     let next = 0;
+    // The mark lets a driver of the page see whether a search ran while this was under way.
+    const mark = (state: string) => document.documentElement.setAttribute("data-search", state);
+    mark("preparing");
     return runInIdleSlices((timeUp) => {
       next = prepareSearchRecords(snippets, next, timeUp);
-      return next >= snippets.length;
+      if (next < snippets.length) return false;
+      mark("prepared");
+      return true;
     }, PREPARE_SLICE_MS);
   }, [items, pinyinLoaded]);
 }
