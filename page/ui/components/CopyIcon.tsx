@@ -1,4 +1,5 @@
-import { AnimatePresence, motion, type TargetAndTransition, type Transition } from "motion/react";
+import { AnimatePresence, type TargetAndTransition, type Transition } from "motion/react";
+import * as m from "motion/react-m";
 import { motionTokens, usePrefersReducedMotion } from "../motion";
 
 export interface CopyIconProps {
@@ -33,7 +34,7 @@ export function CopyIcon({ copied, size = 16 }: CopyIconProps) {
   return (
     <span className="arc-copy-icon" style={{ width: size, height: size }} aria-hidden="true">
       <AnimatePresence initial={false}>
-        <motion.svg
+        <m.svg
           key={copied ? "check" : "copy"}
           data-glyph={copied ? "check" : "copy"}
           viewBox="0 0 24 24"
@@ -46,7 +47,7 @@ export function CopyIcon({ copied, size = 16 }: CopyIconProps) {
           {...stroke}
         >
           {copied ? (
-            <motion.path
+            <m.path
               d="M4 12l5 5L20 6"
               initial={reduced ? false : { pathLength: 0 }}
               animate={{ pathLength: 1 }}
@@ -58,7 +59,7 @@ export function CopyIcon({ copied, size = 16 }: CopyIconProps) {
               <path d="M5 15V6a2 2 0 0 1 2-2h9" />
             </>
           )}
-        </motion.svg>
+        </m.svg>
       </AnimatePresence>
     </span>
   );

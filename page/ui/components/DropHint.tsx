@@ -1,4 +1,5 @@
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence } from "motion/react";
+import * as m from "motion/react-m";
 import type { ReactNode } from "react";
 import { motionTokens, usePrefersReducedMotion } from "../motion";
 
@@ -14,7 +15,7 @@ export function DropHint({ className, children, visible = true }: DropHintProps)
   return (
     <AnimatePresence>
       {visible && (
-        <motion.div
+        <m.div
           className={className}
           initial={reduced ? false : { opacity: 0, scale: 0.985 }}
           animate={{ opacity: 0.94, scale: 1 }}
@@ -26,7 +27,7 @@ export function DropHint({ className, children, visible = true }: DropHintProps)
           transition={{ duration: motionTokens.duration.fast, ease: motionTokens.ease.enter }}
         >
           {children}
-        </motion.div>
+        </m.div>
       )}
     </AnimatePresence>
   );

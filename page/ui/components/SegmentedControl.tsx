@@ -1,5 +1,6 @@
 import { useId, type ReactNode } from "react";
-import { motion, type Transition } from "motion/react";
+import { type Transition } from "motion/react";
+import * as m from "motion/react-m";
 import { usePrefersReducedMotion } from "../motion";
 
 export interface SegmentOption<T extends string> {
@@ -56,7 +57,7 @@ export function SegmentedControl<T extends string>({
             onClick={() => onSelect(option.value)}
           >
             {selected && (
-              <motion.span
+              <m.span
                 className="arc-seg-pill"
                 layoutId={pillId}
                 transition={reduced ? pillJump : pillSpring}

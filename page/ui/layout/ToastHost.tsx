@@ -1,5 +1,6 @@
 // The one toast of the page, with the undo offer taking its place while it lasts.
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence } from "motion/react";
+import * as m from "motion/react-m";
 import { PresenceText, motionTokens, usePrefersReducedMotion } from "../motion";
 import type { Hub } from "../hub/useHub";
 import { undoOfferText } from "../hub/messages";
@@ -25,7 +26,7 @@ export function ToastHost({ hub }: { hub: Hub }) {
     <div className="toast-host" role="status" aria-live="polite" aria-atomic="true">
       <AnimatePresence>
         {text !== "" && (
-          <motion.div
+          <m.div
             key="toast"
             className={classes.join(" ")}
             initial={reduced ? { opacity: 0 } : { opacity: 0, y: 12, scale: 0.96 }}
@@ -51,7 +52,7 @@ export function ToastHost({ hub }: { hub: Hub }) {
                 撤销
               </button>
             )}
-          </motion.div>
+          </m.div>
         )}
       </AnimatePresence>
     </div>

@@ -1,4 +1,5 @@
-import { motion, useIsPresent, type HTMLMotionProps } from "motion/react";
+import { useIsPresent, type HTMLMotionProps } from "motion/react";
+import * as m from "motion/react-m";
 import { enterTransition, textEnterFrom, textExitTo, textShown } from "./tokens";
 
 export type PresenceTextProps = HTMLMotionProps<"span">;
@@ -10,7 +11,7 @@ export type PresenceTextProps = HTMLMotionProps<"span">;
 export function PresenceText(props: PresenceTextProps) {
   const isPresent = useIsPresent();
   return (
-    <motion.span
+    <m.span
       initial={textEnterFrom}
       animate={textShown}
       exit={textExitTo}

@@ -1,6 +1,7 @@
 // A titled section that opens and closes its content; the closed region is inert.
 import { useId, useState, type ReactNode } from "react";
-import { motion, type Transition } from "motion/react";
+import { type Transition } from "motion/react";
+import * as m from "motion/react-m";
 import { Icon } from "../list/Icon";
 import { motionTokens, usePrefersReducedMotion } from "../motion";
 
@@ -35,7 +36,7 @@ export function CollapsibleSection({
         {meta !== undefined && <span className="arc-collapsible-meta">{meta}</span>}
         <Icon name="chevronDown" />
       </button>
-      <motion.div
+      <m.div
         id={regionId}
         role="region"
         className="arc-collapsible-body"
@@ -46,7 +47,7 @@ export function CollapsibleSection({
         aria-hidden={open ? undefined : true}
       >
         {children}
-      </motion.div>
+      </m.div>
     </section>
   );
 }

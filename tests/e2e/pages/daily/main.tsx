@@ -2,6 +2,7 @@
 // session storage (key "daily-test-files"), so they survive the restore's
 // reload. ?items=n is the vault item count.
 import { createRoot } from "react-dom/client";
+import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import { AutoBackupSettings } from "../../../../page/backup";
 
@@ -51,7 +52,9 @@ sessionStorage.setItem("daily-test-loads", String(loads));
 
 const items = Number(new URLSearchParams(location.search).get("items") ?? "0");
 createRoot(document.getElementById("root")!).render(
-  <div className="settings-dialog">
-    <AutoBackupSettings itemCount={items} />
-  </div>,
+  <MotionFeatures>
+    <div className="settings-dialog">
+      <AutoBackupSettings itemCount={items} />
+    </div>
+  </MotionFeatures>,
 );

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
+import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import { AnimatePresence } from "motion/react";
 import "../../../../page/styles/global.css";
 import "./gallery.css";
@@ -536,5 +537,7 @@ function Gallery() {
 }
 
 createRoot(document.getElementById("root")!).render(
-  part === "loading" || part === "error" ? <StartScreen /> : <Gallery />,
+  <MotionFeatures>
+    part === "loading" || part === "error" ? <StartScreen /> : <Gallery />
+  </MotionFeatures>,
 );

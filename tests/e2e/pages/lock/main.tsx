@@ -3,6 +3,7 @@
 // window.lockLog; window.lockTest prepares lock states with the real modules.
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
+import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import {
   AccountPasswordSettings,
@@ -131,5 +132,7 @@ function LockHost() {
 
 const view = new URLSearchParams(location.search).get("view");
 createRoot(document.getElementById("root")!).render(
-  view === "lock" ? <LockHost /> : view === "none" ? null : <SettingsHost />,
+  <MotionFeatures>
+    {view === "lock" ? <LockHost /> : view === "none" ? null : <SettingsHost />}
+  </MotionFeatures>,
 );

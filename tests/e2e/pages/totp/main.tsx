@@ -3,6 +3,7 @@
 // tests the functions the panel uses, so they can check them in this engine.
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
+import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import {
   LoginTotpField,
@@ -55,4 +56,8 @@ function Page() {
   );
 }
 
-createRoot(document.getElementById("root")!).render(<Page />);
+createRoot(document.getElementById("root")!).render(
+  <MotionFeatures>
+    <Page />
+  </MotionFeatures>,
+);
