@@ -5,14 +5,9 @@ import { prepareSearchRecords } from "./searchPrepare";
 import { searchRecordOf } from "./searchRecords";
 import type { VaultItem } from "./types";
 
-const snippet = (id: string, extra: Partial<VaultItem> = {}): VaultItem => ({
-  id,
-  kind: "snippet",
-  label: "",
-  secret: "",
-  ...extra,
-});
 const ids = (items: readonly VaultItem[]) => items.map((item) => item.id);
+const snippet = (id: string, fields: Partial<VaultItem> = {}): VaultItem =>
+  Object.assign({ id, kind: "snippet", label: "", secret: "" }, fields);
 
 // Characters of several readings, case mappings that change length, pinned and used items.
 const vault = (): VaultItem[] => [
