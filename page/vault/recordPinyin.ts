@@ -21,29 +21,35 @@ export interface RecordPinyin {
 const bitOf = (code: number): number => 1 << (code - 97);
 
 export function recordPinyinOf(fields: readonly WeightedPinyinField[]): RecordPinyin {
-  let text = "";
+  // Joined once at the end, so the search scans one flat text from its first keystroke on.
+  const parts: string[] = [];
+  let length = 0;
   const startAt: number[] = [];
   const ends: number[] = [];
   const weights: number[] = [];
   let letters = 0;
+  const add = (part: string) => {
+    parts.push(part);
+    length += part.length;
+  };
   for (const field of fields) {
     const { syllables, initials } = preparedForms(field);
     for (let k = 0; k < initials.length; k += 1) {
-      startAt.push(text.length + k);
+      startAt.push(length + k);
       letters |= bitOf(initials.charCodeAt(k));
     }
-    text += initials + "\n";
+    add(initials + "\n");
     for (const syllable of syllables) {
-      startAt.push(text.length);
-      text += syllable;
+      startAt.push(length);
+      add(syllable);
     }
-    text += "\n";
-    ends.push(text.length);
+    add("\n");
+    ends.push(length);
     weights.push(field.weight);
   }
-  const starts = new Uint8Array(text.length);
+  const starts = new Uint8Array(length);
   for (const at of startAt) starts[at] = 1;
-  return { text, starts, ends, weights, letters };
+  return { text: parts.join(""), starts, ends, weights, letters };
 }
 
 /** The weight of the best field the token hits through pinyin, else 0. */
