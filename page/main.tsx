@@ -1,9 +1,7 @@
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import "./styles/global.css";
-import { afterStartScreen } from "./ui/afterStartScreen";
 import { App } from "./ui/hub/App";
-import { MotionFeatures } from "./ui/motion/MotionFeatures";
 import { loadPinyinDictionary } from "./vault/pinyinDictionary";
 
 // The document's loading markup stays on screen until the page's own loading screen has
@@ -13,14 +11,20 @@ if (host) {
   const root = document.createElement("div");
   root.id = "root";
   host.before(root);
-  flushSync(() =>
-    createRoot(root).render(
-      <MotionFeatures>
-        <App />
-      </MotionFeatures>,
-    ),
-  );
+  flushSync(() => createRoot(root).render(<App />));
   host.remove();
+}
+
+// Work the start screen does not need waits until the window has shown it: a request still
+// open holds back the load event, and a long task the first frames. A hidden document runs no
+// animation frames, so it starts at once.
+function afterStartScreen(task: () => void): void {
+  const schedule = () => {
+    if (document.hidden) setTimeout(task);
+    else requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(task)));
+  };
+  if (document.readyState === "complete") schedule();
+  else addEventListener("load", schedule, { once: true });
 }
 
 afterStartScreen(() => {

@@ -1,5 +1,4 @@
-import { AnimatePresence, type TargetAndTransition, type Transition } from "motion/react";
-import * as m from "motion/react-m";
+import { AnimatePresence, motion, type TargetAndTransition, type Transition } from "motion/react";
 import { motionTokens, usePrefersReducedMotion } from "../motion";
 
 export interface CopyIconProps {
@@ -34,7 +33,7 @@ export function CopyIcon({ copied, size = 16 }: CopyIconProps) {
   return (
     <span className="arc-copy-icon" style={{ width: size, height: size }} aria-hidden="true">
       <AnimatePresence initial={false}>
-        <m.svg
+        <motion.svg
           key={copied ? "check" : "copy"}
           data-glyph={copied ? "check" : "copy"}
           viewBox="0 0 24 24"
@@ -47,7 +46,7 @@ export function CopyIcon({ copied, size = 16 }: CopyIconProps) {
           {...stroke}
         >
           {copied ? (
-            <m.path
+            <motion.path
               d="M4 12l5 5L20 6"
               initial={reduced ? false : { pathLength: 0 }}
               animate={{ pathLength: 1 }}
@@ -59,7 +58,7 @@ export function CopyIcon({ copied, size = 16 }: CopyIconProps) {
               <path d="M5 15V6a2 2 0 0 1 2-2h9" />
             </>
           )}
-        </m.svg>
+        </motion.svg>
       </AnimatePresence>
     </span>
   );

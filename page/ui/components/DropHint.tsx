@@ -1,5 +1,4 @@
-import { AnimatePresence } from "motion/react";
-import * as m from "motion/react-m";
+import { AnimatePresence, motion } from "motion/react";
 import type { ReactNode } from "react";
 import { motionTokens, usePrefersReducedMotion } from "../motion";
 
@@ -15,7 +14,7 @@ export function DropHint({ className, children, visible = true }: DropHintProps)
   return (
     <AnimatePresence>
       {visible && (
-        <m.div
+        <motion.div
           className={className}
           initial={reduced ? false : { opacity: 0, scale: 0.985 }}
           animate={{ opacity: 0.94, scale: 1 }}
@@ -27,7 +26,7 @@ export function DropHint({ className, children, visible = true }: DropHintProps)
           transition={{ duration: motionTokens.duration.fast, ease: motionTokens.ease.enter }}
         >
           {children}
-        </m.div>
+        </motion.div>
       )}
     </AnimatePresence>
   );

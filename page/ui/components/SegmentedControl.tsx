@@ -1,6 +1,5 @@
 import { useId, type ReactNode } from "react";
-import { type Transition } from "motion/react";
-import * as m from "motion/react-m";
+import { motion, type Transition } from "motion/react";
 import { usePrefersReducedMotion } from "../motion";
 
 export interface SegmentOption<T extends string> {
@@ -57,7 +56,7 @@ export function SegmentedControl<T extends string>({
             onClick={() => onSelect(option.value)}
           >
             {selected && (
-              <m.span
+              <motion.span
                 className="arc-seg-pill"
                 layoutId={pillId}
                 transition={reduced ? pillJump : pillSpring}

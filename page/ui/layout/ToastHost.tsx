@@ -1,6 +1,5 @@
 // The one toast of the page, with the undo offer taking its place while it lasts.
-import { AnimatePresence } from "motion/react";
-import * as m from "motion/react-m";
+import { AnimatePresence, motion } from "motion/react";
 import { PresenceText, motionTokens, usePrefersReducedMotion } from "../motion";
 import type { Hub } from "../hub/useHub";
 import { undoOfferText } from "../hub/messages";
@@ -26,7 +25,7 @@ export function ToastHost({ hub }: { hub: Hub }) {
     <div className="toast-host" role="status" aria-live="polite" aria-atomic="true">
       <AnimatePresence>
         {text !== "" && (
-          <m.div
+          <motion.div
             key="toast"
             className={classes.join(" ")}
             initial={reduced ? { opacity: 0 } : { opacity: 0, y: 12, scale: 0.96 }}
@@ -52,7 +51,7 @@ export function ToastHost({ hub }: { hub: Hub }) {
                 撤销
               </button>
             )}
-          </m.div>
+          </motion.div>
         )}
       </AnimatePresence>
     </div>

@@ -1,5 +1,5 @@
 // A menu container that fades and scales in from its transform origin.
-import * as m from "motion/react-m";
+import { motion } from "motion/react";
 import { forwardRef, type CSSProperties, type ReactNode } from "react";
 import { menuEnterTransition, usePrefersReducedMotion } from "../motion";
 
@@ -18,7 +18,7 @@ export const DropdownMenu = forwardRef<HTMLDivElement, DropdownMenuProps>(functi
 ) {
   const reduced = usePrefersReducedMotion();
   return (
-    <m.div
+    <motion.div
       ref={ref}
       role="menu"
       aria-label={label}
@@ -29,6 +29,6 @@ export const DropdownMenu = forwardRef<HTMLDivElement, DropdownMenuProps>(functi
       transition={menuEnterTransition}
     >
       {children}
-    </m.div>
+    </motion.div>
   );
 });

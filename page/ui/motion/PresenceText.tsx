@@ -1,5 +1,4 @@
-import { useIsPresent, type HTMLMotionProps } from "motion/react";
-import * as m from "motion/react-m";
+import { motion, useIsPresent, type HTMLMotionProps } from "motion/react";
 import { enterTransition, textEnterFrom, textExitTo, textShown } from "./tokens";
 
 export type PresenceTextProps = HTMLMotionProps<"span">;
@@ -11,7 +10,7 @@ export type PresenceTextProps = HTMLMotionProps<"span">;
 export function PresenceText(props: PresenceTextProps) {
   const isPresent = useIsPresent();
   return (
-    <m.span
+    <motion.span
       initial={textEnterFrom}
       animate={textShown}
       exit={textExitTo}

@@ -1,7 +1,6 @@
 // A titled section that opens and closes its content; the closed region is inert.
 import { useId, useState, type ReactNode } from "react";
-import { type Transition } from "motion/react";
-import * as m from "motion/react-m";
+import { motion, type Transition } from "motion/react";
 import { Icon } from "../list/Icon";
 import { motionTokens, usePrefersReducedMotion } from "../motion";
 
@@ -36,7 +35,7 @@ export function CollapsibleSection({
         {meta !== undefined && <span className="arc-collapsible-meta">{meta}</span>}
         <Icon name="chevronDown" />
       </button>
-      <m.div
+      <motion.div
         id={regionId}
         role="region"
         className="arc-collapsible-body"
@@ -47,7 +46,7 @@ export function CollapsibleSection({
         aria-hidden={open ? undefined : true}
       >
         {children}
-      </m.div>
+      </motion.div>
     </section>
   );
 }

@@ -1,8 +1,7 @@
 // The settings dialog: tabs, the cards of the active tab (or every card a search matches), and
 // the closing rules. Everything it holds is dropped when it closes (it unmounts).
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
-import { type Transition } from "motion/react";
-import * as m from "motion/react-m";
+import { motion, type Transition } from "motion/react";
 import { usePrefersReducedMotion } from "../motion";
 import {
   AboutRows,
@@ -212,7 +211,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
                     onClick={() => setTab(entry.id)}
                   >
                     {active && (
-                      <m.span
+                      <motion.span
                         className="settings-tab-pill"
                         layoutId="settings-tab-pill"
                         transition={reduced ? pillJump : pillSpring}

@@ -2,7 +2,6 @@
 // ?view=prepare opens the vault (creating the device key) and exposes window.accountPageTest;
 // ?view=app mounts the App; ?view=links shows website links for a list of stored addresses.
 import { createRoot } from "react-dom/client";
-import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import { WebsiteLink } from "../../../../page/accounts/page";
 import type { AccountItem } from "../../../../page/accounts";
@@ -78,7 +77,5 @@ function Links() {
 }
 
 createRoot(document.getElementById("root")!).render(
-  <MotionFeatures>
-    view === "app" ? <App /> : view === "links" ? <Links /> : null
-  </MotionFeatures>,
+  view === "app" ? <App /> : view === "links" ? <Links /> : null,
 );

@@ -3,7 +3,6 @@
 // then mounts a panel; toasts are shown in a line of their own and logged in window.panelToasts.
 import { useState, type ComponentType } from "react";
 import { createRoot } from "react-dom/client";
-import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import type { AccountItem, TotpAccount } from "../../../../page/accounts";
 import { SiteIconProvider } from "../../../../page/accounts/icons";
@@ -64,12 +63,7 @@ Object.assign(window, {
     breakItems: () => localStorage.setItem(KEY_ACCOUNT_ITEMS, "{not an envelope"),
     storedItems: () => openAccountItemStore<AccountItem>(KEY_TEXT).list(),
     // A fresh panel each time, as when the page opens it again.
-    mount: (options: MountOptions) =>
-      root.render(
-        <MotionFeatures>
-          <Page key={++mounts} {...options} />
-        </MotionFeatures>,
-      ),
+    mount: (options: MountOptions) => root.render(<Page key={++mounts} {...options} />),
   },
 });
 document.body.dataset.ready = "";

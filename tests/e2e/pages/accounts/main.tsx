@@ -2,7 +2,6 @@
 // grouped by site, with buttons for the entry operations. ?key= picks the key text.
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
-import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import {
   countByTab,
   deleteAccountEntry,
@@ -69,8 +68,4 @@ function Page() {
   );
 }
 
-createRoot(document.getElementById("root")!).render(
-  <MotionFeatures>
-    <Page />
-  </MotionFeatures>,
-);
+createRoot(document.getElementById("root")!).render(<Page />);

@@ -2,7 +2,6 @@
 // stand-in for the shell's four AI commands is installed (calls land in
 // window.aiLog); without it the page takes the browser path.
 import { createRoot } from "react-dom/client";
-import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import { AiSettingsPanel, localAiAvailable, runAi } from "../../../../page/ai";
 
@@ -52,8 +51,4 @@ if (params.get("bridge") === "stub") {
 const root = document.getElementById("root")!;
 // The rows are styled as they are inside the settings dialog.
 root.className = "settings-dialog";
-createRoot(root).render(
-  <MotionFeatures>
-    <AiSettingsPanel localAiAvailable={localAiAvailable()} />
-  </MotionFeatures>,
-);
+createRoot(root).render(<AiSettingsPanel localAiAvailable={localAiAvailable()} />);

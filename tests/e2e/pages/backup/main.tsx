@@ -2,7 +2,6 @@
 // ?items=n the vault item count; closing leaves a "closed" marker.
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
-import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import { FullBackupDialog } from "../../../../page/backup";
 
@@ -23,8 +22,4 @@ function Page() {
   );
 }
 
-createRoot(document.getElementById("root")!).render(
-  <MotionFeatures>
-    <Page />
-  </MotionFeatures>,
-);
+createRoot(document.getElementById("root")!).render(<Page />);

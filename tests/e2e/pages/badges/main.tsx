@@ -1,6 +1,5 @@
 // Test page: the three forms of the site badge at two sizes, with one cached icon.
 import { createRoot } from "react-dom/client";
-import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import { SiteBadge, SiteIconContext, type SiteIcons } from "../../../../page/accounts/icons";
 import type { SiteInfo } from "../../../../page/accounts";
@@ -33,10 +32,8 @@ function Row({ size }: { size: number }) {
 }
 
 createRoot(document.getElementById("root")!).render(
-  <MotionFeatures>
-    <SiteIconContext.Provider value={{ icons, scan: () => {} }}>
-      <Row size={20} />
-      <Row size={28} />
-    </SiteIconContext.Provider>
-  </MotionFeatures>,
+  <SiteIconContext.Provider value={{ icons, scan: () => {} }}>
+    <Row size={20} />
+    <Row size={28} />
+  </SiteIconContext.Provider>,
 );

@@ -1,6 +1,5 @@
 // Test page: the picture compression rows alone, over the page's own local storage.
 import { createRoot } from "react-dom/client";
-import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import { CompressionSettings, userCompressionKey } from "../../../../page/images";
 
@@ -9,8 +8,4 @@ Object.assign(window, { userCompressionKey });
 const root = document.getElementById("root")!;
 // The rows are styled as they are inside the settings dialog.
 root.className = "settings-dialog";
-createRoot(root).render(
-  <MotionFeatures>
-    <CompressionSettings />
-  </MotionFeatures>,
-);
+createRoot(root).render(<CompressionSettings />);

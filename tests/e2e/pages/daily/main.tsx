@@ -2,7 +2,6 @@
 // session storage (key "daily-test-files"), so they survive the restore's
 // reload. ?items=n is the vault item count.
 import { createRoot } from "react-dom/client";
-import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import { AutoBackupSettings } from "../../../../page/backup";
 
@@ -52,9 +51,7 @@ sessionStorage.setItem("daily-test-loads", String(loads));
 
 const items = Number(new URLSearchParams(location.search).get("items") ?? "0");
 createRoot(document.getElementById("root")!).render(
-  <MotionFeatures>
-    <div className="settings-dialog">
-      <AutoBackupSettings itemCount={items} />
-    </div>
-  </MotionFeatures>,
+  <div className="settings-dialog">
+    <AutoBackupSettings itemCount={items} />
+  </div>,
 );

@@ -1,6 +1,5 @@
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
-import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import { AnimatePresence } from "motion/react";
 import "../../../../page/styles/global.css";
 import "./gallery.css";
@@ -537,7 +536,5 @@ function Gallery() {
 }
 
 createRoot(document.getElementById("root")!).render(
-  <MotionFeatures>
-    part === "loading" || part === "error" ? <StartScreen /> : <Gallery />
-  </MotionFeatures>,
+  part === "loading" || part === "error" ? <StartScreen /> : <Gallery />,
 );

@@ -2,7 +2,6 @@
 // small stand-in for the hub. What the components asked for lands in window.listLog.
 import { useMemo, useState } from "react";
 import { createRoot } from "react-dom/client";
-import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import { ItemEditor, useEditorSession, type EditorSavePayload } from "../../../../page/ui/editor";
 import {
@@ -313,8 +312,4 @@ function App() {
   );
 }
 
-createRoot(document.getElementById("root")!).render(
-  <MotionFeatures>
-    <App />
-  </MotionFeatures>,
-);
+createRoot(document.getElementById("root")!).render(<App />);

@@ -3,7 +3,6 @@
 // window.lockLog; window.lockTest prepares lock states with the real modules.
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
-import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import {
   AccountPasswordSettings,
@@ -132,7 +131,5 @@ function LockHost() {
 
 const view = new URLSearchParams(location.search).get("view");
 createRoot(document.getElementById("root")!).render(
-  <MotionFeatures>
-    {view === "lock" ? <LockHost /> : view === "none" ? null : <SettingsHost />}
-  </MotionFeatures>,
+  view === "lock" ? <LockHost /> : view === "none" ? null : <SettingsHost />,
 );

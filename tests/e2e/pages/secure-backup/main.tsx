@@ -2,7 +2,6 @@
 // export; the toast lands in #toast, and closing leaves a "closed" marker.
 import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
-import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import { SecureBackupDialog, useSecureBackup } from "../../../../page/backup";
 import { createVaultStore } from "../../../../page/vault/vaultStore";
@@ -41,8 +40,4 @@ function Page() {
   );
 }
 
-createRoot(document.getElementById("root")!).render(
-  <MotionFeatures>
-    <Page />
-  </MotionFeatures>,
-);
+createRoot(document.getElementById("root")!).render(<Page />);

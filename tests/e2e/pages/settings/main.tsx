@@ -2,7 +2,6 @@
 // What the dialog asked for lands in window.settingsLog.
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
-import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import {
   BACKUP_BACKDROP_CLASS,
@@ -115,8 +114,4 @@ function Page() {
   );
 }
 
-createRoot(document.getElementById("root")!).render(
-  <MotionFeatures>
-    <Page />
-  </MotionFeatures>,
-);
+createRoot(document.getElementById("root")!).render(<Page />);

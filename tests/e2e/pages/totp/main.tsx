@@ -3,7 +3,6 @@
 // tests the functions the panel uses, so they can check them in this engine.
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
-import { MotionFeatures } from "../../../../page/ui/motion/MotionFeatures";
 import "../../../../page/styles/global.css";
 import {
   LoginTotpField,
@@ -56,8 +55,4 @@ function Page() {
   );
 }
 
-createRoot(document.getElementById("root")!).render(
-  <MotionFeatures>
-    <Page />
-  </MotionFeatures>,
-);
+createRoot(document.getElementById("root")!).render(<Page />);
