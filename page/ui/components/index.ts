@@ -19,3 +19,4 @@ export {
 export { nextCycleIndex, cycleFocus, dialogFocusables } from "./dialogKeys";
 export { useDialogKeys } from "./useDialogKeys";
 export { PermanentDeleteDialog, type PermanentDeleteDialogProps } from "./PermanentDeleteDialog";
+export { SETTINGS_ROW_ATTRIBUTE, settingsRowMark } from "./settingsRowMark";
