@@ -663,6 +663,7 @@ export function useHub(store: VaultStore) {
   const reorderOps = useReorderOps({ store, kind, notify });
 
   const showImported = () => {
+    images.leave();
     setKind("snippet");
     setView("all");
     setProductFilter(ALL_PRODUCTS);
