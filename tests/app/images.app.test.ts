@@ -158,11 +158,15 @@ describe("pictures in the real window", () => {
     await offer("image/png", huge);
     await app.session.click(await app.session.element(".image-gallery"));
     await press();
+    const handed = await app.session.waitFor<number[]>(
+      "the picture handed over",
+      "return window.__handed.length > 0 ? window.__handed : null;",
+      60_000,
+    );
     await app.session.waitFor(
       "the page's own refusal",
       "return document.body.textContent.includes('图片太大，最多 10 MB');",
     );
-    const handed = await app.session.execute<number[]>("return window.__handed;");
     expect(handed).toHaveLength(1);
     expect(handed[0]).toBeLessThanOrEqual(10 * 1024 * 1024 + 1);
     expect(await tileCount()).toBe(before);

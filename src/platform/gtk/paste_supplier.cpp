@@ -234,6 +234,10 @@ void on_targets(GtkClipboard* clipboard, GdkAtom* targets, gint count, gpointer 
   Offer offer = offer_of(targets, count);
   // has_text marks, until the picture is read, that the text is to be read after it.
   request->has_text = offer.text;
+  if (offer.text) {
+    webkit_web_view_execute_editing_command(request->view,
+                                            WEBKIT_EDITING_COMMAND_PASTE_AS_PLAIN_TEXT);
+  }
   const std::string bounded_target = offer.png ? "image/png" : offer.image_target;
   if (!bounded_target.empty() && read_picture_bounded(request, bounded_target)) {
     // The worker goes on from here.
@@ -263,7 +267,10 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
   request->view = WEBKIT_WEB_VIEW(g_object_ref(view));
   request->clipboard = gtk_widget_get_clipboard(widget, GDK_SELECTION_CLIPBOARD);
   gtk_clipboard_request_targets(request->clipboard, on_targets, request);
-  return FALSE;
+  // The key does not reach the engine: its own paste would read a picture on the clipboard
+  // whole, whatever its size, although it never hands one to the page. on_targets has it paste
+  // the text alone, when there is text.
+  return TRUE;
 }
 
 }  // namespace
