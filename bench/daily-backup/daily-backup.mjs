@@ -6,31 +6,18 @@
 import { spawn } from "node:child_process";
 import { rmSync } from "node:fs";
 import { resolve } from "node:path";
-import { fileURLToPath } from "node:url";
-import { createServer } from "vite";
+import { quitApp as quit } from "../support/app.mjs";
+import { pageModules } from "../support/measure.mjs";
 
-const ROOT = fileURLToPath(new URL("../..", import.meta.url)).replace(/\/$/, "");
 const [quillettArg, probe] = process.argv.slice(2);
 const BUDGET_MS = 50;
 
-const server = await createServer({
-  root: ROOT,
-  configFile: false,
-  logLevel: "silent",
-  server: { middlewareMode: true, hmr: false, watch: null },
-  appType: "custom",
-});
+const server = await pageModules();
 process.env.QUILLETT_BINARY = resolve(quillettArg);
 const harness = await server.ssrLoadModule("/tests/app/harness.ts");
 const support = await server.ssrLoadModule("/tests/app/support-app.ts");
 const engine = await server.ssrLoadModule("/tests/app/support-engine.ts");
 const load = await server.ssrLoadModule("/tests/app/support-load.ts");
-
-async function quit(app) {
-  process.kill(app.pid, "SIGTERM");
-  await app.exitCode(60_000);
-  await app.close();
-}
 
 const home = await harness.makeHome();
 let app = await engine.startEngineApp(home);
