@@ -1,5 +1,7 @@
 import { readFile } from "node:fs/promises";
 import { describe, expect, it } from "vitest";
+import { fullBackupParts, sealFullBackup } from "../../page/backup/fullBackupFile";
+import { doorLockRecord } from "../../page/crypto/testing/doorLock";
 import { useBrowser, type Page } from "./harness";
 
 const e2e = useBrowser();
@@ -109,6 +111,37 @@ describe("full backup dialog", () => {
     expect(errors).toEqual([]);
   });
 
+  it("asks for the account password before a file made before it replaces the account area", async () => {
+    const { page } = await e2e.openTestPage("backup", { path: "?mode=restore" });
+    const lock = doorLockRecord("账号页的密码-2026");
+    await page.evaluate((text) => localStorage.setItem("quillet.account-lock.v1", text), lock);
+    const file = await sealFullBackup(
+      { localStorage: { "quillet.theme": "dark" }, indexedDB: {} },
+      PASSWORD,
+    );
+    await page.locator('input[type="file"]').setInputFiles({
+      name: "before-the-password.json",
+      mimeType: "application/json",
+      buffer: Buffer.from(fullBackupParts(file).join("")),
+    });
+    await page.getByPlaceholder("输入导出时设置的密码").fill(PASSWORD);
+    await page.getByRole("button", { name: "验证并替换" }).click();
+    await page.getByRole("button", { name: "确认替换" }).click();
+    const step = page.getByRole("dialog", { name: "账号页已上锁" });
+    await step.getByRole("button", { name: "取消" }).click();
+    await poll(() => page.getByRole("alert").textContent()).toBe(
+      "没有输入账号页密码，这次没有恢复，现有内容没有改动。",
+    );
+    expect(await page.evaluate(() => localStorage.getItem("quillet.account-lock.v1"))).toBe(lock);
+
+    const before = await loads(page);
+    await page.getByRole("button", { name: "确认替换" }).click();
+    await step.getByLabel("账号页密码").fill("账号页的密码-2026");
+    await step.getByRole("button", { name: "确认替换" }).click();
+    await poll(() => loads(page)).toBe(before + 1);
+    expect(await page.evaluate(() => localStorage.getItem("quillet.account-lock.v1"))).toBeNull();
+  });
+
   it("refuses a version 2 file before any password is asked", async () => {
     const { page, errors } = await e2e.openTestPage("backup", { path: "?mode=restore" });
     const file = { format: "quillet-data-move", version: 2, createdAt: 1, iterations: 600000 };
@@ -155,6 +188,45 @@ describe("full backup dialog", () => {
     expect(await page.evaluate(() => localStorage.getItem("quillet.theme"))).toBe("dark");
     await page.getByRole("dialog").waitFor();
     expect(await page.getByText("上一次导入没有完成。").count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
+  it("after a rollback that failed too, offers only putting the safety copy back", async () => {
+    const { page, errors } = await e2e.openTestPage("backup", { path: "?mode=restore" });
+    await page.evaluate(() => localStorage.setItem("quillet.theme", "light"));
+    await page.locator('input[type="file"]').setInputFiles({
+      name: "full-backup-v1.json",
+      mimeType: "application/json",
+      buffer: await readFile(new URL("../fixtures/backup/full-backup-v1.json", import.meta.url)),
+    });
+    await page.getByPlaceholder("输入导出时设置的密码").fill("fixture password 1");
+    await page.getByRole("button", { name: "验证并替换" }).click();
+    await page.getByRole("status").waitFor();
+
+    // Every write of local storage fails from now on: the replacement and the rollback alike.
+    await page.evaluate(() => {
+      const setItem = Storage.prototype.setItem;
+      Object.assign(window, { restoreSetItem: () => (Storage.prototype.setItem = setItem) });
+      Storage.prototype.setItem = function (this: Storage, key: string, value: string) {
+        if (this !== localStorage) return setItem.call(this, key, value);
+        throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+      };
+    });
+    await page.getByRole("button", { name: "确认替换" }).click();
+    await poll(() => page.getByRole("alert").textContent()).toBe(
+      "导入中断了，而且没能恢复原来的内容。请不要关闭这个窗口，马上联系管理员。",
+    );
+    await page.getByText("请先恢复导入前的内容，之后才能再导入。").waitFor();
+    expect(await page.getByRole("button", { name: /替换/ }).count()).toBe(0);
+
+    await page.evaluate(() =>
+      (window as unknown as { restoreSetItem: () => void }).restoreSetItem(),
+    );
+    const before = await loads(page);
+    await page.getByRole("button", { name: "恢复导入前的内容" }).click();
+    await poll(() => loads(page)).toBe(before + 1);
+    expect(await page.evaluate(() => localStorage.getItem("quillet.theme"))).toBe("light");
+    await page.getByRole("button", { name: "验证并替换" }).waitFor();
     expect(errors).toEqual([]);
   });
 
