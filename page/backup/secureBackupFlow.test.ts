@@ -5,10 +5,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { openAccountItemStore } from "../crypto/accountItemStore";
 import { fromBase64, toBase64, utf8 } from "../crypto/base64";
 import { MemoryStorage } from "../crypto/testing/memoryStorage";
+import { wellFormedLogin } from "../accounts/testing/records";
 import { openTotpStore, type TotpRecord } from "../crypto/totpStore";
 import { KEY_LAST_BACKUP_AT, KEY_VAULT } from "../vault/storageKeys";
 import type { VaultItem } from "../vault/types";
 import { createVaultStore } from "../vault/vaultStore";
+import type { DownloadResult } from "./download";
 import type { PendingImport, SecureBackupFile } from "./secureBackupFile";
 import {
   exportSecureBackup,
@@ -47,17 +49,24 @@ const note = (id: string, folder = "私人"): VaultItem => ({
   secret: "T" + id,
   folder,
 });
-const account = (id: string, secret = "JBSWY3DPEHPK3PXP"): TotpRecord => ({
-  id,
-  secret,
-  issuer: "Example",
-  name: "agent",
-});
+const account = (id: string, secret = "JBSWY3DPEHPK3PXP"): TotpRecord =>
+  ({
+    id,
+    secret,
+    issuer: "Example",
+    name: "agent",
+    digits: 6,
+    period: 30,
+    algorithm: "SHA1",
+    createdAt: 1,
+  }) as TotpRecord;
 
 interface Install extends SecureBackupDeps {
   storage: MemoryStorage;
   files: { text: string; name: string }[];
   locked: boolean;
+  /** How the next downloads end. */
+  downloadEnd: DownloadResult;
 }
 
 async function install(items: VaultItem[] = [], folders?: { secret: string[] }): Promise<Install> {
@@ -78,8 +87,12 @@ async function install(items: VaultItem[] = [], folders?: { secret: string[] }):
     storage,
     files,
     locked: false,
+    downloadEnd: { state: "started" },
     accountKey: () => (deps.locked ? undefined : store.deviceKey()),
-    download: (text, name) => files.push({ text, name }),
+    download: (text, name) => {
+      files.push({ text, name });
+      return Promise.resolve(deps.downloadEnd);
+    },
   };
   return deps;
 }
@@ -145,6 +158,33 @@ describe("exportSecureBackup", () => {
       },
     });
     expect(deps.files).toHaveLength(1);
+  });
+
+  it.each([
+    [
+      "saved: the toast says where",
+      { state: "saved", name: "quillet-snippets-2026-12-15.json", folder: "/home/u/Downloads" },
+      {
+        ok: true,
+        toast: {
+          message:
+            "话术备份已导出：保存在 /home/u/Downloads，文件名「quillet-snippets-2026-12-15.json」",
+          tone: "ok",
+        },
+      },
+      true,
+    ],
+    [
+      "not written: an error, and no backup date",
+      { state: "failed", folder: "/home/u/Downloads" },
+      { ok: false, error: "文件没能保存到 /home/u/Downloads，请检查这个文件夹后再试一次" },
+      false,
+    ],
+  ] as const)("reports the download's end: %s", async (_name, end, outcome, dated) => {
+    const deps = await install([snippet("a")]);
+    deps.downloadEnd = end;
+    expect(await exportSecureBackup(deps, PASSWORD, "snippet")).toMatchObject(outcome);
+    expect(deps.storage.getItem(KEY_LAST_BACKUP_AT) !== null).toBe(dated);
   });
 });
 
@@ -217,6 +257,28 @@ describe("importSecureBackup", () => {
       toast: { message: "已安全导入 0 条内容", tone: "ok" },
     });
     expect((await accounts(there).totp.list()).map((entry) => entry.id)).toEqual(["own"]);
+  });
+
+  it("leaves malformed account records of the backup out and counts them", async () => {
+    const here = await install([note("n")], { secret: ["私人"] });
+    const login = wellFormedLogin;
+    const brokenLogin = { ...login, id: "l2", name: 5 };
+    const brokenAccount = { ...account("t2"), digits: 0 };
+    await accounts(here).items.replaceAll([login, { id: "bare" }, brokenLogin]);
+    await accounts(here).totp.replaceAll([account("t1"), brokenAccount]);
+    const backup = await exported(here, "secret");
+
+    const there = await install();
+    expect(await importSecureBackup(there, backup, PASSWORD, "replace")).toEqual({
+      ok: true,
+      toast: {
+        message: "已恢复 1 条内容。备份里有 3 条账号记录读不出来，没有导入",
+        tone: "error",
+        ms: 7000,
+      },
+    });
+    expect((await accounts(there).items.list()).map((item) => item.id)).toEqual(["l1"]);
+    expect((await accounts(there).totp.list()).map((entry) => entry.id)).toEqual(["t1"]);
   });
 
   it("ignores a box without iv and imports the notes", async () => {

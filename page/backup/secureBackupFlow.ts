@@ -1,5 +1,6 @@
 // Export and import of a secure backup, outside React: what is read, sealed, merged and written,
 // and what the user is told.
+import { checkRecords, isAccountItem, isTotpAccount } from "../accounts/records";
 import { openAccountItemStore } from "../crypto/accountItemStore";
 import { openTotpStore } from "../crypto/totpStore";
 import { mergeImport, vaultSubsetForKind, type ImportMode } from "../vault/document";
@@ -8,7 +9,7 @@ import { trySave } from "../vault/saveMessages";
 import { KEY_LAST_BACKUP_AT } from "../vault/storageKeys";
 import type { ItemKind } from "../vault/types";
 import type { VaultStore } from "../vault/vaultStore";
-import { downloadFile } from "./download";
+import { downloadFailedText, downloadFile, savedWhereText, type DownloadResult } from "./download";
 import {
   buildSecureBackupFile,
   openVaultEnvelope,
@@ -25,6 +26,7 @@ import {
   importedText,
   secureMessages,
   secureToastMs,
+  skippedRecordsSuffix,
 } from "./secureMessages";
 import {
   mergeVaultBox,
@@ -39,8 +41,8 @@ export interface SecureBackupDeps {
   /** The key text of the account stores; undefined while the account area is locked. */
   accountKey: () => string | undefined;
   storage?: Storage;
-  /** Offers the file to the user; the page's download by default. */
-  download?: (text: string, fileName: string) => void;
+  /** Offers the file to the user and settles when that ended; the page's download by default. */
+  download?: (text: string, fileName: string) => Promise<DownloadResult>;
 }
 
 export interface Toast {
@@ -79,6 +81,7 @@ export async function exportSecureBackup(
   scope: ItemKind,
 ): Promise<ExportOutcome> {
   let file: SecureBackupFile;
+  let download: DownloadResult;
   try {
     const envelope = await sealVaultEnvelope(
       vaultSubsetForKind(deps.store.currentVault(), scope),
@@ -103,12 +106,18 @@ export async function exportSecureBackup(
     }
     const now = Date.now();
     file = buildSecureBackupFile(scope, envelope, box, now);
-    (deps.download ?? pageDownload)(JSON.stringify(file), secureBackupFileName(scope, now));
+    download = await (deps.download ?? pageDownload)(
+      JSON.stringify(file),
+      secureBackupFileName(scope, now),
+    );
   } catch {
     return { ok: false, error: secureMessages.exportFailed };
   }
+  if (download.state === "failed") return { ok: false, error: downloadFailedText(download.folder) };
+  const exported = (message: string) =>
+    download.state === "saved" ? message + "：" + savedWhereText(download) : message;
   if (scope === "secret")
-    return { ok: true, toast: { message: secureMessages.secretExported, tone: "ok" } };
+    return { ok: true, toast: { message: exported(secureMessages.secretExported), tone: "ok" } };
   try {
     storageOf(deps).setItem(KEY_LAST_BACKUP_AT, String(file.createdAt));
   } catch {
@@ -116,7 +125,7 @@ export async function exportSecureBackup(
   }
   return {
     ok: true,
-    toast: { message: secureMessages.snippetExported, tone: "ok" },
+    toast: { message: exported(secureMessages.snippetExported), tone: "ok" },
     lastBackupAt: file.createdAt,
   };
 }
@@ -176,10 +185,12 @@ export async function importSecureBackup(
       },
     };
   }
+  // Records of the backup that fail their shape check are left out and counted.
+  const incoming = checkVaultBoxContent(boxContent);
   try {
     const stores = accountStores(deps, key);
     const current = { totp: await stores.totp.list(), items: await stores.items.list() };
-    const merged = mergeVaultBox(current, boxContent, mode);
+    const merged = mergeVaultBox(current, incoming.content, mode);
     await stores.totp.replaceAll(merged.totp);
     await stores.items.replaceAll(merged.items);
   } catch {
@@ -192,5 +203,27 @@ export async function importSecureBackup(
       },
     };
   }
+  if (incoming.skipped > 0) {
+    return {
+      ok: true,
+      toast: {
+        message: done + skippedRecordsSuffix(incoming.skipped),
+        tone: "error",
+        ms: secureToastMs.accountsLeftOut,
+      },
+    };
+  }
   return { ok: true, toast: { message: done, tone: "ok", ms: secureToastMs.imported } };
+}
+
+function checkVaultBoxContent(box: VaultBoxContent): {
+  content: VaultBoxContent;
+  skipped: number;
+} {
+  const totp = checkRecords(box.totp, isTotpAccount);
+  const items = checkRecords(box.items, isAccountItem);
+  return {
+    content: { totp: totp.records, items: items.records },
+    skipped: totp.skipped + items.skipped,
+  };
 }

@@ -1,5 +1,6 @@
 // The page: start screens, then the layout of the window mode with its dialogs and toast.
-import { useCallback, useState } from "react";
+import { useCallback, useState, type ReactNode } from "react";
+import { ErrorBoundary } from "../components";
 import { createVaultStore, type VaultStore } from "../../vault/vaultStore";
 import { FullLayout } from "../layout/FullLayout";
 import { MiniLayout } from "../layout/MiniLayout";
@@ -17,6 +18,20 @@ import { HubSettings } from "./HubSettings";
 import { useClickAway } from "./useClickAway";
 import { useHub } from "./useHub";
 import { useSharedLibrary } from "../../library";
+
+/** A settings dialog that failed to draw still sits over the window, so it can be closed. */
+const settingsFailureFrame = (notice: ReactNode) => (
+  <div className="settings-backdrop">
+    <div
+      className="settings-dialog settings-failure"
+      role="dialog"
+      aria-modal="true"
+      aria-label="设置"
+    >
+      {notice}
+    </div>
+  </div>
+);
 
 export function App({ store }: { store?: VaultStore }) {
   const [ownStore] = useState(() => store ?? createVaultStore());
@@ -46,6 +61,13 @@ export function App({ store }: { store?: VaultStore }) {
   if (hub.status === "failed") return <StartupErrorScreen reason={hub.startupError} />;
 
   const mini = hub.windowMode === "mini";
+  // A part that failed to draw is tried again once the user moves to another view.
+  const viewKey = [hub.kind, hub.view, hub.imageView].join("\n");
+  const gallery = (
+    <ErrorBoundary resetKey={viewKey}>
+      <HubGallery hub={hub} />
+    </ErrorBoundary>
+  );
   const shellClasses = ["app-shell", mini ? "mini" : "full"];
   if (hub.shellInert) shellClasses.push("editing");
   return (
@@ -58,16 +80,34 @@ export function App({ store }: { store?: VaultStore }) {
         {mini ? (
           <MiniLayout
             hub={hub}
-            list={hub.imageView ? <HubGallery hub={hub} /> : <HubMiniList hub={hub} />}
+            list={
+              hub.imageView ? (
+                gallery
+              ) : (
+                <ErrorBoundary resetKey={viewKey}>
+                  <HubMiniList hub={hub} />
+                </ErrorBoundary>
+              )
+            }
           />
         ) : (
           <FullLayout
             hub={hub}
             list={
               hub.imageView ? (
-                <HubGallery hub={hub} />
+                gallery
               ) : (
-                <HubList hub={hub} library={library} editorNode={<HubEditor hub={hub} />} />
+                <ErrorBoundary resetKey={viewKey}>
+                  <HubList
+                    hub={hub}
+                    library={library}
+                    editorNode={
+                      <ErrorBoundary resetKey={hub.editor?.id} onClose={hub.closeEditor}>
+                        <HubEditor hub={hub} />
+                      </ErrorBoundary>
+                    }
+                  />
+                </ErrorBoundary>
               )
             }
           />
@@ -80,7 +120,11 @@ export function App({ store }: { store?: VaultStore }) {
           confirm={hub.confirmPermanentDelete}
         />
       )}
-      {hub.settingsOpen && <HubSettings hub={hub} library={library} />}
+      {hub.settingsOpen && (
+        <ErrorBoundary onClose={hub.closeSettings} frame={settingsFailureFrame}>
+          <HubSettings hub={hub} library={library} />
+        </ErrorBoundary>
+      )}
       {hub.secureBackup.mode && (
         <SecureBackupDialog
           mode={hub.secureBackup.mode}

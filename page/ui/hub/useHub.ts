@@ -59,6 +59,7 @@ import {
   rowReorderBlock,
   selectedIndexOf,
 } from "./visible";
+import { useSearchPreparation } from "./useSearchPreparation";
 import { useVisibleItems } from "./useVisibleItems";
 
 export type HubStatus = "loading" | "loaded" | "failed";
@@ -175,6 +176,7 @@ export function useHub(store: VaultStore) {
   const trashedItems = useMemo(() => itemsOfKind(data.items, kind, "trash"), [data.items, kind]);
   const folderCounts = useMemo(() => countByFolder(liveItems), [liveItems]);
   const counts = useMemo(() => viewCounts(data.items, kind), [data.items, kind]);
+  useSearchPreparation(data.items);
   const visible = useVisibleItems({
     items: data.items,
     kind,
@@ -661,6 +663,7 @@ export function useHub(store: VaultStore) {
   const reorderOps = useReorderOps({ store, kind, notify });
 
   const showImported = () => {
+    images.leave();
     setKind("snippet");
     setView("all");
     setProductFilter(ALL_PRODUCTS);
