@@ -89,8 +89,9 @@ describe("desktop bridge script", () => {
   it("defines the bridge with its members and marks the root", async () => {
     const { page, errors } = await open();
     const members = await page.evaluate(() => Object.keys(globalThis.quilletDesktop ?? {}));
-    expect(members).toHaveLength(37);
+    expect(members).toHaveLength(38);
     expect(members[0]).toBe("platform");
+    expect(members).toContain("onDownloadEnd");
     expect(members.at(-1)).toBe("onWindowMode");
     expect(await page.evaluate(() => globalThis.quilletDesktop?.platform)).toBe("win32");
     const classes = await page.evaluate(() => [...document.documentElement.classList]);
