@@ -99,8 +99,11 @@ describe("mini and full modes", () => {
     });
 
     await setMode(run.driver, "mini");
-    await until("the mini window", () => isMini(window));
-    expect(await wmState(window)).not.toContain(MAXIMIZED[0]);
+    // The window manager may publish the dropped maximized state after the new geometry.
+    await until(
+      "the mini window, no longer maximized",
+      async () => (await isMini(window)) && !(await wmState(window)).includes(MAXIMIZED[0]),
+    );
 
     await setMode(run.driver, "full");
     await until("the full window at its normal bounds", async () => {
