@@ -9,7 +9,7 @@ import {
   unlockWithPassword,
 } from "../../crypto/encryptedLock";
 import { countPremigrationUnlock } from "../../crypto/premigration";
-import { VaultMark } from "../../ui/list/VaultMark";
+import { VaultMark } from "../../ui/icons/VaultMark";
 import { CopyCodeButton } from "./CopyCodeButton";
 import { LockRecovery } from "./LockRecovery";
 import { RecoveryCodeView } from "./RecoveryCodeView";

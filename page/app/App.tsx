@@ -1,0 +1,105 @@
+// The page: start screens, then the layout of the window mode with its dialogs and toast.
+import { useCallback, useState } from "react";
+import { createVaultStore, type VaultStore } from "../vault/vaultStore";
+import { FullLayout } from "./layout/FullLayout";
+import { MiniLayout } from "./layout/MiniLayout";
+import { LoadingScreen, StartupErrorScreen } from "./layout/StartScreens";
+import { ToastHost } from "./layout/ToastHost";
+import { SheetImportDialog } from "../import";
+import { SecureBackupDialog } from "../backup";
+import { useAutomation } from "../automation";
+import { DeleteConfirmDialog } from "../snippets/DeleteConfirmDialog";
+import { HubList } from "./HubList";
+import { HubEditor } from "./HubEditor";
+import { HubGallery } from "./HubGallery";
+import { HubMiniList } from "./HubMiniList";
+import { HubSettings } from "./HubSettings";
+import { useClickAway } from "./useClickAway";
+import { useHub } from "./useHub";
+import { useSharedLibrary } from "../library";
+
+export function App({ store }: { store?: VaultStore }) {
+  const [ownStore] = useState(() => store ?? createVaultStore());
+  const hub = useHub(ownStore);
+  const library = useSharedLibrary(ownStore, hub.status === "loaded", hub.notify);
+  // After the hub's own start-up effects: the pipeline runs before outside commands arrive.
+  useAutomation(ownStore, hub.notify, hub.status === "loaded");
+
+  const closeProductMenu = useCallback(() => hub.setProductMenu(false), [hub.setProductMenu]);
+  const closeRowMenus = useCallback(() => {
+    hub.setRowMenuId("");
+    hub.setBulkMoveMenu(false);
+  }, [hub.setRowMenuId, hub.setBulkMoveMenu]);
+  const closeAll = useCallback(() => {
+    closeProductMenu();
+    closeRowMenus();
+    hub.closeFolderMenu();
+  }, [closeProductMenu, closeRowMenus, hub.closeFolderMenu]);
+  useClickAway({
+    active: hub.productMenu || hub.rowMenuId !== "" || hub.bulkMoveMenu || hub.folderMenu !== null,
+    closeProductMenu,
+    closeRowMenus,
+    closeAll,
+  });
+
+  if (hub.status === "loading") return <LoadingScreen />;
+  if (hub.status === "failed") return <StartupErrorScreen reason={hub.startupError} />;
+
+  const mini = hub.windowMode === "mini";
+  const shellClasses = ["app-shell", mini ? "mini" : "full"];
+  if (hub.shellInert) shellClasses.push("editing");
+  return (
+    <main className={mini ? "desktop-stage mini-stage" : "desktop-stage"}>
+      <section
+        className={shellClasses.join(" ")}
+        inert={hub.shellInert}
+        aria-hidden={hub.shellInert ? true : undefined}
+      >
+        {mini ? (
+          <MiniLayout
+            hub={hub}
+            list={hub.imageView ? <HubGallery hub={hub} /> : <HubMiniList hub={hub} />}
+          />
+        ) : (
+          <FullLayout
+            hub={hub}
+            list={
+              hub.imageView ? (
+                <HubGallery hub={hub} />
+              ) : (
+                <HubList hub={hub} library={library} editorNode={<HubEditor hub={hub} />} />
+              )
+            }
+          />
+        )}
+      </section>
+      {hub.deleteRequest && (
+        <DeleteConfirmDialog
+          request={hub.deleteRequest}
+          close={hub.closeDeleteRequest}
+          confirm={hub.confirmPermanentDelete}
+        />
+      )}
+      {hub.settingsOpen && <HubSettings hub={hub} library={library} />}
+      {hub.secureBackup.mode && (
+        <SecureBackupDialog
+          mode={hub.secureBackup.mode}
+          needsPassword={hub.secureBackup.needsPassword}
+          kindWord="账号"
+          close={hub.secureBackup.closeSecureBackup}
+          onExport={hub.secureBackup.runExport}
+          onImport={hub.secureBackup.runImport}
+        />
+      )}
+      {hub.sheetImport.preview && (
+        <SheetImportDialog
+          plan={hub.sheetImport.preview.plan}
+          fileName={hub.sheetImport.preview.fileName}
+          close={hub.sheetImport.closeSheetImport}
+          onImport={hub.sheetImport.applySheetImport}
+        />
+      )}
+      <ToastHost hub={hub} />
+    </main>
+  );
+}
