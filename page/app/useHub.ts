@@ -20,14 +20,9 @@ import { moveItems } from "../vault/trash";
 import type { ItemKind, VaultData, VaultItem, ViewId } from "../vault/types";
 import { kindOf } from "../vault/types";
 import { markItemUsed } from "../vault/usage";
-import { folderOfView, itemsOfKind, viewCounts } from "../vault/views";
+import { ALL_PRODUCTS, folderOfView, itemsOfKind, viewCounts } from "../vault/views";
 import type { VaultStore } from "../vault/vaultStore";
-import {
-  ALL_PRODUCTS,
-  textForLanguage,
-  needsFill,
-  type FillState,
-} from "../snippets/placeholders/fill";
+import { textForLanguage, needsFill, type FillState } from "../snippets/placeholders/fill";
 import { placeholderNames } from "../vault/placeholders";
 import { entryOf, withEntry, type NameMap } from "../vault/nameMap";
 import { useEditorSession } from "../snippets/editor/useEditorSession";
@@ -45,7 +40,7 @@ import { fillStateFor } from "../snippets/list/rowModel";
 import { dialogKeepsShellInert, homeShortcutGate } from "./gate";
 import { isComposingKey } from "../ui/keys";
 import { COLLAPSE_MS, COPIED_MS, hubMessages, hubToastMs, movedText } from "../snippets/messages";
-import { readOpenCard, writeOpenCard } from "../settings/preferences";
+import { readOpenCard, writeOpenCard } from "../snippets/openCard";
 import { useDailyBackup } from "../backup";
 import { useSettings } from "../settings";
 import { useBulkSelection } from "../snippets/useBulkSelection";

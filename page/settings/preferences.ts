@@ -1,8 +1,7 @@
-// Stored preferences the hub reads at start and pushes to the shell.
+// Stored preferences the settings read at start and push to the shell.
 import {
   KEY_CLOSE_BEHAVIOR,
   KEY_MINI_HIDE_POLICY,
-  KEY_OPEN_CARD,
   KEY_THEME,
   KEY_TRASH_RETENTION_DAYS,
 } from "../vault/storageKeys";
@@ -84,21 +83,4 @@ export function readPreferences(): Preferences {
 export function applyThemeAttribute(theme: Theme, root: HTMLElement): void {
   if (theme === "system") delete root.dataset.theme;
   else root.dataset.theme = theme;
-}
-
-export function readOpenCard(): string {
-  try {
-    return storage()?.getItem(KEY_OPEN_CARD) ?? "";
-  } catch {
-    return "";
-  }
-}
-
-export function writeOpenCard(id: string): void {
-  try {
-    if (id === "") storage()?.removeItem(KEY_OPEN_CARD);
-    else storage()?.setItem(KEY_OPEN_CARD, id);
-  } catch {
-    // Losing the open card only loses which row opens after a restart.
-  }
 }

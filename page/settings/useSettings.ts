@@ -44,7 +44,7 @@ import {
   type Preferences,
   type Theme,
 } from "./preferences";
-import type { ToastTone } from "../app/toast";
+import type { ToastTone } from "../vault/pipeline";
 import type { FolderGroup, FolderGroupBinding, FolderGroupOps, SettingsSlots } from "./types";
 
 export type FolderOpRunner = (

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { emptySnippetMeta, type VaultItem } from "../vault/types";
-import { ALL_PRODUCTS } from "./placeholders/fill";
+import { ALL_PRODUCTS } from "../vault/views";
 import {
   collapsedKeyOf,
   expandedRowId,

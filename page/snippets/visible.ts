@@ -1,8 +1,7 @@
 // The visible list of the hub and the rows that are selected and expanded in it.
-import { ALL_PRODUCTS, matchesProduct } from "./placeholders/fill";
 import { filterNotes, rankByEnglishWords, rankSnippets } from "../vault/search";
 import type { ItemKind, VaultItem, ViewId } from "../vault/types";
-import { itemsOfKind, matchesView } from "../vault/views";
+import { ALL_PRODUCTS, itemsOfKind, matchesProduct, matchesView } from "../vault/views";
 
 export const RECENT_LIMIT = 50;
 

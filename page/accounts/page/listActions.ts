@@ -1,7 +1,7 @@
 // The account list's writes: site overrides and moving entries to and from the trash.
 import { openAccountItemStore } from "../../crypto/accountItemStore";
 import { openTotpStore } from "../../crypto/totpStore";
-import { cutCodePoints } from "../../snippets/editor/model/text";
+import { cutCodePoints } from "../../vault/text";
 import type { TotpAccount } from "../totp";
 import type { AccountItem, AccountListEntry, EntryMark } from "../types";
 

@@ -1,5 +1,5 @@
 // The head of the content panel: title, count and the list's switches.
-import { ALL_PRODUCTS } from "../../snippets/placeholders/fill";
+import { ALL_PRODUCTS } from "../../vault/views";
 import { SegmentedControl } from "../../ui/components";
 import { folderOfView } from "../../vault/views";
 import type { Hub } from "../useHub";

@@ -1,11 +1,6 @@
 import { describe, expect, it } from "vitest";
-import {
-  fillReadiness,
-  initialFillState,
-  matchesProduct,
-  needsFill,
-  textForLanguage,
-} from "./fill";
+import { fillReadiness, initialFillState, needsFill, textForLanguage } from "./fill";
+import { matchesProduct } from "../../vault/views";
 import type { SnippetMeta, VaultItem } from "../../vault/types";
 
 function meta(overrides: Partial<SnippetMeta> = {}): SnippetMeta {

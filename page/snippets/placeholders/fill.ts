@@ -14,9 +14,6 @@ export interface FillState {
   remembered: string[];
 }
 
-/** Product filter entry that admits every item. */
-export const ALL_PRODUCTS = "全部产品";
-
 const BUILT_IN_OPTIONS: NameMap<readonly string[]> = { Name: ["Beautiful", "Friend", "Lovely"] };
 const BUILT_IN_DEFAULTS: NameMap<string> = { Name: "Friend" };
 
@@ -94,11 +91,6 @@ export function fillPlaceholders(text: string, values: NameMap<string>): FillRes
     return value === undefined || isBlank(value) ? block : value.trim();
   });
   return { text: filled, missing };
-}
-
-export function matchesProduct(item: VaultItem, productFilter: string): boolean {
-  if (productFilter === ALL_PRODUCTS) return true;
-  return item.snippetMeta?.productGroups?.includes(productFilter) ?? false;
 }
 
 export function initialFillState(

@@ -1,7 +1,7 @@
 // FLIP for reorders: record positions before a change, animate every moved
 // element of the scope from its old place after the next render.
 import { useCallback, useEffect, useLayoutEffect, useRef } from "react";
-import { prefersReducedMotion } from "./";
+import { prefersReducedMotion } from "./reducedMotion";
 
 export const SORT_ANIMATION_MS = 220;
 const SORT_EASING = "cubic-bezier(0.77, 0, 0.175, 1)";

@@ -8,7 +8,8 @@ import {
   NEW_SNIPPET_COLOR,
   SUMMARY_MAX_LENGTH,
 } from "./limits";
-import { cutCodePoints, resolveFolderName } from "./text";
+import { cutCodePoints } from "../../../vault/text";
+import { resolveFolderName } from "./text";
 
 export type AiAction = "polish" | "organize";
 export type AiState = "idle" | AiAction;

@@ -1,7 +1,7 @@
 // Turning a selected part of a snippet's text into a placeholder block and back.
 import { narrowBlockSpans } from "../../../vault/placeholders";
 import { HIGHLIGHT_MAX_LENGTH, HIGHLIGHT_MESSAGES } from "./limits";
-import { codePointLength } from "./text";
+import { codePointLength } from "../../../vault/text";
 
 export interface BlockRange {
   /** Index of "[". */

@@ -3,4 +3,4 @@ export * from "./draft";
 export * from "./highlight";
 export * from "./limits";
 export * from "./save";
-export { codePointLength, cutCodePoints, resolveFolderName } from "./text";
+export { resolveFolderName } from "./text";
