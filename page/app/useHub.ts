@@ -52,6 +52,7 @@ import { useToast } from "./useToast";
 import { useTrashActions } from "../snippets/useTrashActions";
 import { useUndoOffer } from "../snippets/useUndoOffer";
 import { useValueMemory } from "../snippets/useValueMemory";
+import { useSampleSnippets } from "../snippets/useSampleSnippets";
 import type { ToastTone } from "./toast";
 
 export type { DeleteRequest } from "../snippets/useTrashActions";
@@ -149,6 +150,7 @@ export function useHub(store: VaultStore) {
   const { newFolder, setNewFolder, rename, setRename, setFolderMenu, setDeletePending } = folderOps;
   const settings = useSettings({ store, notify, runFolderOp: folderOps.runFolderOp, setView });
   const { preferences } = settings;
+  const samples = useSampleSnippets(store, notify);
 
   // Derived values --------------------------------------------------------------------------
   const images = useImageView({
@@ -842,6 +844,7 @@ export function useHub(store: VaultStore) {
     secureBackup,
     handleListKeys,
     ...settings,
+    samples,
     focusSearch,
     later,
     setCursor,

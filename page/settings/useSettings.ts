@@ -1,6 +1,6 @@
 // The settings' state on the hub's side: whether the dialog is open, the stored preferences with
-// their setters (each stored, applied and pushed to the shell at once), the reload, the test
-// content handlers and the phrase-folder operations of the folder manager.
+// their setters (each stored, applied and pushed to the shell at once), the reload and the
+// phrase-folder operations of the folder manager.
 import {
   useCallback,
   useEffect,
@@ -32,7 +32,6 @@ import {
   KEY_TRASH_RETENTION_DAYS,
 } from "../vault/storageKeys";
 import type { VaultData, ViewId } from "../vault/types";
-import { trashItems } from "../vault/trash";
 import { folderView, itemsOfKind } from "../vault/views";
 import type { VaultStore } from "../vault/vaultStore";
 import {
@@ -45,7 +44,7 @@ import {
   type Theme,
 } from "./preferences";
 import type { ToastTone } from "../vault/pipeline";
-import type { FolderGroup, FolderGroupBinding, FolderGroupOps, SettingsSlots } from "./types";
+import type { FolderGroup, FolderGroupBinding, FolderGroupOps } from "./types";
 
 export type FolderOpRunner = (
   op: (data: VaultData) => FolderChange,
@@ -61,15 +60,6 @@ export interface SettingsDependencies {
 
 const ORDER_SAVED = "目录顺序已更新";
 
-const sampleMessages = {
-  nothingMissing: "测试内容都在，没有缺的",
-  importFailed: "导入失败，数据没有改动",
-  nothingToClear: "没有可清除的测试内容",
-  clearFailed: "清除失败，数据没有改动",
-  imported: (count: number) => "已放入测试内容：话术 " + count + " 条",
-  cleared: (count: number, kept: number) =>
-    "已清除 " + count + " 条测试内容" + (kept > 0 ? "，" + kept + " 条你改过的已保留" : ""),
-} as const;
 const DATA_FOLDER_FAILED = "无法打开数据文件夹";
 
 /** The phrase folders as the folder manager shows them. */
@@ -221,70 +211,6 @@ export function useSettings({ store, notify, runFolderOp, setView }: SettingsDep
     };
   }, [runFolderOp, setView]);
 
-  /** The test-content rows' handlers; they never touch the account samples. */
-  const samples = useMemo((): NonNullable<SettingsSlots["samples"]> => {
-    // The sample rows load with their first use.
-    const load = () => import("../vault/samples");
-    const preview = async () => {
-      const { findClearableSamples, samplePreviewText } = await load();
-      const clearable = findClearableSamples(store.currentVault().items);
-      const count = clearable.ids.length;
-      return { count, text: samplePreviewText({ count, keptEdited: clearable.keptEdited }) };
-    };
-    const importSamples = async () => {
-      let changed = 0;
-      try {
-        const { applySampleImport, planSampleImport } = await load();
-        const planned = planSampleImport(store.currentVault().items, Date.now());
-        if (planned.add.length + planned.revive.length === 0) {
-          notify(sampleMessages.nothingMissing);
-          return;
-        }
-        await store.commitVault((current) => {
-          const plan = planSampleImport(current.items, Date.now());
-          changed = plan.add.length + plan.revive.length;
-          const present = new Set(current.folders.snippet);
-          return {
-            ...current,
-            items: applySampleImport(current.items, plan),
-            folders: {
-              ...current.folders,
-              snippet: [
-                ...current.folders.snippet,
-                ...plan.folders.filter((name) => !present.has(name)),
-              ],
-            },
-          };
-        });
-      } catch {
-        notify(sampleMessages.importFailed, "error");
-        return;
-      }
-      notify(changed === 0 ? sampleMessages.nothingMissing : sampleMessages.imported(changed));
-    };
-    const clearSamples = async () => {
-      let cleared = 0;
-      let kept = 0;
-      try {
-        const { findClearableSamples } = await load();
-        const found = findClearableSamples(store.currentVault().items);
-        if (found.ids.length > 0) {
-          await store.commitVault((current) => {
-            const now = findClearableSamples(current.items);
-            cleared = now.ids.length;
-            kept = now.keptEdited;
-            return { ...current, items: trashItems(current.items, now.ids, Date.now()) };
-          });
-        }
-      } catch {
-        notify(sampleMessages.clearFailed, "error");
-        return;
-      }
-      notify(cleared === 0 ? sampleMessages.nothingToClear : sampleMessages.cleared(cleared, kept));
-    };
-    return { preview, import: importSamples, clear: clearSamples };
-  }, [store, notify]);
-
   const snippetFolders = useCallback(
     (data: VaultData): FolderGroupBinding => ({
       group: snippetFolderGroup(data),
@@ -306,7 +232,6 @@ export function useSettings({ store, notify, runFolderOp, setView }: SettingsDep
     reloadVault,
     openDataFolder,
     snippetFolders,
-    samples,
   };
 }
 

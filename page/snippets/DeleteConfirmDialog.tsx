@@ -1,6 +1,6 @@
 // The confirmation of a trash row's permanent delete.
 import { PermanentDeleteDialog } from "../ui/components";
-import type { DeleteRequest } from "../app/useHub";
+import type { DeleteRequest } from "./useTrashActions";
 
 export interface DeleteConfirmDialogProps {
   request: DeleteRequest;

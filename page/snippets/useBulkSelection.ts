@@ -4,7 +4,7 @@ import { moveItems } from "../vault/trash";
 import type { VaultItem } from "../vault/types";
 import type { VaultStore } from "../vault/vaultStore";
 import { bulkMovedText, hubMessages } from "./messages";
-import type { ToastTone } from "../app/toast";
+import type { ToastTone } from "../vault/pipeline";
 
 export interface BulkSelectionOptions {
   visible: VaultItem[];

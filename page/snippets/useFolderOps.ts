@@ -13,7 +13,7 @@ import type { ItemKind, VaultData, ViewId } from "../vault/types";
 import { folderView } from "../vault/views";
 import type { VaultStore } from "../vault/vaultStore";
 import { folderDeletedText, hubMessages, hubToastMs } from "./messages";
-import type { ToastTone } from "../app/toast";
+import type { ToastTone } from "../vault/pipeline";
 
 export interface NewFolderForm {
   name: string;

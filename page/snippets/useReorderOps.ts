@@ -4,7 +4,7 @@ import { arrayMove } from "../vault/ordering";
 import type { ItemKind, VaultItem } from "../vault/types";
 import type { VaultStore } from "../vault/vaultStore";
 import { hubMessages, hubToastMs } from "./messages";
-import type { ToastTone } from "../app/toast";
+import type { ToastTone } from "../vault/pipeline";
 
 export interface ReorderDependencies {
   store: VaultStore;

@@ -6,7 +6,7 @@ import type { VaultItem } from "../vault/types";
 import { isTrashed } from "../vault/views";
 import type { VaultStore } from "../vault/vaultStore";
 import { hubMessages, hubToastMs, purgedCountText, restoredText } from "./messages";
-import type { ToastTone } from "../app/toast";
+import type { ToastTone } from "../vault/pipeline";
 import { restoreBatch, type UndoOffer } from "./undo";
 
 export interface DeleteRequest {

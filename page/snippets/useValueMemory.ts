@@ -16,7 +16,7 @@ import {
   savePinnedValues,
   saveValuesCollapsed,
 } from "./placeholders/valueStorage";
-import type { ToastTone } from "../app/toast";
+import type { ToastTone } from "../vault/pipeline";
 
 type Notify = (message: string, tone?: ToastTone, ms?: number) => void;
 

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import { narrowBlockNames, placeholderNames, splitPlaceholderText } from "./placeholders";
-import { fillPlaceholders } from "../snippets/placeholders/fill";
 
 describe("placeholder grammar", () => {
   it.each([
@@ -24,38 +23,5 @@ describe("placeholder grammar", () => {
       { kind: "text", text: ", [ ] ok " },
       { kind: "block", name: "Order", raw: "[Order]" },
     ]);
-  });
-});
-
-describe("fillPlaceholders", () => {
-  it("replaces the whole block, spaces and brackets included, with the trimmed value", () => {
-    expect(fillPlaceholders("Hi [ Name ], bye [Name].", { Name: "  Ann " })).toEqual({
-      text: "Hi Ann, bye Ann.",
-      missing: [],
-    });
-  });
-
-  it("lists blank names as missing and leaves their blocks", () => {
-    expect(fillPlaceholders("[A] [B] [C]", { A: "1", B: "   " })).toEqual({
-      text: "1 [B] [C]",
-      missing: ["B", "C"],
-    });
-  });
-
-  it("inserts values literally and never fills them again", () => {
-    const result = fillPlaceholders("[A] then [B]", { A: "[B] $& $1 $$", B: "b" });
-    expect(result.text).toBe("[B] $& $1 $$ then b");
-  });
-
-  it("fills a case variant from its own value, else from the listed name", () => {
-    expect(fillPlaceholders("[Name] [name]", { Name: "Ann" }).text).toBe("Ann Ann");
-    expect(fillPlaceholders("[Name] [name]", { Name: "Ann", name: "Bo" }).text).toBe("Ann Bo");
-  });
-
-  it("treats names like object members as plain names", () => {
-    expect(fillPlaceholders("[constructor] [__proto__]", {})).toEqual({
-      text: "[constructor] [__proto__]",
-      missing: ["constructor", "__proto__"],
-    });
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { standardStages } from "./stages";
+import { standardStages } from "../vault/stages";
 import {
   applySampleImport,
   createSampleSnippets,
@@ -8,8 +8,8 @@ import {
   samplePreviewText,
 } from "./samples";
 import { sampleRows } from "./sampleRows";
-import { trashItems } from "./trash";
-import type { VaultItem } from "./types";
+import { trashItems } from "../vault/trash";
+import type { VaultItem } from "../vault/types";
 
 const T0 = 1_700_000_000_000;
 const T1 = T0 + 5_000;

@@ -1,10 +1,10 @@
 // The built-in sample phrases: put in from the settings, taken out again without touching the
 // user's own phrases. Samples are known by their ids; an edited one counts as the user's.
 import { planSheetImport } from "../import";
-import { duplicateKey } from "./document";
+import { duplicateKey } from "../vault/document";
 import { sampleRows } from "./sampleRows";
-import { kindOf, type VaultItem } from "./types";
-import { isTrashed } from "./views";
+import { kindOf, type VaultItem } from "../vault/types";
+import { isTrashed } from "../vault/views";
 
 export const SAMPLE_ID_PREFIX = "sample-snippet-";
 
