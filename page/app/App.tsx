@@ -8,11 +8,9 @@ import { ToastHost } from "./layout/ToastHost";
 import { SheetImportDialog } from "../import";
 import { SecureBackupDialog } from "../backup";
 import { useAutomation } from "../automation";
-import { DeleteConfirmDialog } from "../snippets/DeleteConfirmDialog";
-import { HubList } from "./HubList";
+import { DeleteConfirmDialog, SnippetList, SnippetMiniList } from "../snippets";
 import { HubEditor } from "./HubEditor";
 import { HubGallery } from "./HubGallery";
-import { HubMiniList } from "./HubMiniList";
 import { HubSettings } from "./HubSettings";
 import { useClickAway } from "./useClickAway";
 import { useHub } from "./useHub";
@@ -58,7 +56,13 @@ export function App({ store }: { store?: VaultStore }) {
         {mini ? (
           <MiniLayout
             hub={hub}
-            list={hub.imageView ? <HubGallery hub={hub} /> : <HubMiniList hub={hub} />}
+            list={
+              hub.imageView ? (
+                <HubGallery hub={hub} />
+              ) : (
+                <SnippetMiniList snippets={hub.snippets} kind={hub.kind} view={hub.view} />
+              )
+            }
           />
         ) : (
           <FullLayout
@@ -67,7 +71,18 @@ export function App({ store }: { store?: VaultStore }) {
               hub.imageView ? (
                 <HubGallery hub={hub} />
               ) : (
-                <HubList hub={hub} library={library} editorNode={<HubEditor hub={hub} />} />
+                <SnippetList
+                  snippets={hub.snippets}
+                  editor={hub.snippetEditor}
+                  editorNode={<HubEditor hub={hub} />}
+                  kind={hub.kind}
+                  view={hub.view}
+                  reorderBlock={hub.reorderBlock}
+                  library={library}
+                  importSheet={hub.sheetImport.openSheetPicker}
+                  importBackup={hub.secureBackup.openBackupPicker}
+                  dragResets={[hub.sheetImport.preview, hub.secureBackup.mode]}
+                />
               )
             }
           />

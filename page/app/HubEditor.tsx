@@ -1,6 +1,5 @@
 // The inline editor over the hub's working copy.
-import type { AiAction } from "../snippets/editor";
-import { ItemEditor } from "../snippets/editor";
+import { ItemEditor, type AiAction } from "../snippets";
 import { productGroupsOf } from "../import";
 import type { Hub } from "./useHub";
 

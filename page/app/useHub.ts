@@ -1,119 +1,52 @@
-// The application hub: all interface state of the page, the derived list, and every operation
-// the layouts call. Vault changes go through the vault store's queue.
-import {
-  useCallback,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type KeyboardEvent as ReactKeyboardEvent,
-} from "react";
+// The window's hub: the start-up, the kind and view on show, the window mode and the dialogs
+// that keep the window inert. It composes the features' hooks and hands their results down.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { useAccountPage } from "../accounts/page";
+import { useDailyBackup, useSecureBackup } from "../backup";
 import { desktopBridge, type QuilletWindowMode } from "../bridge/desktop";
 import { useImageView, usePictureUndo } from "../images";
-import { copyToClipboard } from "../vault/clipboard";
-import { autoFolderColors, neutralFolderColor } from "../vault/colors";
-import { colorEntries } from "../vault/folders";
-import { moveAvailability } from "../vault/ordering";
-import { countByFolder } from "../vault/search";
-import { useAccountPage } from "../accounts/page";
-import { moveItems } from "../vault/trash";
-import type { ItemKind, VaultData, VaultItem, ViewId } from "../vault/types";
-import { kindOf } from "../vault/types";
-import { markItemUsed } from "../vault/usage";
-import { ALL_PRODUCTS, folderOfView, itemsOfKind, viewCounts } from "../vault/views";
-import type { VaultStore } from "../vault/vaultStore";
-import { textForLanguage, needsFill, type FillState } from "../snippets/placeholders/fill";
-import { placeholderNames } from "../vault/placeholders";
-import { entryOf, withEntry, type NameMap } from "../vault/nameMap";
-import { useEditorSession } from "../snippets/editor/useEditorSession";
 import { useSheetImport } from "../import";
-import { useSecureBackup } from "../backup";
-import {
-  applyEditorSave,
-  savedToastText,
-  type EditorSavePayload,
-} from "../snippets/editor/model/save";
-import { prefersReducedMotion } from "../ui/motion";
-import { focusFirstEmptyPlaceholder, scrollRowIntoView } from "../snippets/dom";
-import { CONFIRM_MS, MISSING_MS, decideFillAndCopy } from "../snippets/fillCopy";
-import { fillStateFor } from "../snippets/list/rowModel";
-import { dialogKeepsShellInert, homeShortcutGate } from "./gate";
-import { isComposingKey } from "../ui/keys";
-import { COLLAPSE_MS, COPIED_MS, hubMessages, hubToastMs, movedText } from "../snippets/messages";
-import { readOpenCard, writeOpenCard } from "../snippets/openCard";
-import { useDailyBackup } from "../backup";
 import { useSettings } from "../settings";
-import { useBulkSelection } from "../snippets/useBulkSelection";
-import { useFolderOps } from "../snippets/useFolderOps";
-import { useReorderOps } from "../snippets/useReorderOps";
-import { useHomeShortcuts } from "./useHomeShortcuts";
-import { useTrashPurge } from "../snippets/useTrashPurge";
-import { useToast } from "./useToast";
-import { useTrashActions } from "../snippets/useTrashActions";
-import { useUndoOffer } from "../snippets/useUndoOffer";
-import { useValueMemory } from "../snippets/useValueMemory";
-import { useSampleSnippets } from "../snippets/useSampleSnippets";
-import type { ToastTone } from "./toast";
-
-export type { DeleteRequest } from "../snippets/useTrashActions";
-export type { FolderMenuState, FolderRename, NewFolderForm } from "../snippets/useFolderOps";
 import {
-  collapsedKeyOf,
-  expandedRowId,
-  isBlankQuery,
   rowReorderBlock,
-  selectedIndexOf,
-} from "../snippets/visible";
-import { useVisibleItems } from "../snippets/useVisibleItems";
+  useListKeys,
+  useSampleSnippets,
+  useSnippetEditor,
+  useSnippets,
+  useTrashPurge,
+  useUndoOffer,
+} from "../snippets";
+import { useLater } from "../ui/useLater";
+import type { ToastTone } from "../vault/pipeline";
+import type { ItemKind, VaultData, VaultItem, ViewId } from "../vault/types";
+import type { VaultStore } from "../vault/vaultStore";
+import { dialogKeepsShellInert, homeShortcutGate } from "./gate";
+import { useHomeShortcuts } from "./useHomeShortcuts";
+import { useToast } from "./useToast";
+
+export type { DeleteRequest, FolderMenuState, FolderRename, NewFolderForm } from "../snippets";
 
 export type HubStatus = "loading" | "loaded" | "failed";
-
-type Timer = ReturnType<typeof setTimeout>;
-
-function withItem(data: VaultData, id: string, change: (item: VaultItem) => VaultItem): VaultData {
-  return { ...data, items: data.items.map((item) => (item.id === id ? change(item) : item)) };
-}
 
 export function useHub(store: VaultStore) {
   const bridge = desktopBridge();
   const { toast, toastTone, showToast, clearToast } = useToast();
-
-  // Start-up --------------------------------------------------------------------------------
   const [status, setStatus] = useState<HubStatus>(() => store.status());
   const [startupError, setStartupError] = useState(() => store.startupError());
   const [data, setData] = useState<VaultData>(() => store.currentVault());
-
-  // Interface state ----------------------------------------------------------------------
   const [kind, setKind] = useState<ItemKind>("snippet");
   const [view, setView] = useState<ViewId>("all");
-  const [query, setQueryState] = useState("");
-  const [searchAllFolders, setSearchAllFolders] = useState(false);
-  const [englishSearch, setEnglishSearch] = useState(false);
-  const [productFilter, setProductFilter] = useState(ALL_PRODUCTS);
-  const [cursor, setCursor] = useState(0);
-  const [openCard, setOpenCardState] = useState(readOpenCard);
-  const [collapsedKey, setCollapsedKey] = useState("");
-  const [collapsingIds, setCollapsingIds] = useState<string[]>([]);
-  const editorSession = useEditorSession();
-  const { undoOffer, offerUndo, dropUndoOffer } = useUndoOffer(data.items);
-  const pictureUndo = usePictureUndo(undoOffer);
-  const editor = editorSession.session;
-  const [copiedId, setCopiedId] = useState("");
-  const [rowMenuId, setRowMenuId] = useState("");
-  const [productMenu, setProductMenu] = useState(false);
-  const [fillState, setFillState] = useState<FillState | undefined>(undefined);
-  const [placeholderFocused, setPlaceholderFocused] = useState(false);
   const [windowMode, setWindowModeState] = useState<QuilletWindowMode>("full");
   const [version, setVersion] = useState("");
   const [buildTime, setBuildTime] = useState("");
-
   const searchRef = useRef<HTMLInputElement | null>(null);
-  const editorTriggerRef = useRef<Element | null>(null);
-  const focusReturnPendingRef = useRef(false);
-  const copiedTimerRef = useRef<Timer | undefined>(undefined);
-  const collapseTimersRef = useRef(new Map<string, Timer>());
-  const focusTimersRef = useRef(new Set<Timer>());
+  const selectViewRef = useRef<(view: ViewId) => void>(() => {});
+  const loaded = status === "loaded";
+  const later = useLater();
 
+  const itemUndo = useUndoOffer(data.items);
+  const { undoOffer, dropUndoOffer } = itemUndo;
+  const pictureUndo = usePictureUndo(undoOffer);
   /** Every message of the page; a new one ends the undo offer so it never hides a failure. */
   const notify = useCallback(
     (message: string, tone?: ToastTone, ms?: number) => {
@@ -124,37 +57,28 @@ export function useHub(store: VaultStore) {
     [dropUndoOffer, pictureUndo.drop, showToast],
   );
 
-  const valueStore = useValueMemory(notify);
-  const { valueMemory, pinnedValues, valuesCollapsed, rememberFilled } = valueStore;
-  const resetCursor = useCallback(() => setCursor(0), []);
-  const trash = useTrashActions({
+  // The features ----------------------------------------------------------------------------
+  const snippets = useSnippets({
     store,
+    data,
+    kind,
+    view,
+    setView,
+    showView: (next) => selectViewRef.current(next),
     notify,
     clearToast,
-    undoOffer,
-    offerUndo,
-    dropUndoOffer,
-    resetCursor,
+    undo: itemUndo,
+    later,
+    loaded,
+    windowMode,
   });
-  const { deleteRequest, trashWithUndo } = trash;
   const sheetImport = useSheetImport({ store, notify, onImported: () => showImported() });
   const secureBackup = useSecureBackup({ store, notify, accountKey: () => accountArea.keyText });
-  const selectViewRef = useRef<(view: ViewId) => void>(() => {});
-  const folderOps = useFolderOps({
-    store,
-    kind,
-    notify,
-    showView: (next) => selectViewRef.current(next),
-    setView,
-  });
-  const { newFolder, setNewFolder, rename, setRename, setFolderMenu, setDeletePending } = folderOps;
-  const settings = useSettings({ store, notify, runFolderOp: folderOps.runFolderOp, setView });
+  const settings = useSettings({ store, notify, runFolderOp: snippets.runFolderOp, setView });
   const { preferences } = settings;
   const samples = useSampleSnippets(store, notify);
-
-  // Derived values --------------------------------------------------------------------------
   const images = useImageView({
-    deviceKey: status === "loaded" ? store.deviceKey() : "",
+    deviceKey: loaded ? store.deviceKey() : "",
     notify,
     undo: pictureUndo,
     dropItemUndo: dropUndoOffer,
@@ -164,94 +88,35 @@ export function useHub(store: VaultStore) {
   const { imageView } = images;
   const accountPage = kind === "secret" && !imageView;
   const accountArea = useAccountPage(accountPage, store.deviceKey, view);
-  const folders = data.folders[kind];
-  const folderColors = useMemo(() => {
-    const colors = new Map(autoFolderColors(folders));
-    for (const [name, color] of colorEntries(data.folderColors, kind)) colors.set(name, color);
-    return colors;
-  }, [data.folderColors, folders, kind]);
-  const folderColorOf = useCallback(
-    (folder: string | undefined) =>
-      folder && folder.trim() !== ""
-        ? (folderColors.get(folder) ?? neutralFolderColor)
-        : neutralFolderColor,
-    [folderColors],
-  );
-  const liveItems = useMemo(() => itemsOfKind(data.items, kind, "active"), [data.items, kind]);
-  const trashedItems = useMemo(() => itemsOfKind(data.items, kind, "trash"), [data.items, kind]);
-  const folderCounts = useMemo(() => countByFolder(liveItems), [liveItems]);
-  const counts = useMemo(() => viewCounts(data.items, kind), [data.items, kind]);
-  const visible = useVisibleItems({
-    items: data.items,
-    kind,
-    view,
-    query,
-    searchAllFolders,
-    englishSearch,
-    productFilter,
-  });
-  const bulk = useBulkSelection({ visible, store, notify, trashWithUndo, setRowMenuId });
-  const { bulkMode, leaveBulkMode } = bulk;
-  const moveFlags = useMemo(() => moveAvailability(visible), [visible]);
-  const selectedIndex = selectedIndexOf(visible, openCard, cursor);
-  const expandedId = expandedRowId({
-    visible,
-    openCard,
-    cursor,
-    collapsedKey,
-    view,
-    kind,
-    query,
-    bulkMode,
-  });
-  const editorOpen = editor !== null;
+
+  // Dialogs and the gate of the home shortcuts ----------------------------------------------------
   const dialogFlags = {
     sheetImportOpen: sheetImport.preview !== null,
-    deleteConfirmOpen: deleteRequest !== null,
+    deleteConfirmOpen: snippets.deleteRequest !== null,
     settingsOpen: settings.settingsOpen,
     backupDialogOpen: secureBackup.mode !== null,
   };
   const shellInert = dialogKeepsShellInert(dialogFlags);
+  const editor = useSnippetEditor({
+    store,
+    notify,
+    kind,
+    view,
+    folders: data.folders,
+    shellInert,
+    searchRef,
+  });
   const { homeShortcutsEnabled, backgroundInert } = homeShortcutGate({
     // In the mini window the editor is not on screen: its draft waits for the full window.
-    editorOpen: editorOpen && windowMode === "full",
-    placeholderFocused,
-    newFolderOpen: newFolder !== null,
-    renamingFolder: rename !== null,
+    editorOpen: editor.editorOpen && windowMode === "full",
+    placeholderFocused: snippets.placeholderFocused,
+    newFolderOpen: snippets.newFolder !== null,
+    renamingFolder: snippets.rename !== null,
     ...dialogFlags,
   });
-  const reorderBlock = rowReorderBlock(view, query, searchAllFolders, shellInert);
+  const reorderBlock = rowReorderBlock(view, snippets.query, snippets.searchAllFolders, shellInert);
 
-  // Small helpers ------------------------------------------------------------------------
-  const later = useCallback((action: () => void, ms: number) => {
-    const timer = setTimeout(() => {
-      focusTimersRef.current.delete(timer);
-      action();
-    }, ms);
-    focusTimersRef.current.add(timer);
-  }, []);
-
-  const focusSearch = useCallback(
-    (ms: number) => later(() => searchRef.current?.focus(), ms),
-    [later],
-  );
-
-  const setOpenCard = useCallback((id: string) => {
-    setOpenCardState(id);
-    writeOpenCard(id);
-  }, []);
-
-  const setQuery = useCallback((text: string) => {
-    setQueryState(text);
-    setCursor(0);
-    setRowMenuId("");
-    if (isBlankQuery(text)) {
-      setSearchAllFolders(false);
-      setEnglishSearch(false);
-    }
-  }, []);
-
-  // Start-up sequence -------------------------------------------------------------------
+  // Start-up ---------------------------------------------------------------------------------
   useEffect(() => {
     store.setToastSink(notify);
   }, [store, notify]);
@@ -270,8 +135,7 @@ export function useHub(store: VaultStore) {
       if (result.restored) {
         setKind(result.restored.kind);
         setView(result.restored.view);
-        setProductFilter(result.restored.productFilter);
-        setQueryState(result.restored.query);
+        snippets.restoreSearch(result.restored);
       }
       images.setImageView(result.imageView);
       setStatus("loaded");
@@ -283,11 +147,11 @@ export function useHub(store: VaultStore) {
   }, [store]);
 
   useEffect(() => {
-    if (status !== "loaded") return;
+    if (!loaded) return;
     return store.startPipeline();
-  }, [status, store]);
-  useTrashPurge(store, status === "loaded", data.items, preferences.trashRetentionDays);
-  useDailyBackup(status === "loaded" && startupError === "");
+  }, [loaded, store]);
+  useTrashPurge(store, loaded, data.items, preferences.trashRetentionDays);
+  useDailyBackup(loaded && startupError === "");
 
   useEffect(() => {
     const desktop = desktopBridge();
@@ -299,78 +163,17 @@ export function useHub(store: VaultStore) {
     return () => unsubscribe?.();
   }, []);
 
-  // Timers end with the page.
-  useEffect(() => {
-    const collapseTimers = collapseTimersRef.current;
-    const focusTimers = focusTimersRef.current;
-    return () => {
-      clearTimeout(copiedTimerRef.current);
-      for (const timer of collapseTimers.values()) clearTimeout(timer);
-      for (const timer of focusTimers) clearTimeout(timer);
-    };
-  }, []);
-
   // Going mini leaves the trash, whoever asked for the mini window.
   useEffect(() => {
     if (windowMode === "mini") setView((current) => (current === "trash" ? "all" : current));
   }, [windowMode]);
 
-  useEffect(() => {
-    if (status === "loaded") scrollRowIntoView(selectedIndex);
-  }, [status, selectedIndex, windowMode, view, kind]);
-
-  // Cursor and expanded row -----------------------------------------------------------------
-  const startCollapse = useCallback((id: string) => {
-    if (id === "" || prefersReducedMotion()) return;
-    const timers = collapseTimersRef.current;
-    clearTimeout(timers.get(id));
-    setCollapsingIds((current) => (current.includes(id) ? current : [...current, id]));
-    timers.set(
-      id,
-      setTimeout(() => {
-        timers.delete(id);
-        setCollapsingIds((current) => current.filter((entry) => entry !== id));
-      }, COLLAPSE_MS),
-    );
-  }, []);
-
-  const moveCursor = useCallback(
-    (next: (index: number) => number) => {
-      const index = Math.min(Math.max(0, next(selectedIndex)), Math.max(0, visible.length - 1));
-      const target = visible[index];
-      if (expandedId !== "" && expandedId !== target?.id) startCollapse(expandedId);
-      setCursor(index);
-      setCollapsedKey("");
-      if (!bulkMode) setOpenCard(target?.id ?? "");
-    },
-    [selectedIndex, visible, expandedId, bulkMode, startCollapse, setOpenCard],
+  // Navigation -------------------------------------------------------------------------------
+  const focusSearch = useCallback(
+    (ms: number) => later(() => searchRef.current?.focus(), ms),
+    [later],
   );
-
-  const selectRow = useCallback(
-    (index: number) => {
-      const target = visible[index];
-      if (fillState && target && fillState.itemId !== target.id) setFillState(undefined);
-      moveCursor(() => index);
-      setRowMenuId("");
-    },
-    [visible, fillState, moveCursor],
-  );
-
-  const collapseExpandedRow = useCallback(() => {
-    if (bulkMode || expandedId === "") return;
-    startCollapse(expandedId);
-    setCollapsedKey(collapsedKeyOf(cursor, view, kind, query));
-    setOpenCard("");
-    setRowMenuId("");
-  }, [bulkMode, expandedId, startCollapse, cursor, view, kind, query, setOpenCard]);
-
-  // Navigation -------------------------------------------------------------------------
-  const closeTransientUi = useCallback(() => {
-    setRowMenuId("");
-    setFolderMenu(null);
-    setDeletePending("");
-    leaveBulkMode();
-  }, [leaveBulkMode]);
+  const { startOver, enterView, clearFilters, searchFor, closeMenus, setQuery } = snippets;
 
   const switchKind = useCallback(
     (next: ItemKind) => {
@@ -378,299 +181,40 @@ export function useHub(store: VaultStore) {
       images.leave();
       setKind(next);
       setView("all");
-      setProductFilter(ALL_PRODUCTS);
-      setQuery("");
-      setCursor(0);
-      closeTransientUi();
-      setRename(null);
-      setNewFolder(null);
-      setFillState(undefined);
+      startOver(true);
     },
-    [kind, imageView, images.leave, setQuery, closeTransientUi],
+    [kind, imageView, images.leave, startOver],
   );
 
   const enterImageView = useCallback(() => {
     if (imageView) return;
     images.enter();
-    setQuery("");
-    closeTransientUi();
-    setRename(null);
-    setNewFolder(null);
-    setFillState(undefined);
-  }, [imageView, images.enter, setQuery, closeTransientUi]);
+    startOver(false);
+  }, [imageView, images.enter, startOver]);
 
   const selectView = useCallback(
     (next: ViewId) => {
       setView(next);
-      if (next === "trash") setProductFilter(ALL_PRODUCTS);
-      setCursor(0);
-      closeTransientUi();
-      setFillState(undefined);
+      enterView(next);
     },
-    [closeTransientUi],
+    [enterView],
   );
-
   selectViewRef.current = selectView;
 
   const switchWindowMode = useCallback(
     (mode: QuilletWindowMode) => {
       setWindowModeState(mode);
-      setProductMenu(false);
-      setRowMenuId("");
+      closeMenus();
       desktopBridge()?.setWindowMode?.(mode);
       focusSearch(60);
     },
-    [focusSearch],
+    [closeMenus, focusSearch],
   );
-
-  const chooseProductFilter = useCallback((filter: string) => {
-    setProductFilter(filter);
-    setProductMenu(false);
-    setCursor(0);
-  }, []);
-
-  const chooseSearchMethod = useCallback((english: boolean) => {
-    setEnglishSearch(english);
-    setCursor(0);
-  }, []);
-
-  const chooseSearchScope = useCallback((all: boolean) => {
-    setSearchAllFolders(all);
-    setCursor(0);
-  }, []);
-
-  // Editor -----------------------------------------------------------------------------
-  const { open: openSession, close: closeSession, setDraft: updateEditorDraft } = editorSession;
-  const openEditor = useCallback(
-    (item?: VaultItem) => {
-      editorTriggerRef.current = document.activeElement;
-      const itemKind = item ? kindOf(item) : kind;
-      const defaultFolder = folderOfView(view);
-      openSession({
-        ...(item ? { item } : {}),
-        kind: itemKind,
-        folders: data.folders[itemKind],
-        ...(defaultFolder !== undefined ? { defaultFolder } : {}),
-      });
-    },
-    [kind, view, data.folders, openSession],
-  );
-
-  const closeEditor = useCallback(() => {
-    focusReturnPendingRef.current = true;
-    closeSession();
-  }, [closeSession]);
-
-  // Focus returns once the editor has closed and no dialog keeps the shell inert.
-  useEffect(() => {
-    if (editorOpen || shellInert || !focusReturnPendingRef.current) return;
-    focusReturnPendingRef.current = false;
-    const trigger = editorTriggerRef.current;
-    editorTriggerRef.current = null;
-    if (trigger instanceof HTMLElement && trigger.isConnected) trigger.focus();
-    else if (searchRef.current?.isConnected) searchRef.current.focus();
-  }, [editorOpen, shellInert]);
-
-  /** Saves the editor's payload; a failure throws back to the editor. */
-  const saveEditorItem = useCallback(
-    async (payload: EditorSavePayload) => {
-      const editingId = editor?.draft.itemId ?? null;
-      let created = false;
-      await store.commitVault((current) => {
-        const applied = applyEditorSave(current.items, payload, editingId, Date.now(), () =>
-          crypto.randomUUID(),
-        );
-        created = applied.created;
-        return { ...current, items: applied.items };
-      });
-      closeEditor();
-      notify(savedToastText(created));
-    },
-    [editor, store, closeEditor, notify],
-  );
-
-  // Copy flows -------------------------------------------------------------------------
-  const markCopied = useCallback((id: string) => {
-    clearTimeout(copiedTimerRef.current);
-    setCopiedId(id);
-    copiedTimerRef.current = setTimeout(() => setCopiedId(""), COPIED_MS);
-  }, []);
-
-  /** Resolves true when the text reached the clipboard. */
-  const copyAndMarkUsed = useCallback(
-    async (item: VaultItem, text: string): Promise<boolean> => {
-      try {
-        await copyToClipboard(text);
-      } catch {
-        return false;
-      }
-      const now = Date.now();
-      store
-        .commitVaultLater((current) =>
-          withItem(current, item.id, (entry) => markItemUsed(entry, now)),
-        )
-        .catch(() => notify(hubMessages.useMarkFailed, "error"));
-      markCopied(item.id);
-      desktopBridge()?.didCopy?.();
-      return true;
-    },
-    [store, notify, markCopied],
-  );
-
-  const copyPlain = useCallback(
-    async (item: VaultItem, language: "en" | "zh" = "en") => {
-      const text = textForLanguage(item, language);
-      if (text === "") return false;
-      return copyAndMarkUsed(item, text);
-    },
-    [copyAndMarkUsed],
-  );
-
-  const selectRowOf = useCallback(
-    (item: VaultItem) => {
-      const index = visible.findIndex((entry) => entry.id === item.id);
-      if (index >= 0 && expandedId !== item.id) selectRow(index);
-    },
-    [visible, expandedId, selectRow],
-  );
-
-  const fillAndCopy = useCallback(
-    async (item: VaultItem, values?: NameMap<string>, justSet?: string) => {
-      const state = fillStateFor(fillState, item, valueMemory);
-      const decision = decideFillAndCopy({
-        item,
-        state,
-        ...(values ? { values } : {}),
-        ...(justSet !== undefined ? { justSet } : {}),
-      });
-      switch (decision.action) {
-        case "nothing":
-          return false;
-        case "missing":
-          selectRowOf(item);
-          setFillState(decision.state);
-          notify(decision.message, "ok", MISSING_MS);
-          later(() => focusFirstEmptyPlaceholder(item.id), 60);
-          return false;
-        case "confirm":
-          selectRowOf(item);
-          setFillState(decision.state);
-          notify(decision.message, "ok", CONFIRM_MS);
-          return false;
-        case "copy": {
-          setFillState(decision.state);
-          const copied = await copyAndMarkUsed(item, decision.text);
-          if (copied) rememberFilled(decision.state.values);
-          return copied;
-        }
-      }
-    },
-    [fillState, valueMemory, rememberFilled, selectRowOf, notify, later, copyAndMarkUsed],
-  );
-
-  const copyItem = useCallback(
-    (item: VaultItem, language: "en" | "zh" = "en") => {
-      const chinese = item.snippetMeta?.chineseText ?? "";
-      if (kindOf(item) === "snippet" && (needsFill(item) || chinese.trim() !== "")) {
-        return fillAndCopy(item);
-      }
-      return copyPlain(item, language);
-    },
-    [fillAndCopy, copyPlain],
-  );
-
-  const currentFillState = useCallback(
-    (item: VaultItem) => fillStateFor(fillState, item, valueMemory),
-    [fillState, valueMemory],
-  );
-
-  const setFillLanguage = useCallback(
-    (item: VaultItem, language: "en" | "zh") => {
-      setFillState({ ...currentFillState(item), language });
-    },
-    [currentFillState],
-  );
-
-  /** Typing in a placeholder input: the value is the user's own, so it is confirmed. */
-  const typeFillValue = useCallback(
-    (item: VaultItem, name: string, value: string) => {
-      const state = currentFillState(item);
-      setFillState({
-        ...state,
-        values: withEntry(state.values, name, value),
-        remembered: state.remembered.filter((entry) => entry !== name),
-      });
-    },
-    [currentFillState],
-  );
-
-  /** Picking a remembered or built-in value; copies at once when nothing is left blank. */
-  const setFillValue = useCallback(
-    (item: VaultItem, name: string, value: string) => {
-      const state = currentFillState(item);
-      const values = withEntry(state.values, name, value);
-      const next = {
-        ...state,
-        values,
-        remembered: state.remembered.filter((entry) => entry !== name),
-      };
-      setFillState(next);
-      const names = placeholderNames(textForLanguage(item, next.language));
-      const complete = names.every((entry) => (entryOf(values, entry) ?? "").trim() !== "");
-      if (complete) {
-        // The fill state of this render is stale; hand the new one over explicitly.
-        const decision = decideFillAndCopy({ item, state: next, values, justSet: name });
-        if (decision.action === "copy") {
-          void copyAndMarkUsed(item, decision.text).then((copied) => {
-            if (copied) rememberFilled(values);
-          });
-        } else if (decision.action === "confirm") {
-          setFillState(decision.state);
-          notify(decision.message, "ok", CONFIRM_MS);
-        }
-      } else {
-        later(() => focusFirstEmptyPlaceholder(item.id, name), 40);
-      }
-    },
-    [currentFillState, copyAndMarkUsed, rememberFilled, notify, later],
-  );
-
-  // Other item actions -----------------------------------------------------------------
-  const togglePinned = useCallback(
-    (item: VaultItem) => {
-      store
-        .commitVaultLater((current) =>
-          withItem(current, item.id, (entry) => ({ ...entry, pinned: entry.pinned !== true })),
-        )
-        .catch(() => notify(hubMessages.pinFailed, "error", hubToastMs.failure));
-    },
-    [store, notify],
-  );
-
-  const moveItem = useCallback(
-    async (item: VaultItem, folder: string) => {
-      setRowMenuId("");
-      try {
-        await store.commitVault((current) => ({
-          ...current,
-          items: moveItems(current.items, [item.id], folder, Date.now()),
-        }));
-      } catch {
-        notify(hubMessages.moveFailed, "error", hubToastMs.failure);
-        return;
-      }
-      notify(movedText(folder), undefined, hubToastMs.move);
-    },
-    [store, notify],
-  );
-
-  const reorderOps = useReorderOps({ store, kind, notify });
 
   const showImported = () => {
     setKind("snippet");
     setView("all");
-    setProductFilter(ALL_PRODUCTS);
-    setQuery("");
+    clearFilters();
   };
 
   const showItem = useCallback(
@@ -678,69 +222,29 @@ export function useHub(store: VaultStore) {
       images.leave();
       setKind("snippet");
       setView("all");
-      setProductFilter(ALL_PRODUCTS);
-      setSearchAllFolders(true);
-      setQueryState(item.label);
-      setCursor(0);
+      searchFor(item);
     },
-    [images.leave],
+    [images.leave, searchFor],
   );
 
-  // Keys -------------------------------------------------------------------------------
-  /** The search box's keys. Nothing acts while an input method composes. */
-  const handleListKeys = useCallback(
-    (event: ReactKeyboardEvent<HTMLInputElement>) => {
-      if (isComposingKey(event) || (imageView && event.key !== "Escape")) return;
-      if (accountArea.showLockScreen) return;
-      switch (event.key) {
-        case "ArrowDown":
-          event.preventDefault();
-          moveCursor((index) => Math.min(index + 1, Math.max(0, visible.length - 1)));
-          return;
-        case "ArrowUp":
-          event.preventDefault();
-          moveCursor((index) => Math.max(index - 1, 0));
-          return;
-        case "Enter": {
-          const row = visible[selectedIndex];
-          if (view === "trash" || (kind === "secret" && view === "all") || !row) return;
-          event.preventDefault();
-          // The mini window has no placeholder inputs: it copies the text as stored.
-          void (windowMode === "mini" ? copyPlain(row) : copyItem(row));
-          return;
-        }
-        case "Escape":
-          setQuery("");
-          event.currentTarget.blur();
-          return;
-      }
-    },
-    [
-      accountArea.showLockScreen,
-      imageView,
-      moveCursor,
-      visible,
-      selectedIndex,
-      view,
-      kind,
-      windowMode,
-      copyItem,
-      copyPlain,
-      setQuery,
-    ],
-  );
+  const handleListKeys = useListKeys(snippets, {
+    kind,
+    view,
+    windowMode,
+    imageView,
+    locked: accountArea.showLockScreen,
+  });
 
-  useHomeShortcuts(status === "loaded", {
+  useHomeShortcuts(loaded, {
     homeShortcutsEnabled,
-    newFolderOpen: newFolder !== null,
+    newFolderOpen: snippets.newFolder !== null,
     dialogOpen: shellInert,
-    bulkMode,
-    closeNewFolder: () => setNewFolder(null),
-    leaveBulkMode,
+    bulkMode: snippets.bulkMode,
+    closeNewFolder: () => snippets.setNewFolder(null),
+    leaveBulkMode: snippets.leaveBulkMode,
     clearSearch: () => {
       setQuery("");
-      setProductMenu(false);
-      setRowMenuId("");
+      closeMenus();
     },
     showAll: () => {
       setView("all");
@@ -750,106 +254,44 @@ export function useHub(store: VaultStore) {
   });
 
   return {
-    // state
+    ...snippets,
+    ...editor,
+    ...settings,
+    snippets,
+    snippetEditor: editor,
     status,
     startupError,
     data,
     kind,
-    imageView,
-    images,
     view,
-    query,
-    searchAllFolders,
-    englishSearch,
-    productFilter,
-    cursor,
-    openCard,
-    collapsingIds,
-    editor,
-    copiedId,
-    rowMenuId,
-    productMenu,
-    undoOffer,
-    fillState,
-    valueMemory,
-    pinnedValues,
-    valuesCollapsed,
     windowMode,
     version,
     buildTime,
     toast,
     toastTone,
+    undoOffer,
     bridgePresent: bridge !== undefined,
-    // derived
+    imageView,
+    images,
     accountPage,
     accountArea,
-    folders,
-    folderColors,
-    folderColorOf,
-    folderCounts,
-    liveItems,
-    trashedItems,
-    counts,
-    visible,
-    moveFlags,
-    selectedIndex,
-    expandedId,
+    sheetImport,
+    secureBackup,
+    samples,
     homeShortcutsEnabled,
     backgroundInert,
     shellInert,
     reorderBlock,
-    // refs
     searchRef,
-    // operations
     notify,
-    setQuery,
     switchKind,
     enterImageView,
     selectView,
     switchWindowMode,
-    chooseProductFilter,
-    setProductMenu,
-    chooseSearchMethod,
-    chooseSearchScope,
-    moveCursor,
-    selectRow,
-    collapseExpandedRow,
-    openEditor,
-    updateEditorDraft,
-    closeEditor,
-    saveEditorItem,
-    copyItem,
-    copyPlain,
-    fillAndCopy,
-    copyAndMarkUsed,
-    currentFillState,
-    setFillLanguage,
-    typeFillValue,
-    setFillValue,
-    placeholderFocused,
-    setPlaceholderFocused,
-    togglePinnedValue: valueStore.togglePinnedValue,
-    forgetValue: valueStore.forgetValue,
-    reorderValue: valueStore.reorderValue,
-    setValuesCollapsed: valueStore.setValuesCollapsed,
-    ...trash,
-    ...folderOps,
-    togglePinned,
-    moveItem,
-    setRowMenuId,
-    ...bulk,
-    ...reorderOps,
     showItem,
-    sheetImport,
-    secureBackup,
     handleListKeys,
-    ...settings,
-    samples,
     focusSearch,
     later,
-    setCursor,
-    setOpenCard,
-    isComposingKey,
   };
 }
 

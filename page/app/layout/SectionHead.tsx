@@ -4,7 +4,7 @@ import { SegmentedControl } from "../../ui/components";
 import { folderOfView } from "../../vault/views";
 import type { Hub } from "../useHub";
 import { productFilterChoices } from "../../import";
-import { isBlankQuery } from "../../snippets/visible";
+import { isBlankQuery } from "../../snippets";
 import { DropdownMenu } from "../../ui/components/DropdownMenu";
 import { Icon } from "../../ui/icons/Icon";
 import { ImageSectionHead } from "../../images";

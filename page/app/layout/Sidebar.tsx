@@ -6,7 +6,7 @@ import type { ViewId } from "../../vault/types";
 import { Icon, type IconName } from "../../ui/icons/Icon";
 import { KindSwitch } from "./KindSwitch";
 import { ImageSidebar } from "../../images";
-import { SidebarFolderRow } from "../../snippets/list/SidebarFolderRow";
+import { SidebarFolderRow } from "../../snippets";
 import { useDragReorder } from "../../ui/components/useDragReorder";
 import { arrayMoveByStep } from "../../vault/ordering";
 import { SheetFileInput } from "../../import";

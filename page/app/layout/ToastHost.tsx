@@ -2,7 +2,7 @@
 import { AnimatePresence, motion } from "motion/react";
 import { PresenceText, motionTokens, usePrefersReducedMotion } from "../../ui/motion";
 import type { Hub } from "../useHub";
-import { undoOfferText } from "../../snippets/messages";
+import { undoOfferText } from "../../snippets";
 import { Icon } from "../../ui/icons/Icon";
 import { PICTURE_UNDO_TEXT } from "../../images";
 
