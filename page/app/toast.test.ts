@@ -1,38 +1,51 @@
 import { describe, expect, it } from "vitest";
+import { imageMessages } from "../images/messages";
+import { sheetMessages } from "../import/messages";
+import {
+  EXPORTED_TOAST,
+  LIBRARY_UNREACHABLE,
+  NOT_A_LIBRARY,
+  SYNC_FAILED,
+  UP_TO_DATE,
+} from "../library/messages";
+import { folderDeletedText, hubMessages, movedText, restoredText } from "../snippets/messages";
+import { saveMessages } from "../vault/saveMessages";
 import { createToastController, toastToneOf, type TimerSource, type ToastState } from "./toast";
 
-describe("toastToneOf", () => {
-  const failureWords = [
-    "失败",
-    "没能",
-    "出错",
-    "无法",
-    "读不出",
-    "不是有效",
-    "没有成功",
-    "没有添加",
-    "满了",
-    "只支持",
-    "太大",
-    "找不到",
-    "打不开",
-    "不能为空",
-    "名已存在",
-    "目录最多",
-  ];
+const errors = [
+  hubMessages.moveFailed,
+  imageMessages.tooLarge,
+  imageMessages.folderNameTaken,
+  imageMessages.tooManyFolders,
+  imageMessages.unsupportedType,
+  sheetMessages.tooLarge,
+  sheetMessages.importFailed,
+  saveMessages.storageFull,
+  NOT_A_LIBRARY,
+  SYNC_FAILED,
+  LIBRARY_UNREACHABLE,
+  "「找不到」目录删除失败",
+];
 
-  it.each(failureWords)("a message with %s is an error", (word) => {
-    expect(toastToneOf("这次" + word + "了")).toBe("error");
+const confirmations = [
+  hubMessages.orderSaved,
+  hubMessages.folderCreated,
+  restoredText(3),
+  movedText("无法归类"),
+  folderDeletedText("上传失败"),
+  EXPORTED_TOAST,
+  UP_TO_DATE,
+];
+
+describe("the toast's tone", () => {
+  it.each(errors)("shows %s as an error", (message) => {
+    const states: ToastState[] = [];
+    createToastController((state) => states.push(state), fakeTimers().timers).show(message);
+    expect(states.at(-1)).toEqual({ message, tone: "error" });
   });
 
-  it.each([
-    ["已删除目录「上传失败」", "ok"],
-    ["已移动到「无法归类」", "ok"],
-    ["「找不到」目录删除失败", "error"],
-    ["顺序已更新", "ok"],
-    ["", "ok"],
-  ] as const)("%s is %s", (text, tone) => {
-    expect(toastToneOf(text)).toBe(tone);
+  it.each(confirmations)("shows %s as a confirmation", (message) => {
+    expect(toastToneOf(message)).toBe("ok");
   });
 });
 
