@@ -1,6 +1,7 @@
 // The row and the note every card renders through: the settings search reads their marks, so
 // blocks of other features are searchable without code of their own.
 import type { ReactNode } from "react";
+import { SegmentedControl, type SegmentOption } from "../ui/components";
 
 /** Marks a row or a note for the settings search. */
 export const ROW_ATTRIBUTE = "data-settings-row";
@@ -39,5 +40,71 @@ export function SettingsNote({ children }: { children: ReactNode }) {
     <p className="settings-note" {...rowProps}>
       {children}
     </p>
+  );
+}
+
+export interface ButtonRowProps {
+  title: ReactNode;
+  description?: ReactNode;
+  label: ReactNode;
+  onClick: () => void;
+  disabled?: boolean;
+}
+
+/** A row whose control is one button. */
+export function ButtonRow({ title, description, label, onClick, disabled }: ButtonRowProps) {
+  return (
+    <SettingsRow title={title} description={description}>
+      <button type="button" className="btn secondary" disabled={disabled} onClick={onClick}>
+        {label}
+      </button>
+    </SettingsRow>
+  );
+}
+
+export interface ChoiceRowProps<T extends string> {
+  /** Also names the choice for assistive technology. */
+  title: string;
+  description?: ReactNode;
+  options: readonly SegmentOption<T>[];
+  value: T;
+  onSelect: (value: T) => void;
+}
+
+/** A row whose control is a choice among a few options. */
+export function ChoiceRow<T extends string>(props: ChoiceRowProps<T>) {
+  return (
+    <SettingsRow title={props.title} description={props.description}>
+      <SegmentedControl
+        mode="radio"
+        label={props.title}
+        options={props.options}
+        value={props.value}
+        onSelect={props.onSelect}
+      />
+    </SettingsRow>
+  );
+}
+
+export interface ConfirmButtonsProps {
+  confirmLabel: string;
+  onCancel: () => void;
+  /** Absent when there is nothing to confirm: only the cancel button shows. */
+  onConfirm?: () => void;
+}
+
+/** The second step of a row that destroys something: cancel, and the button that confirms. */
+export function ConfirmButtons({ confirmLabel, onCancel, onConfirm }: ConfirmButtonsProps) {
+  return (
+    <>
+      <button type="button" className="btn secondary" onClick={onCancel}>
+        取消
+      </button>
+      {onConfirm && (
+        <button type="button" className="btn danger" onClick={onConfirm}>
+          {confirmLabel}
+        </button>
+      )}
+    </>
   );
 }

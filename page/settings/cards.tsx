@@ -2,10 +2,10 @@
 import { useState } from "react";
 import { formatDateTime } from "../vault/datetime";
 import { trashRetentionOptions } from "../vault/trash";
-import { SegmentedControl, type SegmentOption } from "../ui/components";
+import type { SegmentOption } from "../ui/components";
 import type { CloseBehavior, MiniHidePolicy, Theme } from "./preferences";
 import { lastExportText } from "./lastExport";
-import { SettingsNote, SettingsRow } from "./SettingsRow";
+import { ButtonRow, ChoiceRow, ConfirmButtons, SettingsNote, SettingsRow } from "./SettingsRow";
 import type { FullBackupMode, SettingsDialogProps } from "./types";
 
 const ACCOUNT = "账号";
@@ -18,15 +18,13 @@ const themeOptions: readonly SegmentOption<Theme>[] = [
 
 export function LookRows({ theme, setTheme }: Pick<SettingsDialogProps, "theme" | "setTheme">) {
   return (
-    <SettingsRow title="主题" description="跟随系统会随系统的深浅色设置自动切换">
-      <SegmentedControl
-        mode="radio"
-        label="主题"
-        options={themeOptions}
-        value={theme}
-        onSelect={setTheme}
-      />
-    </SettingsRow>
+    <ChoiceRow
+      title="主题"
+      description="跟随系统会随系统的深浅色设置自动切换"
+      options={themeOptions}
+      value={theme}
+      onSelect={setTheme}
+    />
   );
 }
 
@@ -66,14 +64,12 @@ function SampleRows({
   const [preview, setPreview] = useState<{ text: string; count: number } | null>(null);
   return (
     <>
-      <SettingsRow
+      <ButtonRow
         title="导入测试内容"
         description={"放入一批带「范例」标记的假内容（话术" + "），重复导入不会重复"}
-      >
-        <button type="button" className="btn secondary" onClick={() => void samples.import()}>
-          导入
-        </button>
-      </SettingsRow>
+        label="导入"
+        onClick={() => void samples.import()}
+      />
       <SettingsRow
         title="清除测试内容"
         description={
@@ -84,23 +80,16 @@ function SampleRows({
         }
       >
         {preview ? (
-          <>
-            <button type="button" className="btn secondary" onClick={() => setPreview(null)}>
-              取消
-            </button>
-            {preview.count > 0 && (
-              <button
-                type="button"
-                className="btn danger"
-                onClick={() => {
-                  setPreview(null);
-                  void samples.clear();
-                }}
-              >
-                确认清除
-              </button>
-            )}
-          </>
+          <ConfirmButtons
+            confirmLabel="确认清除"
+            onCancel={() => setPreview(null)}
+            {...(preview.count > 0 && {
+              onConfirm: () => {
+                setPreview(null);
+                void samples.clear();
+              },
+            })}
+          />
         ) : (
           <button
             type="button"
@@ -122,107 +111,75 @@ export function DataRows(props: DataRowsProps) {
     <>
       {secure && (
         <>
-          <SettingsRow
+          <ButtonRow
             title="导出话术备份"
             description={
               "用独立密码加密，不含图片" + " · " + lastExportText(props.lastBackupAt, props.now)
             }
-          >
-            <button
-              type="button"
-              className="btn secondary"
-              onClick={() => closeThen(secure.exportSnippets)}
-            >
-              导出…
-            </button>
-          </SettingsRow>
-          <SettingsRow
+            label="导出…"
+            onClick={() => closeThen(secure.exportSnippets)}
+          />
+          <ButtonRow
             title={"导出" + ACCOUNT + "备份"}
             description={
               props.accountLocked
                 ? "先打开" + ACCOUNT + "页、输入密码，才能导出"
                 : "用独立密码加密，只包含" + ACCOUNT + "，不包含话术"
             }
-          >
-            <button
-              type="button"
-              className="btn secondary"
-              disabled={props.accountLocked}
-              onClick={() => closeThen(secure.exportAccounts)}
-            >
-              导出…
-            </button>
-          </SettingsRow>
+            label="导出…"
+            disabled={props.accountLocked}
+            onClick={() => closeThen(secure.exportAccounts)}
+          />
         </>
       )}
       {slots.samples && <SampleRows samples={slots.samples} />}
       {secure && (
-        <SettingsRow title="导入备份" description="读取话术备份或账号备份文件，可选择合并或覆盖">
-          <button
-            type="button"
-            className="btn secondary"
-            onClick={() => closeThen(secure.importBackup)}
-          >
-            选择文件…
-          </button>
-        </SettingsRow>
+        <ButtonRow
+          title="导入备份"
+          description="读取话术备份或账号备份文件，可选择合并或覆盖"
+          label="选择文件…"
+          onClick={() => closeThen(secure.importBackup)}
+        />
       )}
       {slots.sheetImport && (
-        <SettingsRow title="导入话术表格" description="读取 .xlsx / .csv，只在本机解析">
-          <button
-            type="button"
-            className="btn secondary"
-            onClick={() => closeThen(slots.sheetImport!.importTable)}
-          >
-            选择表格…
-          </button>
-        </SettingsRow>
+        <ButtonRow
+          title="导入话术表格"
+          description="读取 .xlsx / .csv，只在本机解析"
+          label="选择表格…"
+          onClick={() => closeThen(slots.sheetImport!.importTable)}
+        />
       )}
       {slots.fullBackup && (
         <>
-          <SettingsRow
+          <ButtonRow
             title="完整备份"
             description="话术、账号、图片和设置，全部打包成一个带密码的文件"
-          >
-            <button
-              type="button"
-              className="btn secondary"
-              onClick={() => props.openFullBackup("export")}
-            >
-              导出…
-            </button>
-          </SettingsRow>
-          <SettingsRow
+            label="导出…"
+            onClick={() => props.openFullBackup("export")}
+          />
+          <ButtonRow
             title="从完整备份恢复"
             description="读取完整备份文件，替换这里现有的全部内容，替换前会再问你一次"
-          >
-            <button
-              type="button"
-              className="btn secondary"
-              onClick={() => props.openFullBackup("import")}
-            >
-              选择文件…
-            </button>
-          </SettingsRow>
+            label="选择文件…"
+            onClick={() => props.openFullBackup("import")}
+          />
         </>
       )}
       {slots.dailyBackup}
-      <SettingsRow title="重新加载" description="重新读取本地数据，不会改动内容">
-        <button
-          type="button"
-          className="btn secondary"
-          disabled={props.reloading}
-          onClick={props.reload}
-        >
-          {props.reloading ? "加载中…" : "重新加载"}
-        </button>
-      </SettingsRow>
+      <ButtonRow
+        title="重新加载"
+        description="重新读取本地数据，不会改动内容"
+        label={props.reloading ? "加载中…" : "重新加载"}
+        disabled={props.reloading}
+        onClick={props.reload}
+      />
       {props.bridge ? (
-        <SettingsRow title="数据位置" description="在文件夹中打开 Quillett 的本机数据">
-          <button type="button" className="btn secondary" onClick={props.openDataFolder}>
-            打开文件夹
-          </button>
-        </SettingsRow>
+        <ButtonRow
+          title="数据位置"
+          description="在文件夹中打开 Quillett 的本机数据"
+          label="打开文件夹"
+          onClick={props.openDataFolder}
+        />
       ) : (
         <SettingsRow
           title="数据位置"
@@ -247,35 +204,26 @@ export function TrashRows(
   const count = props.trashedCount;
   return (
     <>
-      <SettingsRow title="自动清理" description="超过期限的已删除内容会被永久删除">
-        <SegmentedControl
-          mode="radio"
-          label="自动清理"
-          options={retention}
-          value={String(props.trashRetentionDays)}
-          onSelect={(value) => props.setTrashRetentionDays(Number(value))}
-        />
-      </SettingsRow>
+      <ChoiceRow
+        title="自动清理"
+        description="超过期限的已删除内容会被永久删除"
+        options={retention}
+        value={String(props.trashRetentionDays)}
+        onSelect={(value) => props.setTrashRetentionDays(Number(value))}
+      />
       <SettingsRow
         title="清空回收站"
         description={count === 0 ? "回收站是空的" : "永久删除 " + count + " 条，无法恢复"}
       >
         {confirming ? (
-          <>
-            <button type="button" className="btn secondary" onClick={() => setConfirming(false)}>
-              取消
-            </button>
-            <button
-              type="button"
-              className="btn danger"
-              onClick={() => {
-                setConfirming(false);
-                void props.emptyTrash();
-              }}
-            >
-              确认清空
-            </button>
-          </>
+          <ConfirmButtons
+            confirmLabel="确认清空"
+            onCancel={() => setConfirming(false)}
+            onConfirm={() => {
+              setConfirming(false);
+              void props.emptyTrash();
+            }}
+          />
         ) : (
           <button
             type="button"
@@ -336,50 +284,39 @@ export function WindowRows(props: WindowRowsProps) {
   ];
   return (
     <>
-      <SettingsRow title="迷你模式" description="360×440，置顶显示，适合边聊边复制">
-        <button type="button" className="btn secondary" onClick={props.switchToMini}>
-          切换到迷你
-        </button>
-      </SettingsRow>
-      <SettingsRow
+      <ButtonRow
+        title="迷你模式"
+        description="360×440，置顶显示，适合边聊边复制"
+        label="切换到迷你"
+        onClick={props.switchToMini}
+      />
+      <ChoiceRow
         title="迷你窗口复制后"
         description={desktop ? "选择复制后是否自动收起迷你窗口" : "仅桌面版生效"}
-      >
-        <SegmentedControl
-          mode="radio"
-          label="迷你窗口复制后"
-          options={miniHideOptions}
-          value={props.miniHidePolicy}
-          onSelect={props.setMiniHidePolicy}
-        />
-      </SettingsRow>
+        options={miniHideOptions}
+        value={props.miniHidePolicy}
+        onSelect={props.setMiniHidePolicy}
+      />
       {desktop && props.launchAtLogin !== undefined && (
-        <SettingsRow title="开机自动启动" description="登录系统后自动启动，并安静地收在托盘里">
-          <SegmentedControl
-            mode="radio"
-            label="开机自动启动"
-            options={[
-              { value: "off", label: "关" },
-              { value: "on", label: "开" },
-            ]}
-            value={props.launchAtLogin ? "on" : "off"}
-            onSelect={(value) => props.setLaunchAtLogin(value === "on")}
-          />
-        </SettingsRow>
+        <ChoiceRow
+          title="开机自动启动"
+          description="登录系统后自动启动，并安静地收在托盘里"
+          options={[
+            { value: "off", label: "关" },
+            { value: "on", label: "开" },
+          ]}
+          value={props.launchAtLogin ? "on" : "off"}
+          onSelect={(value) => props.setLaunchAtLogin(value === "on")}
+        />
       )}
       {desktop && (
-        <SettingsRow
+        <ChoiceRow
           title="点击窗口关闭按钮时"
           description={closeDescriptions[props.closeBehavior]}
-        >
-          <SegmentedControl
-            mode="radio"
-            label="点击窗口关闭按钮时"
-            options={closeOptions}
-            value={props.closeBehavior}
-            onSelect={props.setCloseBehavior}
-          />
-        </SettingsRow>
+          options={closeOptions}
+          value={props.closeBehavior}
+          onSelect={props.setCloseBehavior}
+        />
       )}
       <SettingsNote>完整窗口最小 680×620，可拖大；迷你窗口固定 360×440。</SettingsNote>
     </>
@@ -404,16 +341,14 @@ export function AboutRows(props: AboutRowsProps) {
   const built = buildTimeText(props.buildTime);
   return (
     <>
-      <SettingsRow
+      <ButtonRow
         title={"Quillett " + (props.version ? "v" + props.version : "开发版本")}
         description={
           props.liveCount + " 条内容 · 回收站 " + props.trashedCount + " 条 · 数据仅保存在本机"
         }
-      >
-        <button type="button" className="btn secondary" onClick={props.copyVersionInfo}>
-          {props.copied ? "已复制" : "复制版本信息"}
-        </button>
-      </SettingsRow>
+        label={props.copied ? "已复制" : "复制版本信息"}
+        onClick={props.copyVersionInfo}
+      />
       {built !== "" && <SettingsRow title="更新时间" description={built} />}
     </>
   );
