@@ -12,6 +12,7 @@ import {
   useListKeys,
   useSampleSnippets,
   useSnippetEditor,
+  useSnippetFolderSettings,
   useSnippets,
   useTrashPurge,
   useUndoOffer,
@@ -74,7 +75,8 @@ export function useHub(store: VaultStore) {
   });
   const sheetImport = useSheetImport({ store, notify, onImported: () => showImported() });
   const secureBackup = useSecureBackup({ store, notify, accountKey: () => accountArea.keyText });
-  const settings = useSettings({ store, notify, runFolderOp: snippets.runFolderOp, setView });
+  const settings = useSettings({ store, notify });
+  const snippetFolders = useSnippetFolderSettings(snippets.runFolderOp, setView);
   const { preferences } = settings;
   const samples = useSampleSnippets(store, notify);
   const images = useImageView({
@@ -278,6 +280,7 @@ export function useHub(store: VaultStore) {
     sheetImport,
     secureBackup,
     samples,
+    snippetFolders,
     homeShortcutsEnabled,
     backgroundInert,
     shellInert,

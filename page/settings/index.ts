@@ -7,9 +7,8 @@
  * SettingsRow / SettingsNote so the settings search finds them; a part that handles Escape itself
  * spreads `ownEscapeProps`; a dialog over the settings puts BACKUP_BACKDROP_CLASS on its backdrop.
  *
- * useSettings({ store, notify, runFolderOp, setView }): open state, preferences and setters,
- * reload, data folder, the test-content handlers (`samples`) and `snippetFolders(data)` for the
- * folder manager.
+ * useSettings({ store, notify }): open state, preferences and setters, reload and data folder.
+ * The phrase folders (`snippetFolders`) and the test-content rows come from the snippets.
  */
 export { SettingsDialog } from "./LazySettingsDialog";
 export {
@@ -20,7 +19,7 @@ export {
   BACKUP_BACKDROP_CLASS,
   type SettingsRowProps,
 } from "./SettingsRow";
-export { useSettings, snippetFolderGroup, type SettingsState } from "./useSettings";
+export { useSettings, type SettingsState } from "./useSettings";
 export type {
   FolderEntry,
   FolderGroup,

@@ -7,6 +7,7 @@ export { useListKeys, type ListKeyContext } from "./useListKeys";
 export { useUndoOffer } from "./useUndoOffer";
 export { useTrashPurge } from "./useTrashPurge";
 export { useSampleSnippets } from "./useSampleSnippets";
+export { useSnippetFolderSettings } from "./useSnippetFolderSettings";
 export { SnippetList, type SnippetListProps } from "./SnippetList";
 export { SnippetMiniList, type SnippetMiniListProps } from "./SnippetMiniList";
 export { DeleteConfirmDialog, type DeleteConfirmDialogProps } from "./DeleteConfirmDialog";

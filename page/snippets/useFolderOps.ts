@@ -32,6 +32,11 @@ export interface FolderMenuState {
   left: number;
 }
 
+export type FolderOpRunner = (
+  op: (data: VaultData) => FolderChange,
+  successText: string,
+) => Promise<string>;
+
 export interface FolderDependencies {
   store: VaultStore;
   kind: ItemKind;
