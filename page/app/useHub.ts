@@ -25,8 +25,6 @@ import { dialogKeepsShellInert, homeShortcutGate } from "./gate";
 import { useHomeShortcuts } from "./useHomeShortcuts";
 import { useToast } from "./useToast";
 
-export type { DeleteRequest, FolderMenuState, FolderRename, NewFolderForm } from "../snippets";
-
 export type HubStatus = "loading" | "loaded" | "failed";
 
 export function useHub(store: VaultStore) {
