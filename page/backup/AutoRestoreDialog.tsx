@@ -1,5 +1,7 @@
 // Choosing one day's backup, then confirming the guarded restore of it.
 import { useEffect, useMemo, useState } from "react";
+import { restoreNeedsAccountSecret } from "./accountCheck";
+import { useAccountSecretGate } from "./AccountSecretStep";
 import { dailyBackupLabel, backupSizeText } from "./dailyLabels";
 import { dailyBackupSize, readDailyBackup } from "./dailyRead";
 import { pickBackupStore, type BackupFileInfo } from "./dailyStores";
@@ -61,8 +63,13 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
     }
   };
 
-  const confirm = async () => {
+  const secretGate = useAccountSecretGate(setError, () => void confirm(true), onClose);
+  const confirm = async (secretChecked = false) => {
     if (!chosen) return;
+    if (!secretChecked && restoreNeedsAccountSecret(chosen.snapshot)) {
+      secretGate.ask();
+      return;
+    }
     setError("");
     setBusy(true);
     try {
@@ -75,6 +82,7 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
   };
 
   const frame = { header: "自动备份", title: "从自动备份恢复", busy, onClose, error };
+  if (secretGate.step) return secretGate.step;
   if (chosen) {
     const pictures = snapshotImageCount(chosen.snapshot);
     return (

@@ -1,6 +1,8 @@
 // Export of everything into one password-sealed file, and the restore of
 // such a file behind a safety copy.
 import { useEffect, useRef, useState, type ChangeEvent } from "react";
+import { restoreNeedsAccountSecret } from "./accountCheck";
+import { useAccountSecretGate } from "./AccountSecretStep";
 import { BackupDialogFrame } from "./dialogFrame";
 import { CancelAndSubmit, PasswordField } from "./dialogFields";
 import { downloadFile } from "./download";
@@ -197,8 +199,13 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
     }
   };
 
-  const submit = async () => {
+  const secretGate = useAccountSecretGate(setError, () => void submit(true), onClose);
+  const submit = async (secretChecked = false) => {
     if (pending) {
+      if (!secretChecked && restoreNeedsAccountSecret(pending.snapshot)) {
+        secretGate.ask();
+        return;
+      }
       setError("");
       setBusy(true);
       try {
@@ -231,6 +238,7 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
     setBusy(false);
   };
 
+  if (secretGate.step) return secretGate.step;
   const submitLabel = busy ? "正在导入…" : pending ? "确认替换" : "验证并替换";
   return (
     <BackupDialogFrame

@@ -82,10 +82,13 @@ async function attempt(
   now: number,
   storage: Storage,
   shouldStop: () => boolean,
+  replaceToday: boolean,
 ): Promise<DailyBackupResult> {
   const name = dailyBackupName(now);
   try {
-    if ((await store.list()).some((entry) => entry.name === name)) return "skipped";
+    if (!replaceToday && (await store.list()).some((entry) => entry.name === name)) {
+      return "skipped";
+    }
     const { snapshot, imageFiles } = await takeDailySnapshot({
       images: store.images,
       shouldStop,
@@ -110,20 +113,33 @@ async function attempt(
   return "saved";
 }
 
+let latestAttempt: Promise<DailyBackupResult> = Promise.resolve("skipped");
+
+/** Settles once the attempt running now, if any, has ended. */
+export async function dailyBackupSettled(): Promise<void> {
+  await latestAttempt.then(
+    () => undefined,
+    () => undefined,
+  );
+}
+
 /**
  * Runs one attempt. A restore that begins meanwhile stops it (through its
  * flush) and waits for it to end, so no half-replaced state is saved.
+ * `replaceToday` takes today's backup again even when it was saved already.
  */
 export async function runDailyBackup(
   store: BackupStore,
   on: boolean,
   now: () => number = Date.now,
   storage: Storage = globalThis.localStorage,
+  replaceToday = false,
 ): Promise<DailyBackupResult> {
   if (!on || writesClosed()) return "skipped";
   let stopRequested = false;
   const shouldStop = () => stopRequested || writesClosed();
-  const running = attempt(store, now(), storage, shouldStop);
+  const running = attempt(store, now(), storage, shouldStop, replaceToday);
+  latestAttempt = running;
   const unregister = registerFlusher(() => {
     stopRequested = true;
     return running;

@@ -1,4 +1,3 @@
-import { pbkdf2Sync, randomBytes as nodeRandomBytes } from "node:crypto";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { KEY_ACCOUNT_LOCK } from "../vault/storageKeys";
 import {
@@ -27,6 +26,7 @@ import {
   unwrapDataKey,
   wrapDataKey,
 } from "./lockWrap";
+import { doorLockRecord } from "./testing/doorLock";
 import { MemoryStorage } from "./testing/memoryStorage";
 
 vi.mock("./params", async (importOriginal) => ({
@@ -43,18 +43,6 @@ let storage: MemoryStorage;
 beforeEach(() => {
   storage = new MemoryStorage();
 });
-
-function doorRecord(password: string, extra: Record<string, unknown> = {}): string {
-  const salt = nodeRandomBytes(16);
-  const hash = pbkdf2Sync(password, salt, 1200, 32, "sha256");
-  return JSON.stringify({
-    version: 1,
-    salt: salt.toString("base64"),
-    hash: hash.toString("base64"),
-    iterations: 1200,
-    ...extra,
-  });
-}
 
 async function encryptedLock(dataKey = newDataKey(), email = ""): Promise<string> {
   await writeEncryptedLock("ready", dataKey, PASSWORD, CODE, email, storage);
@@ -127,7 +115,7 @@ describe("lock status", () => {
   it.each([
     ["absent", null, "none"],
     ["empty", "", "none"],
-    ["door", doorRecord("x"), "door"],
+    ["door", doorLockRecord("x"), "door"],
     ["garbage", "{not json", "door"],
     ["v2 without wraps", JSON.stringify({ version: 2, phase: "ready" }), "door"],
   ])("%s", (_name, stored, status) => {
@@ -162,14 +150,14 @@ describe("lock status", () => {
 
 describe("door lock", () => {
   it("checks a record made elsewhere with PBKDF2-SHA-256", async () => {
-    storage.setItem(KEY_ACCOUNT_LOCK, doorRecord("旧的门锁密码"));
+    storage.setItem(KEY_ACCOUNT_LOCK, doorLockRecord("旧的门锁密码"));
     expect(await checkDoorPassword("旧的门锁密码", storage)).toBe(true);
     expect(await checkDoorPassword("旧的门锁密码 ", storage)).toBe(false);
     expect(await checkDoorPassword("", storage)).toBe(false);
   });
 
   it("refuses a hash of another length and works only with a door record", async () => {
-    const record = JSON.parse(doorRecord("pw"));
+    const record = JSON.parse(doorLockRecord("pw"));
     record.hash = record.hash.slice(0, 24);
     storage.setItem(KEY_ACCOUNT_LOCK, JSON.stringify(record));
     expect(await checkDoorPassword("pw", storage)).toBe(false);
@@ -178,7 +166,7 @@ describe("door lock", () => {
   });
 
   it("rewrites the hint of a door record and keeps the rest", async () => {
-    storage.setItem(KEY_ACCOUNT_LOCK, doorRecord("pw", { email: "old@x.y" }));
+    storage.setItem(KEY_ACCOUNT_LOCK, doorLockRecord("pw", { email: "old@x.y" }));
     expect(readEmailHint(storage)).toBe("old@x.y");
     setEmailHint(" new@x.y ", storage);
     expect(readEmailHint(storage)).toBe("new@x.y");
@@ -249,7 +237,7 @@ describe("encrypted lock", () => {
   });
 
   it("does nothing without a version-2 record", async () => {
-    storage.setItem(KEY_ACCOUNT_LOCK, doorRecord("pw"));
+    storage.setItem(KEY_ACCOUNT_LOCK, doorLockRecord("pw"));
     const writes = storage.writes.length;
     expect(await unlockWithPassword("pw", storage)).toBeNull();
     expect(await changeAccountPassword("pw", "new password", storage)).toBeNull();

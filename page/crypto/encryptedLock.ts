@@ -59,6 +59,15 @@ export async function unlockWithPassword(
   return lock ? unwrapDataKey(lock.wrapPw, password) : null;
 }
 
+/** The data key under the recovery code, typed in any grouping or case; null when it does not open. */
+export async function unlockWithRecoveryCode(
+  code: string,
+  storage?: Storage,
+): Promise<string | null> {
+  const lock = readEncryptedLock(storage);
+  return lock ? unwrapDataKey(lock.wrapRecovery, normalizeRecoveryCode(code)) : null;
+}
+
 /** Sets a new password with the recovery code; the code counts as saved from then on. */
 export async function resetPasswordWithCode(
   code: string,
@@ -67,7 +76,7 @@ export async function resetPasswordWithCode(
 ): Promise<string | null> {
   const lock = readEncryptedLock(storage);
   if (!lock) return null;
-  const dataKey = await unwrapDataKey(lock.wrapRecovery, normalizeRecoveryCode(code));
+  const dataKey = await unlockWithRecoveryCode(code, storage);
   if (dataKey === null) return null;
   assertPasswordRule(newPassword);
   const wrapPw = await wrapDataKey(dataKey, newPassword);

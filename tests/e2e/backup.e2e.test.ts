@@ -1,5 +1,7 @@
 import { readFile } from "node:fs/promises";
 import { describe, expect, it } from "vitest";
+import { fullBackupParts, sealFullBackup } from "../../page/backup/fullBackupFile";
+import { doorLockRecord } from "../../page/crypto/testing/doorLock";
 import { useBrowser, type Page } from "./harness";
 
 const e2e = useBrowser();
@@ -107,6 +109,37 @@ describe("full backup dialog", () => {
       ]),
     ).toEqual(["dark", null]);
     expect(errors).toEqual([]);
+  });
+
+  it("asks for the account password before a file made before it replaces the account area", async () => {
+    const { page } = await e2e.openTestPage("backup", { path: "?mode=restore" });
+    const lock = doorLockRecord("账号页的密码-2026");
+    await page.evaluate((text) => localStorage.setItem("quillet.account-lock.v1", text), lock);
+    const file = await sealFullBackup(
+      { localStorage: { "quillet.theme": "dark" }, indexedDB: {} },
+      PASSWORD,
+    );
+    await page.locator('input[type="file"]').setInputFiles({
+      name: "before-the-password.json",
+      mimeType: "application/json",
+      buffer: Buffer.from(fullBackupParts(file).join("")),
+    });
+    await page.getByPlaceholder("输入导出时设置的密码").fill(PASSWORD);
+    await page.getByRole("button", { name: "验证并替换" }).click();
+    await page.getByRole("button", { name: "确认替换" }).click();
+    const step = page.getByRole("dialog", { name: "账号页已上锁" });
+    await step.getByRole("button", { name: "取消" }).click();
+    await poll(() => page.getByRole("alert").textContent()).toBe(
+      "没有输入账号页密码，这次没有恢复，现有内容没有改动。",
+    );
+    expect(await page.evaluate(() => localStorage.getItem("quillet.account-lock.v1"))).toBe(lock);
+
+    const before = await loads(page);
+    await page.getByRole("button", { name: "确认替换" }).click();
+    await step.getByLabel("账号页密码").fill("账号页的密码-2026");
+    await step.getByRole("button", { name: "确认替换" }).click();
+    await poll(() => loads(page)).toBe(before + 1);
+    expect(await page.evaluate(() => localStorage.getItem("quillet.account-lock.v1"))).toBeNull();
   });
 
   it("refuses a version 2 file before any password is asked", async () => {

@@ -1,5 +1,6 @@
 import { createHash } from "node:crypto";
 import { describe, expect, it } from "vitest";
+import { doorLockRecord } from "../../page/crypto/testing/doorLock";
 import { useBrowser, type Page } from "./harness";
 
 const e2e = useBrowser();
@@ -90,6 +91,50 @@ describe("daily backup rows", () => {
     // The failure note is kept by the restore.
     await page.getByText(/^最近一次自动备份没有成功（12月6日）/).waitFor();
     expect(errors).toEqual([]);
+  });
+
+  it("ask for the account password before a day without the lock replaces a locked area", async () => {
+    const { page } = await e2e.openTestPage("daily", { path: "?items=5" });
+    const locked = {
+      "quillet.account-lock.v1": doorLockRecord("账号页的密码-2026"),
+      "quillet.vault-items.v1": "the stores as they are",
+    };
+    await page.evaluate((entries) => {
+      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+    }, locked);
+    await seed(page, Date.now());
+
+    await page.getByRole("button", { name: "选择…" }).click();
+    await page.getByRole("button", { name: /^12月4日/ }).click();
+    await page.getByRole("button", { name: "确认替换" }).click();
+    const step = page.getByRole("dialog", { name: "账号页已上锁" });
+    await step
+      .getByText("这份备份会替换账号页的内容和密码。先输入现在的账号页密码，才能恢复。")
+      .waitFor();
+    const field = step.getByLabel("账号页密码");
+    await poll(() => field.evaluate((input) => input === document.activeElement)).toBe(true);
+    await field.fill("not the password");
+    await step.getByRole("button", { name: "确认替换" }).click();
+    await poll(() => step.getByRole("alert").textContent()).toBe("密码不对，请再试一次");
+    expect(await field.inputValue()).toBe("");
+
+    await step.getByRole("button", { name: "取消" }).click();
+    await poll(() => page.getByRole("alert").textContent()).toBe(
+      "没有输入账号页密码，这次没有恢复，现有内容没有改动。",
+    );
+    const stored = await page.evaluate(
+      (keys) => keys.map((key) => localStorage.getItem(key)),
+      Object.keys(locked),
+    );
+    expect(stored).toEqual(Object.values(locked));
+    expect(await page.evaluate(() => sessionStorage.getItem("daily-test-loads"))).toBe("2");
+
+    await page.getByRole("button", { name: "确认替换" }).click();
+    await step.getByLabel("账号页密码").fill("账号页的密码-2026");
+    await step.getByRole("button", { name: "确认替换" }).click();
+    await poll(() => page.evaluate(() => sessionStorage.getItem("daily-test-loads"))).toBe("3");
+    expect(await page.evaluate(() => localStorage.getItem("quillet.account-lock.v1"))).toBeNull();
+    expect(await page.evaluate(() => localStorage.getItem("quillet.theme"))).toBe("light");
   });
 
   it("turns the daily backups off, and a damaged picture file makes its day unreadable", async () => {

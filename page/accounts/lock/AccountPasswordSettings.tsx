@@ -46,6 +46,7 @@ export function AccountPasswordSettings({
   const [action, setAction] = useState<PasswordAction | null>(null);
   const [initialHint, setInitialHint] = useState("");
   const [code, setCode] = useState<string | null>(null);
+  const [warning, setWarning] = useState("");
   const [saved, setSaved] = useState(false);
   const [copyVersion, setCopyVersion] = useState(0);
 
@@ -65,6 +66,11 @@ export function AccountPasswordSettings({
       <div className="account-lock-settings" {...OWN_ESCAPE} onKeyDown={keepEscape}>
         <div className="account-lock-panel">
           <h3 className="account-lock-panel-title">请保存好恢复码</h3>
+          {warning !== "" && (
+            <div className="account-lock-error" role="alert">
+              {warning}
+            </div>
+          )}
           <RecoveryCodeView code={code} saved={saved} onSaved={setSaved} />
           <div className="account-lock-actions">
             <CopyCodeButton code={code} />
@@ -115,6 +121,7 @@ export function AccountPasswordSettings({
             setCopyVersion((version) => version + 1);
             if (outcome.kind === "code") {
               setSaved(false);
+              setWarning(outcome.warning ?? "");
               setCode(outcome.code);
             }
             if (outcome.change) onChanged(outcome.change.mode, outcome.change.dataKey);

@@ -1,5 +1,6 @@
 // One action of the account password rows: its fields, its note and its submit.
 import { useEffect, useRef, useState, type FormEvent } from "react";
+import { sealDailyBackupsAccountPart } from "../../backup/dailyAccountPart";
 import { EMAIL_HINT_MAX_LENGTH, type LockStatus } from "../../crypto/accountLock";
 import { NewPasswordFields } from "./NewPasswordFields";
 import { keepEscape, OWN_ESCAPE } from "./ownEscape";
@@ -75,6 +76,14 @@ export function PasswordActionForm({
         mode,
         deviceKey,
       );
+      if (outcome.kind === "code" && outcome.change?.mode === "encrypted") {
+        // The backups taken before the switch must not keep the stores open.
+        try {
+          await sealDailyBackupsAccountPart();
+        } catch (failure) {
+          outcome.warning = failureText(failure, SAVE_FAILED);
+        }
+      }
       onDone(outcome);
     } catch (failure) {
       setError(failureText(failure, SAVE_FAILED));

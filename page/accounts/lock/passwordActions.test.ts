@@ -1,8 +1,8 @@
-import { pbkdf2Sync } from "node:crypto";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { lockStatus, readEmailHint } from "../../crypto/accountLock";
 import { writeEncryptedLock, unlockWithPassword } from "../../crypto/encryptedLock";
 import { newDataKey } from "../../crypto/lockWrap";
+import { doorLockRecord } from "../../crypto/testing/doorLock";
 import { MemoryStorage } from "../../crypto/testing/memoryStorage";
 import { KEY_ACCOUNT_LOCK } from "../../vault/storageKeys";
 import { runPasswordAction, type ActionFields, type PasswordAction } from "./passwordActions";
@@ -29,17 +29,7 @@ afterEach(() => {
 });
 
 function doorLock(): void {
-  const salt = Buffer.from("0123456789abcdef");
-  const hash = pbkdf2Sync(OLD, salt, 1000, 32, "sha256");
-  storage.setItem(
-    KEY_ACCOUNT_LOCK,
-    JSON.stringify({
-      version: 1,
-      salt: salt.toString("base64"),
-      hash: hash.toString("base64"),
-      iterations: 1000,
-    }),
-  );
+  storage.setItem(KEY_ACCOUNT_LOCK, doorLockRecord(OLD));
 }
 
 const fields = (overrides: Partial<ActionFields>): ActionFields => ({

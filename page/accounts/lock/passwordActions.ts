@@ -34,7 +34,8 @@ export interface LockChange {
 }
 
 export type ActionOutcome =
-  { kind: "changed"; change: LockChange } | { kind: "code"; code: string; change?: LockChange };
+  | { kind: "changed"; change: LockChange }
+  | { kind: "code"; code: string; change?: LockChange; warning?: string };
 
 export const PASSWORDS_DIFFER = "两次输入的密码不一样";
 

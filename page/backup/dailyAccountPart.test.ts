@@ -1,0 +1,123 @@
+import { IDBFactory } from "fake-indexeddb";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { openAccountItemStore } from "../crypto/accountItemStore";
+import { enableAccountEncryption } from "../crypto/accountMigration";
+import { newDeviceKey, writeDeviceKey } from "../crypto/deviceKey";
+import { MemoryStorage } from "../crypto/testing/memoryStorage";
+import { KEY_ACCOUNT_LOCK, KEY_THEME, KEY_TOTP } from "../vault/storageKeys";
+import { OLD_BACKUPS_LEFT_OPEN, sealDailyBackupsAccountPart } from "./dailyAccountPart";
+import { dailyBackupName } from "./dailyFile";
+import { dailyBackupSettled, runDailyBackup } from "./dailyRun";
+import type { DataSnapshot } from "./snapshot";
+import { MemoryBackupStore } from "./testing/memoryBackupStore";
+import { bytes, seedPictures } from "./testing/pictures";
+
+vi.mock("../crypto/params", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../crypto/params")>()),
+  PBKDF2_ITERATIONS: 1000,
+  LOCK_WRAP_ITERATIONS: 1000,
+}));
+
+const PASSWORD = "账号页的密码-2026";
+const DAY = 24 * 60 * 60 * 1000;
+const noon = new Date(2026, 11, 15, 12, 0).getTime();
+const deviceKey = newDeviceKey();
+const login = { id: "login-1", type: "login", name: "Seeded shop", password: "pw" };
+let storage: MemoryStorage;
+
+beforeEach(async () => {
+  storage = new MemoryStorage();
+  vi.stubGlobal("indexedDB", new IDBFactory());
+  vi.stubGlobal("localStorage", storage);
+  vi.stubGlobal("window", new EventTarget());
+  await writeDeviceKey(deviceKey, storage);
+  storage.setItem(KEY_THEME, "dark");
+  await openAccountItemStore(deviceKey, storage).replaceAll([login]);
+  await seedPictures({ meta: [{ id: "p1" }], blobs: [{ id: "p1", ciphertext: bytes(1, 2, 3) }] });
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+type DailyFile = { savedAt: number; payload: DataSnapshot };
+const fileOf = (store: MemoryBackupStore, time: number) =>
+  JSON.parse(store.files.get(dailyBackupName(time))!) as DailyFile;
+
+/** The account items the file's stores give with the key text, or the read's failure. */
+async function itemsIn(file: DailyFile, keyText: string): Promise<unknown> {
+  const settings = new MemoryStorage();
+  for (const [key, value] of Object.entries(file.payload.localStorage)) {
+    settings.setItem(key, value);
+  }
+  return openAccountItemStore(keyText, settings)
+    .list()
+    .catch((failure: Error) => failure.message);
+}
+
+describe("daily backups once the account password is switched on", () => {
+  it("take today's backup again and give older days the locked account part only", async () => {
+    const store = new MemoryBackupStore();
+    expect(await runDailyBackup(store, true, () => noon - DAY, storage)).toBe("saved");
+    expect(await runDailyBackup(store, true, () => noon, storage)).toBe("saved");
+    const older = fileOf(store, noon - DAY);
+    expect(await itemsIn(older, deviceKey)).toEqual([login]);
+    // A store the area no longer has goes from the older day too.
+    older.payload.localStorage[KEY_TOTP] = "codes under the device key";
+    store.files.set(dailyBackupName(noon - DAY), JSON.stringify(older));
+    store.files.set("quillet-auto-2026-12-01.json", "not a backup");
+
+    const { dataKey } = await enableAccountEncryption(
+      { deviceKey, password: PASSWORD, email: "" },
+      storage,
+    );
+    await sealDailyBackupsAccountPart(store, storage, () => noon + 1000);
+
+    const today = fileOf(store, noon);
+    expect(today.savedAt).toBe(noon + 1000);
+    const sealed = fileOf(store, noon - DAY);
+    for (const file of [today, sealed]) {
+      expect(await itemsIn(file, deviceKey)).toBe("保险箱数据无法读取，数据没有改动");
+      expect(await itemsIn(file, dataKey)).toEqual([login]);
+      expect(file.payload.localStorage[KEY_ACCOUNT_LOCK]).toBe(storage.getItem(KEY_ACCOUNT_LOCK));
+    }
+    // The older day keeps its own time, settings and picture references.
+    expect(sealed.savedAt).toBe(older.savedAt);
+    expect(sealed.payload.indexedDB).toEqual(older.payload.indexedDB);
+    expect(sealed.payload.localStorage[KEY_THEME]).toBe("dark");
+    expect(sealed.payload.localStorage).not.toHaveProperty(KEY_TOTP);
+    expect(store.files.get("quillet-auto-2026-12-01.json")).toBe("not a backup");
+  });
+
+  it("say so when a backup could not be rewritten", async () => {
+    const store = new MemoryBackupStore();
+    await runDailyBackup(store, true, () => noon - DAY, storage);
+    await enableAccountEncryption({ deviceKey, password: PASSWORD, email: "" }, storage);
+    store.saveError = new Error("No space left on device (os error 28)");
+    await expect(sealDailyBackupsAccountPart(store, storage, () => noon)).rejects.toThrow(
+      OLD_BACKUPS_LEFT_OPEN,
+    );
+  });
+
+  it("wait for an attempt that began before the switch to end", async () => {
+    const store = new MemoryBackupStore();
+    const events: string[] = [];
+    let release = () => {};
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    let reached = () => {};
+    const saving = new Promise<void>((resolve) => (reached = resolve));
+    const save = store.save.bind(store);
+    store.save = async (name, text) => {
+      reached();
+      await gate;
+      await save(name, text);
+      events.push("saved");
+    };
+    const early = runDailyBackup(store, true, () => noon, storage);
+    await saving;
+    const settled = dailyBackupSettled().then(() => events.push("settled"));
+    release();
+    await Promise.all([early, settled]);
+    expect(events).toEqual(["saved", "settled"]);
+  });
+});

@@ -1,0 +1,196 @@
+// The account password and the daily backups in the real window: switching the password on
+// leaves no file under backups/ whose account stores open with the device key that every daily
+// file carries, and after a restart a restore of a day is refused without the account password
+// and, given it, brings back a locked account page.
+import { readdir, readFile, writeFile } from "node:fs/promises";
+import { join } from "node:path";
+import { afterAll, describe, expect, it } from "vitest";
+
+import { openAccountItemStore } from "../../page/crypto/accountItemStore";
+import { MemoryStorage } from "../../page/crypto/testing/memoryStorage";
+import { KEY_ACCOUNT_ITEMS, KEY_ACCOUNT_LOCK, KEY_DEVICE_KEY } from "../../page/vault/storageKeys";
+import { makeHome, type AppHome } from "./harness";
+import { endInstances, until } from "./support-app";
+import {
+  startEngineApp,
+  type ElementRef,
+  type EngineApp,
+  type EngineSession,
+} from "./support-engine";
+
+const PASSWORD = "账号页的密码-2026";
+const OLDER_DAY = "quillet-auto-2020-01-02.json";
+const login = { type: "login", id: "login-1", name: "Seeded shop", password: "pw" };
+
+interface DailyFile {
+  payload: { localStorage: Record<string, string> };
+}
+
+const two = (n: number) => String(n).padStart(2, "0");
+const todayName = () => {
+  const now = new Date();
+  return `quillet-auto-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}.json`;
+};
+
+/** The account items the file's stores give with the key text, or the read's failure. */
+async function itemsIn(file: DailyFile, keyText: string): Promise<unknown> {
+  const storage = new MemoryStorage();
+  for (const [key, value] of Object.entries(file.payload.localStorage)) {
+    storage.setItem(key, value);
+  }
+  return openAccountItemStore(keyText, storage)
+    .list()
+    .catch((failure: Error) => failure.message);
+}
+
+const inputLabelled = (session: EngineSession, label: string) =>
+  session.elementBy(
+    `the field ${label}`,
+    "return document.querySelector(`input[aria-label='${arguments[0]}']`) ||" +
+      " [...document.querySelectorAll('label')].find((l) => l.querySelector('span')?.textContent === arguments[0])" +
+      "?.querySelector('input') || null;",
+    [label],
+  );
+
+async function openDataTab(session: EngineSession): Promise<void> {
+  await session.click(await session.button("设置", ".sidebar"));
+  const tab = await session.elementBy(
+    "the tab 数据",
+    "return [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === '数据') || null;",
+  );
+  await session.click(tab);
+}
+
+/** Clicks the account kind until the lock screen shows (a click while the window settles is lost). */
+function lockScreen(session: EngineSession) {
+  return session.elementBy(
+    "the lock screen",
+    "const field = document.querySelector('.account-lock input[type=password]');" +
+      "if (field) return field;" +
+      "const kind = [...document.querySelectorAll('.kind-switch button')]" +
+      "  .find((b) => b.textContent.trim() === '账号');" +
+      "if (kind && kind.getAttribute('aria-pressed') !== 'true'" +
+      "  && kind.getAttribute('aria-checked') !== 'true') kind.click();" +
+      "return null;",
+  );
+}
+
+async function chooseOlderDay(session: EngineSession): Promise<void> {
+  await session.click(await session.button("选择…", ".settings-dialog"));
+  const day = await session.elementBy(
+    "the older day",
+    "return [...document.querySelectorAll('.auto-backup-days button')]" +
+      "  .find((b) => !b.disabled && b.textContent.startsWith('1月2日')) || null;",
+  );
+  await session.click(day);
+  await session.click(await session.button("确认替换", ".backup-dialog"));
+  await session.elementBy(
+    "the account password step",
+    "return [...document.querySelectorAll('.backup-dialog h2')]" +
+      "  .find((h) => h.textContent === '账号页已上锁') || null;",
+  );
+}
+
+const alertText = (session: EngineSession, text: string) =>
+  session.waitFor(
+    `the message ${text}`,
+    "return document.querySelector('.backup-dialog [role=alert]')?.textContent === arguments[0];",
+    60_000,
+    [text],
+  );
+
+describe("the account password over the daily backups", () => {
+  let home: AppHome;
+  let app: EngineApp | undefined;
+
+  afterAll(async () => {
+    await app?.close();
+    if (home) await endInstances(home);
+  });
+
+  const quit = async () => {
+    process.kill(app!.pid, "SIGTERM");
+    expect(await app!.exitCode()).toBe(0);
+    await app!.close();
+    app = undefined;
+  };
+
+  it("rewrites every day's account part at switch-on and asks for it before a restore", async () => {
+    home = await makeHome();
+    const backups = join(home.dataDir, "backups");
+    const today = todayName();
+    app = await startEngineApp(home);
+    const session = app.session;
+
+    // The first attempt runs 8 s after start; its file carries the device key as text.
+    await until(
+      "today's daily backup",
+      async () => (await readdir(backups).catch(() => [] as string[])).includes(today),
+      60_000,
+    );
+    const first = JSON.parse(await readFile(join(backups, today), "utf8")) as DailyFile;
+    const deviceKey = first.payload.localStorage[KEY_DEVICE_KEY];
+    const seeded = new MemoryStorage();
+    await openAccountItemStore(deviceKey, seeded).replaceAll([login]);
+    const items = seeded.getItem(KEY_ACCOUNT_ITEMS)!;
+    await session.execute("localStorage.setItem(arguments[0], arguments[1]); return true;", [
+      KEY_ACCOUNT_ITEMS,
+      items,
+    ]);
+    // Both days as the attempts would have saved them with the login in the area.
+    first.payload.localStorage[KEY_ACCOUNT_ITEMS] = items;
+    for (const name of [today, OLDER_DAY]) {
+      await writeFile(join(backups, name), JSON.stringify(first), { mode: 0o600 });
+    }
+    expect(await itemsIn(first, deviceKey)).toEqual([login]);
+
+    await openDataTab(session);
+    await session.click(await session.button("设置…", ".settings-dialog"));
+    await session.type(await inputLabelled(session, "新密码（至少 8 位）"), PASSWORD);
+    await session.type(await inputLabelled(session, "再输入一次"), PASSWORD);
+    await session.click(await session.button("保存", ".account-lock-panel"));
+    const saved = await session.waitFor<ElementRef>(
+      "the recovery code",
+      "return document.querySelector('.account-lock-settings input[type=checkbox]');",
+      120_000,
+    );
+    const names = (await readdir(backups)).filter((name) => name.endsWith(".json"));
+    expect(names.sort()).toEqual([OLDER_DAY, today]);
+    for (const name of names) {
+      const file = JSON.parse(await readFile(join(backups, name), "utf8")) as DailyFile;
+      expect(await itemsIn(file, deviceKey)).toBe("保险箱数据无法读取，数据没有改动");
+      expect(file.payload.localStorage[KEY_ACCOUNT_LOCK]).toContain('"version":2');
+    }
+    await session.click(saved);
+    await session.click(await session.button("完成", ".account-lock-settings"));
+    await quit();
+
+    app = await startEngineApp(home);
+    const again = app.session;
+    await lockScreen(again);
+    await openDataTab(again);
+    await chooseOlderDay(again);
+    await again.type(await inputLabelled(again, "账号页密码或恢复码"), "not the password");
+    await again.click(await again.button("确认替换", ".backup-dialog"));
+    await alertText(again, "账号页密码或恢复码不对，请再试一次");
+    await again.click(await again.button("取消", ".backup-dialog"));
+    await alertText(again, "没有输入账号页密码，这次没有恢复，现有内容没有改动。");
+
+    await again.click(await again.button("确认替换", ".backup-dialog"));
+    await again.type(await inputLabelled(again, "账号页密码或恢复码"), PASSWORD);
+    await again.click(await again.button("确认替换", ".backup-dialog"));
+    // The restore reloads the page; the restored day brings its lock along.
+    await again.waitFor(
+      "the reloaded page",
+      "return !document.querySelector('.backup-dialog') && !!document.querySelector('.app-shell');",
+      60_000,
+    );
+    await lockScreen(again);
+    expect(
+      await again.execute<string | null>("return localStorage.getItem(arguments[0]);", [
+        KEY_ACCOUNT_LOCK,
+      ]),
+    ).toContain('"version":2');
+    await quit();
+  }, 300_000);
+});
