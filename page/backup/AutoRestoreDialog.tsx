@@ -9,6 +9,7 @@ import { BackupDialogFrame } from "./dialogFrame";
 import { backupErrorText } from "./errors";
 import { currentImageCount } from "./pictureDatabases";
 import { restoreSnapshot } from "./restore";
+import { SafetyCopyNotice, useSafetyCopy } from "./SafetyCopyNotice";
 import { snapshotImageCount, type DataSnapshot } from "./snapshot";
 
 export interface AutoRestoreDialogProps {
@@ -34,6 +35,7 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
   const [chosen, setChosen] = useState<Chosen | null>(null);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
+  const safety = useSafetyCopy({ setBusy, setError });
 
   useEffect(() => {
     let current = true;
@@ -77,9 +79,12 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
       reloadPage();
     } catch (failure) {
       setError(backupErrorText(failure, "恢复没有成功，现有内容没有改动，请再试一次"));
+      await safety.recheck();
       setBusy(false);
     }
   };
+
+  const notice = safety.left && <SafetyCopyNotice busy={busy} onPutBack={safety.putBack} />;
 
   const frame = { header: "自动备份", title: "从自动备份恢复", busy, onClose, error };
   if (secretGate.step) return secretGate.step;
@@ -88,7 +93,9 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
     return (
       <BackupDialogFrame
         {...frame}
-        onSubmit={() => void confirm()}
+        onSubmit={() => {
+          if (!safety.left) void confirm();
+        }}
         actions={
           <>
             <button
@@ -102,23 +109,27 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
             >
               返回
             </button>
-            <button type="submit" className="btn danger" disabled={busy}>
-              {busy ? "正在恢复…" : "确认替换"}
-            </button>
+            {!safety.left && (
+              <button type="submit" className="btn danger" disabled={busy}>
+                {busy ? "正在恢复…" : "确认替换"}
+              </button>
+            )}
           </>
         }
       >
-        <p>
-          {"继续会用 " +
-            chosen.label +
-            " 的备份（含 " +
-            pictures +
-            " 张图片）替换现有的 " +
-            itemCount +
-            " 条内容、" +
-            chosen.currentImages +
-            " 张图片。替换前会先留一份现有内容，出错会自动恢复。"}
-        </p>
+        {notice || (
+          <p>
+            {"继续会用 " +
+              chosen.label +
+              " 的备份（含 " +
+              pictures +
+              " 张图片）替换现有的 " +
+              itemCount +
+              " 条内容、" +
+              chosen.currentImages +
+              " 张图片。替换前会先留一份现有内容，出错会自动恢复。"}
+          </p>
+        )}
       </BackupDialogFrame>
     );
   }
@@ -132,13 +143,14 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
       }
     >
       <p>选一天的备份。选好后会先显示要替换多少内容，确认以后才会替换。</p>
+      {notice}
       <div className="auto-backup-days">
         {backups.map((entry) => (
           <button
             key={entry.name}
             type="button"
             className="backup-file"
-            disabled={busy}
+            disabled={busy || safety.left}
             onClick={() => void choose(entry)}
           >
             {dailyBackupLabel(entry.name) + " · " + backupSizeText(sizes[entry.name] ?? entry.size)}

@@ -1,6 +1,6 @@
 // Export of everything into one password-sealed file, and the restore of
 // such a file behind a safety copy.
-import { useEffect, useRef, useState, type ChangeEvent } from "react";
+import { useRef, useState, type ChangeEvent } from "react";
 import { restoreNeedsAccountSecret } from "./accountCheck";
 import { useAccountSecretGate } from "./AccountSecretStep";
 import { BackupDialogFrame } from "./dialogFrame";
@@ -17,8 +17,8 @@ import {
   type FullBackupFile,
 } from "./fullBackupFile";
 import { currentImageCount } from "./pictureDatabases";
-import { restoreSafetyCopy, restoreSnapshot } from "./restore";
-import { hasSafetyCopy } from "./safetyCopy";
+import { restoreSnapshot } from "./restore";
+import { SafetyCopyNotice, useSafetyCopy } from "./SafetyCopyNotice";
 import { snapshotCounts, snapshotImageCount, type DataSnapshot } from "./snapshot";
 import { takeSnapshot } from "./takeSnapshot";
 
@@ -150,38 +150,13 @@ interface PendingRestore {
 }
 
 function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
-  const [safetyLeft, setSafetyLeft] = useState(false);
   const [chosen, setChosen] = useState<ChosenFile | null>(null);
   const [password, setPassword] = useState("");
   const [pending, setPending] = useState<PendingRestore | null>(null);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
   const fileInput = useRef<HTMLInputElement>(null);
-
-  useEffect(() => {
-    let live = true;
-    void hasSafetyCopy().then((left) => {
-      if (live) setSafetyLeft(left);
-    });
-    return () => {
-      live = false;
-    };
-  }, []);
-
-  const undoInterruptedImport = async () => {
-    setError("");
-    setBusy(true);
-    try {
-      if (await restoreSafetyCopy()) {
-        reloadPage();
-        return;
-      }
-      setSafetyLeft(false);
-    } catch {
-      setError("没能恢复，请再试一次");
-    }
-    setBusy(false);
-  };
+  const safety = useSafetyCopy({ setBusy, setError });
 
   const chooseFile = async (event: ChangeEvent<HTMLInputElement>) => {
     const input = event.currentTarget;
@@ -201,6 +176,7 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
 
   const secretGate = useAccountSecretGate(setError, () => void submit(true), onClose);
   const submit = async (secretChecked = false) => {
+    if (safety.left) return;
     if (pending) {
       if (!secretChecked && restoreNeedsAccountSecret(pending.snapshot)) {
         secretGate.ask();
@@ -214,6 +190,7 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
         return;
       } catch (failure) {
         setError(backupErrorText(failure, "恢复没有成功，现有内容没有改动，请再试一次"));
+        await safety.recheck();
       }
       setBusy(false);
       return;
@@ -250,23 +227,22 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
       error={error}
       dataMove
       actions={
-        <CancelAndSubmit
-          busy={busy}
-          onCancel={onClose}
-          submitLabel={submitLabel}
-          danger={!!pending}
-        />
+        safety.left ? (
+          <button type="button" disabled={busy} onClick={onClose}>
+            取消
+          </button>
+        ) : (
+          <CancelAndSubmit
+            busy={busy}
+            onCancel={onClose}
+            submitLabel={submitLabel}
+            danger={!!pending}
+          />
+        )
       }
     >
       <p>选择完整备份文件。恢复会用文件里的内容替换这里现有的全部内容。</p>
-      {safetyLeft && (
-        <div className="sheet-warning backup-leftover">
-          <span>上一次导入没有完成。</span>
-          <button type="button" disabled={busy} onClick={() => void undoInterruptedImport()}>
-            恢复导入前的内容
-          </button>
-        </div>
-      )}
+      {safety.left && <SafetyCopyNotice busy={busy} onPutBack={safety.putBack} />}
       <label>
         <span>备份文件</span>
         <button
@@ -292,7 +268,7 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
         busy={busy}
         onChange={setPassword}
       />
-      {pending && (
+      {pending && !safety.left && (
         <p className="sheet-warning" role="status">
           {"密码正确。继续会用文件里的内容（含 " +
             pending.incomingImages +

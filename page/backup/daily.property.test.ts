@@ -6,7 +6,8 @@ import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { toBase64 } from "../crypto/base64";
 import { MemoryStorage, storageSnapshot } from "../crypto/testing/memoryStorage";
-import { KEY_DEVICE_KEY, KEY_THEME } from "../vault/storageKeys";
+import { MAX_FILE_ITERATIONS } from "../crypto/params";
+import { KEY_ACCOUNT_LOCK, KEY_DEVICE_KEY, KEY_THEME, KEY_VAULT } from "../vault/storageKeys";
 import { AUTO_BACKUP_FORMAT, dailyBackupName, imageFileName } from "./dailyFile";
 import { DAILY_IMAGE_BROKEN, dailyBackupSize, readDailyBackup } from "./dailyRead";
 import { BackupError, NOT_QUILLET_BACKUP, WRONG_SNAPSHOT } from "./errors";
@@ -43,6 +44,22 @@ const stores = fc.dictionary(
     loose,
   ),
 );
+const count = fc.oneof(
+  fc.integer({ min: -1, max: 400_000 }),
+  fc.integer({ min: MAX_FILE_ITERATIONS - 1, max: 2_000_000_000 }),
+  loose,
+);
+/** Records that carry PBKDF2 counts: an envelope, a lock with two wraps, a door lock. */
+const counted = fc
+  .record(
+    { iterations: count, wrapPw: fc.record({ iterations: count }), salt: fc.string() },
+    { requiredKeys: ["iterations"] },
+  )
+  .map((value) => JSON.stringify(value));
+const countsOf = (text: string): unknown[] => {
+  const value = JSON.parse(text) as { iterations?: unknown; wrapPw?: { iterations?: unknown } };
+  return [value.iterations, value.wrapPw?.iterations];
+};
 const payloadLike = fc.record(
   {
     localStorage: fc.oneof(
@@ -50,6 +67,7 @@ const payloadLike = fc.record(
         weight: 4,
         arbitrary: fc.dictionary(fc.constantFrom(KEY_THEME, "quillet.notes"), fc.string()),
       },
+      fc.dictionary(fc.constantFrom(KEY_VAULT, KEY_ACCOUNT_LOCK), counted),
       fc.dictionary(
         fc.oneof(fc.constantFrom(KEY_THEME, KEY_DEVICE_KEY, "other"), fc.string()),
         fc.oneof(fc.string(), loose),
@@ -109,7 +127,7 @@ const filesOf = (store: MemoryBackupStore) =>
   JSON.stringify([[...store.files], [...store.pictures].map(([name, b]) => [name, [...b]])]);
 
 describe("daily backup files", () => {
-  it("read into a snapshot with the pictures filled in, or fail with a backup message", async () => {
+  it("read into a snapshot with the pictures filled in and readable counts, or fail with a backup message", async () => {
     const before = storageSnapshot(storage);
     const writes = storage.writes.length;
     await fc.assert(
@@ -122,6 +140,15 @@ describe("daily backup files", () => {
           const filled = JSON.stringify(snapshot.indexedDB);
           expect(filled).not.toContain('"$ref"');
           if (filled.includes('"$b64"')) expect(filled).toContain(toBase64(pictureBytes));
+          for (const key of [KEY_VAULT, KEY_ACCOUNT_LOCK]) {
+            const text = snapshot.localStorage[key];
+            if (text === undefined) continue;
+            for (const iterations of countsOf(text).filter((value) => value !== undefined)) {
+              expect(Number.isSafeInteger(iterations)).toBe(true);
+              expect(iterations).toBeGreaterThanOrEqual(1);
+              expect(iterations).toBeLessThanOrEqual(MAX_FILE_ITERATIONS);
+            }
+          }
         } catch (error) {
           expect(error).toBeInstanceOf(BackupError);
           expect([NOT_QUILLET_BACKUP, WRONG_SNAPSHOT, DAILY_IMAGE_BROKEN]).toContain(

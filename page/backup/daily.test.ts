@@ -110,9 +110,7 @@ describe("daily backup attempts", () => {
     await restoreSnapshot(snapshot);
     const images = await readDatabase(IMAGES_DB);
     const restored = images!.blobs[0] as { ciphertext: ArrayBuffer };
-    expect(new Uint8Array(restored.ciphertext)).toEqual(
-      new Uint8Array([1, 2, 3]),
-    );
+    expect(new Uint8Array(restored.ciphertext)).toEqual(new Uint8Array([1, 2, 3]));
   });
 
   it("leaves out a picture whose bytes vanished while the attempt ran, meta and ref alike", async () => {

@@ -24,4 +24,5 @@ export const RESTORE_ROLLED_BACK =
   "导入没有成功（可能是磁盘空间不够）。现有内容已经原样保留，没有改动。";
 export const RESTORE_BROKEN =
   "导入中断了，而且没能恢复原来的内容。请不要关闭这个窗口，马上联系管理员。";
+export const SAFETY_COPY_FIRST = "请先恢复导入前的内容，之后才能再导入。";
 export const TRANSACTION_ABORTED = "写入被中断";

@@ -7,6 +7,8 @@ import { encryptVault, readVault } from "../crypto/vaultEnvelope";
 import { DebouncedWriter } from "../vault/debouncedWriter";
 import { normalizeVault } from "../vault/document";
 import {
+  KEY_ACCOUNT_ITEMS,
+  KEY_ACCOUNT_LOCK,
   KEY_ACCOUNT_PREMIGRATION,
   KEY_AI_KEY_WEB,
   KEY_AUTO_BACKUP_LAST_ERROR,
@@ -23,7 +25,13 @@ import {
   WritesClosedError,
   writesClosed,
 } from "../vault/writeGate";
-import { RESTORE_BROKEN, RESTORE_ROLLED_BACK, WRONG_PASSWORD } from "./errors";
+import {
+  RESTORE_BROKEN,
+  RESTORE_ROLLED_BACK,
+  SAFETY_COPY_FIRST,
+  WRONG_PASSWORD,
+  WRONG_SNAPSHOT,
+} from "./errors";
 import { openFullBackup, parseFullBackup, fullBackupParts, sealFullBackup } from "./fullBackupFile";
 import { inTransaction, openDatabase } from "./idb";
 import { restoreSafetyCopy, restoreSnapshot } from "./restore";
@@ -162,6 +170,38 @@ describe("full backup and restore", () => {
     expect([...new Uint8Array(blob.ciphertext)]).toEqual([1, 2, 3, 250]);
   });
 
+  const huge = { iterations: 1_000_000_000 };
+  const envelopeText = '{"version":1,"salt":"c2FsdA==","iv":"aXY=","ciphertext":"Y3Q=",';
+  it.each([
+    ["vault envelope", KEY_VAULT, envelopeText + '"iterations":1000000000}'],
+    ["account store", KEY_ACCOUNT_ITEMS, envelopeText + '"iterations":0}'],
+    [
+      "a lock wrap",
+      KEY_ACCOUNT_LOCK,
+      JSON.stringify({ version: 2, wrapPw: huge, wrapRecovery: {} }),
+    ],
+    [
+      "door lock record",
+      KEY_ACCOUNT_LOCK,
+      JSON.stringify({ version: 1, salt: "", hash: "", ...huge }),
+    ],
+  ])(
+    "refuses a backup whose %s asks for a count beyond the file bound, replacing nothing",
+    async (_case, key, text) => {
+      await seedInstall();
+      const backup = await fullBackupNow();
+      const before = plainKeys();
+      const picturesBefore = await pictureState();
+      const refused = { ...backup, localStorage: { ...backup.localStorage, [key]: text } };
+
+      await expect(restoreSnapshot(refused)).rejects.toThrow(WRONG_SNAPSHOT);
+      expect(plainKeys()).toEqual(before);
+      expect(await pictureState()).toEqual(picturesBefore);
+      expect(await hasSafetyCopy()).toBe(false);
+      expect(writesClosed()).toBe(false);
+    },
+  );
+
   it("changes nothing on a wrong password", async () => {
     await seedInstall();
     const file = await sealFullBackup(await takeSnapshot("full-backup-file"), PASSWORD);
@@ -208,7 +248,7 @@ describe("rollback", () => {
   });
 
   it.each(["payload", "json"] as const)(
-    "when the rollback fails too, writes stay closed and the %s safety copy is applied later",
+    "when the rollback fails too, writes stay closed, no new restore overwrites the %s safety copy, and it is applied later",
     async (form) => {
       await seedInstall();
       const backup = await fullBackupNow();
@@ -223,6 +263,13 @@ describe("rollback", () => {
       storage.failFromNow(false);
 
       if (form === "json") await rewriteSafetyCopyInEarlierForm();
+      const copy = await readDatabase(SAFETY_COPY_DB);
+      const writes = storage.writes.length;
+      await expect(restoreSnapshot(backup)).rejects.toThrow(SAFETY_COPY_FIRST);
+      expect(storage.writes.length).toBe(writes);
+      expect(await readDatabase(SAFETY_COPY_DB)).toEqual(copy);
+      expect(writesClosed()).toBe(true);
+
       expect(await restoreSafetyCopy()).toBe(true);
       // The pre-migration copy is in no snapshot, so only a rollback in place keeps it.
       const { [KEY_ACCOUNT_PREMIGRATION]: _spare, ...kept } = before;

@@ -3,7 +3,13 @@
 // that copy. Store writes stay closed after success until the page reloads.
 import { KEY_ACCOUNT_PREMIGRATION } from "../vault/storageKeys";
 import { closeWrites, reopenWrites } from "../vault/writeGate";
-import { BackupError, RESTORE_BROKEN, RESTORE_ROLLED_BACK, SAFETY_COPY_FAILED } from "./errors";
+import {
+  BackupError,
+  RESTORE_BROKEN,
+  RESTORE_ROLLED_BACK,
+  SAFETY_COPY_FAILED,
+  SAFETY_COPY_FIRST,
+} from "./errors";
 import { putSafetyCopy, readSafetyCopies, safetyCopyPayload } from "./safetyCopy";
 import { checkSnapshot, type DataSnapshot } from "./snapshot";
 import { applySnapshot, takeSnapshot } from "./takeSnapshot";
@@ -24,9 +30,25 @@ function putBackSetting(key: string, value: string): void {
   }
 }
 
+/**
+ * A copy left behind holds the contents from before a restore that could not roll back, and
+ * nothing else does: a new restore would overwrite it with the half-replaced state. Checked
+ * before writes are closed, so that a refusal changes nothing (writes stay as they are).
+ */
+async function refuseWhileSafetyCopyLeft(): Promise<void> {
+  let left: boolean;
+  try {
+    left = (await readSafetyCopies()).length > 0;
+  } catch {
+    throw new BackupError(SAFETY_COPY_FAILED);
+  }
+  if (left) throw new BackupError(SAFETY_COPY_FIRST);
+}
+
 /** Resolves once everything is replaced; the caller then reloads the page. */
 export async function restoreSnapshot(value: DataSnapshot): Promise<void> {
   const snapshot = checkSnapshot(value);
+  await refuseWhileSafetyCopyLeft();
   let safety: DataSnapshot;
   // No snapshot carries the account area's pre-migration copy, so a rollback
   // puts it back from here.

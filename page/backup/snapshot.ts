@@ -1,5 +1,13 @@
 // The payload every backup kind of the page carries: the prefixed local
 // storage and the two picture databases.
+import { isFileIterationCount } from "../crypto/params";
+import {
+  KEY_ACCOUNT_ITEMS,
+  KEY_ACCOUNT_LOCK,
+  KEY_SITE_ICONS,
+  KEY_TOTP,
+  KEY_VAULT,
+} from "../vault/storageKeys";
 import { BackupError, WRONG_SNAPSHOT } from "./errors";
 import { isPageKey, NEVER_EXPORTED_KEYS } from "./keySets";
 
@@ -33,6 +41,33 @@ export function isPictureDatabase(name: string): name is PictureDatabase {
   return (PICTURE_DATABASES as readonly string[]).includes(name);
 }
 
+/** Keys whose stored records carry PBKDF2 counts: the envelopes and the lock's wraps or hash. */
+const COUNTED_KEYS: ReadonlySet<string> = new Set([
+  KEY_VAULT,
+  KEY_ACCOUNT_ITEMS,
+  KEY_TOTP,
+  KEY_SITE_ICONS,
+  KEY_ACCOUNT_LOCK,
+]);
+
+/**
+ * Whether every PBKDF2 count the stored text asks for is one a reader accepts: a restored
+ * record with a huge count would keep every start or unlock deriving without end.
+ */
+function hasReadableCounts(text: string): boolean {
+  let record: unknown;
+  try {
+    record = JSON.parse(text);
+  } catch {
+    return true;
+  }
+  if (!isObject(record)) return true;
+  const counted = [record, record.wrapPw, record.wrapRecovery].filter(isObject);
+  return counted.every(
+    (part) => part.iterations === undefined || isFileIterationCount(part.iterations),
+  );
+}
+
 /** The value as a snapshot, or "文件内容不对" for any other shape. */
 export function checkSnapshot(value: unknown): DataSnapshot {
   const wrong = () => new BackupError(WRONG_SNAPSHOT);
@@ -43,6 +78,7 @@ export function checkSnapshot(value: unknown): DataSnapshot {
     if (!isPageKey(key) || NEVER_EXPORTED_KEYS.has(key) || typeof text !== "string") {
       throw wrong();
     }
+    if (COUNTED_KEYS.has(key) && !hasReadableCounts(text)) throw wrong();
   }
   for (const [name, stores] of Object.entries(value.indexedDB)) {
     if (!isPictureDatabase(name) || !isObject(stores)) throw wrong();

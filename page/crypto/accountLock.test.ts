@@ -165,6 +165,12 @@ describe("door lock", () => {
     expect(await checkDoorPassword(PASSWORD, storage)).toBe(false);
   });
 
+  it("refuses a record whose count is beyond the file bound without deriving on it", async () => {
+    const record = JSON.parse(doorLockRecord("pw"));
+    storage.setItem(KEY_ACCOUNT_LOCK, JSON.stringify({ ...record, iterations: 1_000_000_000 }));
+    expect(await checkDoorPassword("pw", storage)).toBe(false);
+  });
+
   it("rewrites the hint of a door record and keeps the rest", async () => {
     storage.setItem(KEY_ACCOUNT_LOCK, doorLockRecord("pw", { email: "old@x.y" }));
     expect(readEmailHint(storage)).toBe("old@x.y");
@@ -187,6 +193,15 @@ describe("encrypted lock", () => {
     expect(JSON.parse(storage.getItem(KEY_ACCOUNT_LOCK) ?? "")).not.toHaveProperty("email");
     expect(await requestPasswordReset(storage)).toEqual({ ok: false, reason: "no-email" });
     expect(await unlockWithPassword(PASSWORD, storage)).toBe(dataKey);
+  });
+
+  it("opens neither wrap when its count is beyond the file bound, without deriving on it", async () => {
+    await encryptedLock();
+    const lock = JSON.parse(storage.getItem(KEY_ACCOUNT_LOCK) ?? "");
+    for (const wrap of [lock.wrapPw, lock.wrapRecovery]) wrap.iterations = 1_000_000_000;
+    storage.setItem(KEY_ACCOUNT_LOCK, JSON.stringify(lock));
+    expect(await unlockWithPassword(PASSWORD, storage)).toBeNull();
+    expect(await resetPasswordWithCode(CODE, "another password", storage)).toBeNull();
   });
 
   it("renews an unconfirmed code at unlock; the old code stops working", async () => {

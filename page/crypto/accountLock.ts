@@ -5,6 +5,7 @@ import { codePointLength } from "../vault/text";
 import { KEY_ACCOUNT_LOCK } from "../vault/storageKeys";
 import { fromBase64, utf8 } from "./base64";
 import type { LockWrap } from "./lockWrap";
+import { isFileIterationCount } from "./params";
 
 export type LockStatus = "none" | "door" | "encrypted";
 export type LockPhase = "migrating" | "ready";
@@ -180,10 +181,10 @@ function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
   return diff === 0;
 }
 
-/** True when a door lock is stored and the password matches its hash. */
+/** True when a door lock is stored and the password matches its hash; a damaged count never does. */
 export async function checkDoorPassword(password: string, storage?: Storage): Promise<boolean> {
   const lock = readDoorLock(storage);
-  if (!lock) return false;
+  if (!lock || !isFileIterationCount(lock.iterations)) return false;
   const material = await crypto.subtle.importKey("raw", utf8(password), "PBKDF2", false, [
     "deriveBits",
   ]);

@@ -1,6 +1,7 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { parseEnvelope } from "./envelope";
+import { MAX_FILE_ITERATIONS } from "./params";
 import { isWrappedText, unwrapText } from "./wrappedText";
 
 const field = fc.oneof(fc.string(), fc.integer(), fc.double(), fc.boolean(), fc.constant(null));
@@ -10,7 +11,11 @@ const envelopeLike = fc.record(
     salt: field,
     iv: field,
     ciphertext: field,
-    iterations: fc.oneof(fc.integer({ min: -2, max: 2_000_000 }), field),
+    iterations: fc.oneof(
+      fc.integer({ min: -2, max: 2_000_000 }),
+      fc.integer({ min: MAX_FILE_ITERATIONS - 2, max: 2_000_000_000 }),
+      field,
+    ),
     updatedAt: field,
   },
   { requiredKeys: [] },
@@ -41,6 +46,7 @@ describe("stored envelope text", () => {
           expect(typeof envelope.iv).toBe("string");
           expect(typeof envelope.ciphertext).toBe("string");
           expect(Number.isSafeInteger(envelope.iterations) && envelope.iterations >= 1).toBe(true);
+          expect(envelope.iterations).toBeLessThanOrEqual(MAX_FILE_ITERATIONS);
           expect(parseEnvelope(JSON.stringify(envelope))).toEqual(envelope);
         } catch (error) {
           if (isJson(text)) expect((error as Error).message).toBe("Stored envelope is malformed");

@@ -2,7 +2,7 @@
 // optional fixed additional data chosen by each store.
 import { fromBase64, randomBytes, toBase64 } from "./base64";
 import { deriveKey } from "./deriveKey";
-import { IV_BYTES, PBKDF2_ITERATIONS } from "./params";
+import { isFileIterationCount, IV_BYTES, PBKDF2_ITERATIONS } from "./params";
 
 export interface EncryptedEnvelope {
   version: 1;
@@ -17,7 +17,10 @@ function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
-/** Parses stored envelope text; fails when a field is missing or of the wrong type. */
+/**
+ * Parses stored envelope text; fails when a field is missing or of the wrong type, or when the
+ * count is beyond what any writer uses, before anything derives for minutes on it.
+ */
 export function parseEnvelope(text: string): EncryptedEnvelope {
   const value: unknown = JSON.parse(text);
   if (
@@ -25,9 +28,7 @@ export function parseEnvelope(text: string): EncryptedEnvelope {
     typeof value.salt !== "string" ||
     typeof value.iv !== "string" ||
     typeof value.ciphertext !== "string" ||
-    typeof value.iterations !== "number" ||
-    !Number.isSafeInteger(value.iterations) ||
-    value.iterations < 1
+    !isFileIterationCount(value.iterations)
   ) {
     throw new Error("Stored envelope is malformed");
   }

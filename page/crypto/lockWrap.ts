@@ -3,7 +3,7 @@
 // a password-derived key alive for the whole page load.
 import { fromBase64, fromUtf8, randomBytes, toBase64, utf8 } from "./base64";
 import { deriveAesGcmKey } from "./deriveKey";
-import { IV_BYTES, LOCK_WRAP_ITERATIONS, SALT_BYTES } from "./params";
+import { isFileIterationCount, IV_BYTES, LOCK_WRAP_ITERATIONS, SALT_BYTES } from "./params";
 
 export interface LockWrap {
   salt: string;
@@ -41,12 +41,10 @@ export async function wrapDataKey(dataKey: string, secret: string): Promise<Lock
   return { salt: toBase64(salt), iv: toBase64(iv), ct: toBase64(new Uint8Array(ct)), iterations };
 }
 
-/** The data key, or null when the secret is wrong or the wrap is damaged. */
+/** The data key, or null when the secret is wrong or the wrap is damaged (its count included). */
 export async function unwrapDataKey(wrap: unknown, secret: string): Promise<string | null> {
   try {
-    if (!isLockWrap(wrap) || !Number.isSafeInteger(wrap.iterations) || wrap.iterations < 1) {
-      return null;
-    }
+    if (!isLockWrap(wrap) || !isFileIterationCount(wrap.iterations)) return null;
     const key = await deriveAesGcmKey(secret, fromBase64(wrap.salt), wrap.iterations);
     const plain = await crypto.subtle.decrypt(
       {

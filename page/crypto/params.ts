@@ -13,5 +13,15 @@ export const LOCK_WRAP_ITERATIONS = 210000;
  */
 export const MAX_FILE_ITERATIONS = 5_000_000;
 
+/** A whole count from 1 to `MAX_FILE_ITERATIONS`: what any stored record may ask a reader for. */
+export function isFileIterationCount(value: unknown): value is number {
+  return (
+    typeof value === "number" &&
+    Number.isSafeInteger(value) &&
+    value >= 1 &&
+    value <= MAX_FILE_ITERATIONS
+  );
+}
+
 /** PBKDF2 iteration count of a sealed full backup file. */
 export const FULL_BACKUP_ITERATIONS = 600_000;

@@ -200,12 +200,23 @@ describe("readVault", () => {
     await expect(readVault(storage)).rejects.toThrow("Local vault is unavailable");
   });
 
-  it("fails on a stored vault that is not an envelope, changing nothing", async () => {
-    const storage = new MemoryStorage();
-    await writeDeviceKey(newDeviceKey(), storage);
-    storage.setItem(KEY_VAULT, '{"version":1}');
-    const writes = storage.writes.length;
-    await expect(readVault(storage)).rejects.toThrow();
-    expect(storage.writes.length).toBe(writes);
-  });
+  it.each([
+    ["not an envelope", async () => '{"version":1}'],
+    [
+      "an envelope whose count is beyond the file bound",
+      async (key: string) =>
+        JSON.stringify({ ...(await encryptVault(document, key)), iterations: 1_000_000_000 }),
+    ],
+  ])(
+    "fails on a stored vault that is %s without deriving, changing nothing",
+    async (_case, text) => {
+      const storage = new MemoryStorage();
+      const key = newDeviceKey();
+      await writeDeviceKey(key, storage);
+      storage.setItem(KEY_VAULT, await text(key));
+      const writes = storage.writes.length;
+      await expect(readVault(storage)).rejects.toThrow();
+      expect(storage.writes.length).toBe(writes);
+    },
+  );
 });

@@ -57,9 +57,13 @@ function styleFormats(stylesXml: string): string[] {
   });
 }
 
-function relationshipTargets(relsXml: string): Map<string, string> {
+const RELATIONSHIPS = "xl/_rels/workbook.xml.rels";
+const WORKSHEET_TYPE = /\/relationships\/worksheet$/;
+
+function relationshipTargets(relsXml: string, type?: RegExp): Map<string, string> {
   const targets = new Map<string, string>();
   for (const relationship of tagsNamed(relsXml, "Relationship")) {
+    if (type && !type.test(relationship.get("Type") ?? "")) continue;
     const id = relationship.get("Id");
     const target = relationship.get("Target");
     if (id === undefined || target === undefined) continue;
@@ -102,7 +106,7 @@ export function displayedNumbersOf(parts: WorkbookParts): DisplayedNumbers {
   const workbookXml = text("xl/workbook.xml");
   const date1904 = isDate1904(workbookXml);
   const formats = styleFormats(text("xl/styles.xml"));
-  const targets = relationshipTargets(text("xl/_rels/workbook.xml.rels"));
+  const targets = relationshipTargets(text(RELATIONSHIPS));
   const sheets: DisplayedNumbers = new Map();
   for (const sheet of tagsNamed(workbookXml, "sheet")) {
     const name = sheet.get("name");
@@ -111,6 +115,11 @@ export function displayedNumbersOf(parts: WorkbookParts): DisplayedNumbers {
     sheets.set(name, sheetNumbers(text(target), formats, date1904));
   }
   return sheets;
+}
+
+/** The names of the parts that the relationships declare as worksheets. */
+export function worksheetPartNames(parts: WorkbookParts): string[] {
+  return [...relationshipTargets(parts.text(RELATIONSHIPS), WORKSHEET_TYPE).values()];
 }
 
 export function readDisplayedNumbers(bytes: Uint8Array): DisplayedNumbers {

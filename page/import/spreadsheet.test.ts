@@ -1,9 +1,16 @@
+import { strFromU8 } from "fflate";
 import Papa from "papaparse";
 import { describe, expect, it } from "vitest";
-import { buildWorkbook, rowCells, type WorkbookCell } from "../../tests/fixtures/workbook";
+import {
+  buildWorkbook,
+  padFirstSheet,
+  rowCells,
+  type WorkbookCell,
+} from "../../tests/fixtures/workbook";
 import { cellKey, readDisplayedNumbers } from "./displayedNumbers";
 import { sheetMessages } from "./messages";
 import { cellText, decodeXmlEscapes, MAX_SHEET_BYTES, readSpreadsheet } from "./spreadsheet";
+import { MAX_WORKBOOK_XML_BYTES, unzipWorkbook } from "./workbook";
 
 const utf8 = (text: string) => new TextEncoder().encode(text);
 
@@ -77,6 +84,47 @@ describe("readSpreadsheet: XLSX", () => {
     await expect(readSpreadsheet(utf8("PK\u0003\u0004 not a zip"), "a.xlsx")).rejects.toThrow(
       sheetMessages.badWorkbook,
     );
+  });
+});
+
+/** The archive with the uncompressed size of `name` stated as `size` in both of its headers. */
+function claimSize(archive: Uint8Array, name: string, size: number): Uint8Array {
+  const bytes = archive.slice();
+  const view = new DataView(bytes.buffer);
+  for (let at = 0; at + 46 < bytes.length; at += 1) {
+    const signature = view.getUint32(at, true);
+    const local = signature === 0x04034b50;
+    if (!local && signature !== 0x02014b50) continue;
+    const nameAt = at + (local ? 30 : 46);
+    const nameLength = view.getUint16(at + (local ? 26 : 28), true);
+    if (strFromU8(bytes.subarray(nameAt, nameAt + nameLength)) !== name) continue;
+    view.setUint32(at + (local ? 22 : 24), size, true);
+  }
+  return bytes;
+}
+
+describe("readSpreadsheet: XLSX that expands without end", () => {
+  const oneCell = (text: string) =>
+    buildWorkbook({ sheets: [{ name: "S", cells: [{ ref: "A1", v: text, t: "inlineStr" }] }] });
+  const oversized = padFirstSheet(oneCell("x"), "<row/>".repeat(MAX_WORKBOOK_XML_BYTES / 6 + 1));
+
+  it.each([
+    ["a sheet padded with 4 MiB of spaces", padFirstSheet(oneCell("x"), " ".repeat(4 << 20))],
+    ["a sheet above the budget", oversized],
+  ])("refuses %s", async (_case, bytes) => {
+    expect(bytes.byteLength).toBeLessThan(64 * 1024);
+    await expect(readSpreadsheet(bytes, "a.xlsx")).rejects.toThrow(sheetMessages.badWorkbook);
+  });
+
+  it("stops inflating at the budget when an entry claims to be small", () => {
+    const lying = claimSize(oversized, "xl/worksheets/sheet1.xml", 1000);
+    expect(() => unzipWorkbook(lying)).toThrow();
+  });
+
+  it("still reads a cell as long as a spreadsheet application allows", async () => {
+    const text = "请先核实库存，再回复客户。".repeat(2520);
+    const [sheet] = await readSpreadsheet(oneCell(text), "a.xlsx");
+    expect(sheet.rows).toEqual([[text]]);
   });
 });
 

@@ -1,7 +1,7 @@
 // Reading an XLSX or CSV file into sheets of cell texts.
 import Papa from "papaparse";
 import readXlsxFile from "read-excel-file/universal";
-import { displayedNumbersOf, cellKey } from "./displayedNumbers";
+import { displayedNumbersOf, cellKey, worksheetPartNames } from "./displayedNumbers";
 import { checkSpreadsheetFile } from "./fileCheck";
 import { SheetImportError, sheetMessages } from "./messages";
 import { unzipWorkbook, type WorkbookParts } from "./workbook";
@@ -61,11 +61,28 @@ function readCsv(bytes: Uint8Array): SheetData[] {
   return [toSheet("Sheet1", rows)];
 }
 
+/** The sheet reader parses a sheet in chunks and stalls on a long stretch without a tag. A cell
+ *  holds at most 32,767 characters, so a longer stretch than this only comes from padding. */
+const MAX_SHEET_TEXT_RUN = 131_072;
+
+function hasLongTextRun(xml: string): boolean {
+  let from = 0;
+  for (;;) {
+    const next = xml.indexOf("<", from + 1);
+    if ((next < 0 ? xml.length : next) - from > MAX_SHEET_TEXT_RUN) return true;
+    if (next < 0) return false;
+    from = next;
+  }
+}
+
 async function readXlsx(bytes: Uint8Array): Promise<SheetData[]> {
   let parts: WorkbookParts;
   let sheets: Awaited<ReturnType<typeof readXlsxFile>>;
   try {
     parts = unzipWorkbook(bytes);
+    if (worksheetPartNames(parts).some((name) => hasLongTextRun(parts.text(name)))) {
+      throw new SheetImportError(sheetMessages.badWorkbook);
+    }
     sheets = await readXlsxFile(parts.storedArchive());
   } catch {
     throw new SheetImportError(sheetMessages.badWorkbook);

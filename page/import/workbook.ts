@@ -2,7 +2,12 @@
 //
 // Everything here is synchronous on purpose: fflate's asynchronous unzip starts a blob: worker
 // for large entries, which the page's policy refuses, and it then never calls back.
-import { unzipSync, zipSync, type Unzipped } from "fflate";
+import { zipSync, type Unzipped } from "fflate";
+import { unzipWithin } from "./zipEntries";
+
+/** What the XML parts read may expand to together: a phrase table of tens of thousands of rows
+ *  stays far below it, while a small file padded to compress a thousandfold is refused. */
+export const MAX_WORKBOOK_XML_BYTES = 33_554_432;
 
 export interface WorkbookParts {
   /** The UTF-8 text of an entry; empty for a missing one. */
@@ -14,7 +19,9 @@ export interface WorkbookParts {
 const isXmlPart = (name: string) => name.endsWith(".xml") || name.endsWith(".xml.rels");
 
 export function unzipWorkbook(bytes: Uint8Array): WorkbookParts {
-  const entries: Unzipped = unzipSync(bytes, { filter: (file) => isXmlPart(file.name) });
+  const entries: Unzipped = Object.fromEntries(
+    unzipWithin(bytes, MAX_WORKBOOK_XML_BYTES, (entry) => isXmlPart(entry.name)),
+  );
   const decoder = new TextDecoder();
   const texts = new Map<string, string>();
   return {

@@ -255,12 +255,8 @@ export async function takeOverFlush(driver: WebDriver, answer?: FlushAnswer): Pr
     "const [answer] = arguments;" +
       "const probe = { count: 0, passing: false };" +
       "window.__flushProbe = probe;" +
-      "const realFetch = window.fetch.bind(window);" +
-      "window.fetch = (input, init) => {" +
-      "  const url = typeof input === 'string' ? input : input.url;" +
-      "  if (url === 'ipc://localhost/flush_done' && !probe.passing) return new Promise(() => {});" +
-      "  return realFetch(input, init);" +
-      "};" +
+      "const pageFlushDone = quilletDesktop.flushDone;" +
+      "quilletDesktop.flushDone = () => { if (probe.passing) pageFlushDone(); };" +
       "return __quilletShell.listen('quillet:flush', () => {" +
       "  probe.count++;" +
       "  if (!answer) return;" +

@@ -191,6 +191,45 @@ describe("full backup dialog", () => {
     expect(errors).toEqual([]);
   });
 
+  it("after a rollback that failed too, offers only putting the safety copy back", async () => {
+    const { page, errors } = await e2e.openTestPage("backup", { path: "?mode=restore" });
+    await page.evaluate(() => localStorage.setItem("quillet.theme", "light"));
+    await page.locator('input[type="file"]').setInputFiles({
+      name: "full-backup-v1.json",
+      mimeType: "application/json",
+      buffer: await readFile(new URL("../fixtures/backup/full-backup-v1.json", import.meta.url)),
+    });
+    await page.getByPlaceholder("输入导出时设置的密码").fill("fixture password 1");
+    await page.getByRole("button", { name: "验证并替换" }).click();
+    await page.getByRole("status").waitFor();
+
+    // Every write of local storage fails from now on: the replacement and the rollback alike.
+    await page.evaluate(() => {
+      const setItem = Storage.prototype.setItem;
+      Object.assign(window, { restoreSetItem: () => (Storage.prototype.setItem = setItem) });
+      Storage.prototype.setItem = function (this: Storage, key: string, value: string) {
+        if (this !== localStorage) return setItem.call(this, key, value);
+        throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+      };
+    });
+    await page.getByRole("button", { name: "确认替换" }).click();
+    await poll(() => page.getByRole("alert").textContent()).toBe(
+      "导入中断了，而且没能恢复原来的内容。请不要关闭这个窗口，马上联系管理员。",
+    );
+    await page.getByText("请先恢复导入前的内容，之后才能再导入。").waitFor();
+    expect(await page.getByRole("button", { name: /替换/ }).count()).toBe(0);
+
+    await page.evaluate(() =>
+      (window as unknown as { restoreSetItem: () => void }).restoreSetItem(),
+    );
+    const before = await loads(page);
+    await page.getByRole("button", { name: "恢复导入前的内容" }).click();
+    await poll(() => loads(page)).toBe(before + 1);
+    expect(await page.evaluate(() => localStorage.getItem("quillet.theme"))).toBe("light");
+    await page.getByRole("button", { name: "验证并替换" }).waitFor();
+    expect(errors).toEqual([]);
+  });
+
   it("closes on Escape and on a press on the backdrop", async () => {
     const { page } = await e2e.openTestPage("backup", { path: "?mode=export" });
     await page.getByRole("dialog").waitFor();

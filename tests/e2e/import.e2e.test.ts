@@ -1,7 +1,7 @@
 // Importing a phrase table into a fresh vault in a plain browser, under the page's policy.
 import { describe, expect, it } from "vitest";
 import type { Locator } from "playwright-core";
-import { buildWorkbook, type WorkbookCell } from "../fixtures/workbook";
+import { buildWorkbook, padFirstSheet, type WorkbookCell } from "../fixtures/workbook";
 import { useBrowser, type Page } from "./harness";
 
 const e2e = useBrowser();
@@ -93,6 +93,23 @@ describe("phrase-table import", () => {
     await dialog.waitFor();
     await dialog.getByRole("button", { name: "导入 1 条话术" }).click();
     await expect.poll(() => toastText(page)).toBe("已导入 1 条话术");
+    expect(errors).toEqual([]);
+  });
+
+  it("refuses a small workbook padded to expand a thousandfold, and the page goes on", async () => {
+    const { page, errors } = await e2e.openApp({ reducedMotion: "reduce" });
+    await page.getByRole("button", { name: "导入话术表格" }).waitFor();
+    const table = phraseWorkbook([["t", "报价", "报价", "给价", "Our price is [Price].", "", ""]]);
+    const padded = Buffer.from(padFirstSheet(table, " ".repeat(4 << 20)));
+    await pickSheet(page, "padded.xlsx", padded);
+    await expect
+      .poll(() => toastText(page), { timeout: 20_000 })
+      .toBe("无法读取这个表格文件，请确认它是有效的 XLSX 文件");
+    expect(await page.getByRole("dialog").count()).toBe(0);
+
+    // The same page still reads a sound table.
+    await pickSheet(page, "话术.xlsx", table);
+    await page.getByRole("dialog", { name: "导入话术表格" }).waitFor();
     expect(errors).toEqual([]);
   });
 

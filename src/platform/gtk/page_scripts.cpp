@@ -8,49 +8,125 @@ std::string core_page_script(std::string_view bridge_token) {
   std::string script = R"JS((() => {
   "use strict";
   if (globalThis.__quilletShell) return;
+  // Every built-in a request uses is taken here, before any page script runs.
+  // Page script may replace globals, prototypes and setters later: none of its
+  // code ever holds the request's headers or decides what a body is, so the
+  // token stays in this closure and bodies are only bytes this script copied
+  // or text it wrote.
+  const { apply, getOwnPropertyDescriptor, getPrototypeOf } = Reflect;
+  const { create, freeze, keys } = Object;
+  const send = globalThis.fetch;
+  const encode = encodeURIComponent;
+  const { parse, stringify } = JSON;
+  const toText = String;
+  const Bytes = Uint8Array;
+  const NewTypeError = TypeError;
+  const NewMap = Map;
+  const { get: mapGet, set: mapSet, delete: mapDelete, forEach: mapForEach } = Map.prototype;
+  const { startsWith, toLowerCase } = String.prototype;
+  const getter = (prototype, name) => getOwnPropertyDescriptor(prototype, name).get;
+  const typed = getPrototypeOf(Uint8Array.prototype);
+  const typedSet = typed.set;
+  const typedBuffer = getter(typed, "buffer");
+  const typedOffset = getter(typed, "byteOffset");
+  const typedLength = getter(typed, "byteLength");
+  const viewBuffer = getter(DataView.prototype, "buffer");
+  const viewOffset = getter(DataView.prototype, "byteOffset");
+  const viewLength = getter(DataView.prototype, "byteLength");
+  const bufferLength = getter(ArrayBuffer.prototype, "byteLength");
+  const isView = ArrayBuffer.isView;
+  const blobSize = getter(Blob.prototype, "size");
+  const blobBytes = Blob.prototype.arrayBuffer;
+  const formDataHas = FormData.prototype.has;
+  const responseOk = getter(Response.prototype, "ok");
+  const responseHeaders = getter(Response.prototype, "headers");
+  const responseBytes = Response.prototype.arrayBuffer;
+  const responseText = Response.prototype.text;
+  const headerOf = Headers.prototype.get;
+  const logError = console.error;
+
   const endpoint = "ipc://localhost/";
-  const handlers = new Map();
+  const bridgeHeader = "x-quillett-bridge";
+  const handlers = new NewMap();
 
   // Requests without it are refused before the shell reads their body.
   const token = "__BRIDGE_TOKEN__";
 
-  const isBytes = (value) => value instanceof ArrayBuffer || ArrayBuffer.isView(value);
+  // Whether `value` is what `method` belongs to (built-ins throw otherwise).
+  const hasBrand = (method, value, args = []) => {
+    try {
+      apply(method, value, args);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+
+  // A copy of an ArrayBuffer's or a view's bytes that only this script holds;
+  // null for anything else.
+  const copyBytes = (value) => {
+    let source;
+    if (hasBrand(bufferLength, value)) {
+      source = new Bytes(value);
+    } else if (isView(value) && hasBrand(typedLength, value)) {
+      const buffer = apply(typedBuffer, value, []);
+      source = new Bytes(buffer, apply(typedOffset, value, []), apply(typedLength, value, []));
+    } else if (isView(value)) {
+      const buffer = apply(viewBuffer, value, []);
+      source = new Bytes(buffer, apply(viewOffset, value, []), apply(viewLength, value, []));
+    } else {
+      return null;
+    }
+    const copy = new Bytes(apply(typedLength, source, []));
+    apply(typedSet, copy, [source]);
+    return copy;
+  };
 
   async function invoke(cmd, args, options) {
-    const headers = {};
+    const headers = create(null);
     const extra = options && options.headers;
-    if (extra) for (const name of Object.keys(extra)) headers[name] = String(extra[name]);
-    headers["X-Quillett-Bridge"] = token;
-    let body;
-    if (typeof FormData !== "undefined" && args instanceof FormData) {
-      throw new TypeError("a FormData cannot be sent to the shell");
+    if (extra) {
+      const names = keys(extra);
+      for (let i = 0; i < names.length; i++) {
+        const name = names[i];
+        const lower = apply(toLowerCase, name, []);
+        if (lower === bridgeHeader || lower === "content-type") continue;
+        headers[name] = toText(extra[name]);
+      }
     }
-    if (typeof Blob !== "undefined" && args instanceof Blob) {
+    let body = copyBytes(args);
+    if (body === null && hasBrand(formDataHas, args, [""])) {
+      throw new NewTypeError("a FormData cannot be sent to the shell");
+    }
+    if (body === null && hasBrand(blobSize, args)) {
       // Sent as its bytes: the shell never receives blob references.
-      body = new Uint8Array(await args.arrayBuffer());
-      headers["Content-Type"] = "application/octet-stream";
-    } else if (isBytes(args)) {
-      body = args;
-      headers["Content-Type"] = "application/octet-stream";
-    } else {
-      body = JSON.stringify(args ?? {});
+      body = copyBytes(await apply(blobBytes, args, []));
+      if (body === null) throw new NewTypeError("the Blob could not be read");
+    }
+    if (body === null) {
+      body = stringify(args ?? {});
       headers["Content-Type"] = "application/json";
+    } else {
+      headers["Content-Type"] = "application/octet-stream";
     }
-    const response = await fetch(endpoint + encodeURIComponent(cmd), {
-      method: "POST",
-      body,
-      headers,
-    });
-    const type = response.headers.get("Content-Type") || "";
-    if (response.ok) {
-      if (type.startsWith("application/octet-stream")) return response.arrayBuffer();
-      const text = await response.text();
-      return text === "" ? null : JSON.parse(text);
+    headers["X-Quillett-Bridge"] = token;
+    const init = create(null);
+    init.method = "POST";
+    init.body = body;
+    init.headers = headers;
+    const response = await send(endpoint + encode(cmd), init);
+    const type = apply(headerOf, apply(responseHeaders, response, []), ["Content-Type"]) || "";
+    if (apply(responseOk, response, [])) {
+      if (apply(startsWith, type, ["application/octet-stream"])) {
+        return apply(responseBytes, response, []);
+      }
+      const text = await apply(responseText, response, []);
+      return text === "" ? null : parse(text);
     }
-    const text = await response.text();
+    const text = await apply(responseText, response, []);
     let error;
     try {
-      error = JSON.parse(text);
+      error = parse(text);
     } catch {
       error = text;
     }
@@ -59,33 +135,37 @@ std::string core_page_script(std::string_view bridge_token) {
 
   async function listen(event, handler) {
     const id = await invoke("plugin:event|listen", { event });
-    let forEvent = handlers.get(event);
+    let forEvent = apply(mapGet, handlers, [event]);
     if (!forEvent) {
-      forEvent = new Map();
-      handlers.set(event, forEvent);
+      forEvent = new NewMap();
+      apply(mapSet, handlers, [event, forEvent]);
     }
-    forEvent.set(id, handler);
+    apply(mapSet, forEvent, [id, handler]);
     return () => {
-      const current = handlers.get(event);
-      if (!current || !current.delete(id)) return;
+      const current = apply(mapGet, handlers, [event]);
+      if (!current || !apply(mapDelete, current, [id])) return;
       invoke("plugin:event|unlisten", { event, id }).catch(() => {});
     };
   }
 
   function __dispatch(event, payload) {
-    const forEvent = handlers.get(event);
+    const forEvent = apply(mapGet, handlers, [event]);
     if (!forEvent) return;
-    for (const handler of [...forEvent.values()]) {
-      try {
-        handler({ event, payload });
-      } catch (error) {
-        console.error(error);
-      }
-    }
+    const now = new NewMap();
+    apply(mapForEach, forEvent, [(handler, id) => apply(mapSet, now, [id, handler])]);
+    apply(mapForEach, now, [
+      (handler) => {
+        try {
+          handler({ event, payload });
+        } catch (error) {
+          apply(logError, console, [error]);
+        }
+      },
+    ]);
   }
 
   Object.defineProperty(globalThis, "__quilletShell", {
-    value: Object.freeze({ invoke, listen, __dispatch }),
+    value: freeze({ invoke, listen, __dispatch }),
     writable: false,
     configurable: false,
     enumerable: false,

@@ -221,6 +221,42 @@ TEST_F(GtkBackendTest, InvokeCarriesJsonRawBodiesHeadersAndErrors) {
   EXPECT_EQ(run_js(view(), "return (await fetch('ipc://localhost/echo')).status;"), 405);
 }
 
+TEST_F(GtkBackendTest, TypeTestsSpoofedByThePageStillSendOnlyCopiedBytes) {
+  // Page script makes everything look like bytes and nothing like a Blob or a
+  // FormData, and replaces the Blob reader: the page API decides by the
+  // objects' real kinds and sends bytes it copied itself.
+  EXPECT_EQ(
+      run_js(view(),
+             "const undo = [];"
+             "const patch = (target, key, value) => {"
+             "  const before = Object.getOwnPropertyDescriptor(target, key);"
+             "  Object.defineProperty(target, key, {configurable: true, writable: true, value});"
+             "  undo.push(() => before ? Object.defineProperty(target, key, before)"
+             "                         : delete target[key]);"
+             "};"
+             "patch(ArrayBuffer, 'isView', () => true);"
+             "patch(ArrayBuffer, Symbol.hasInstance, () => true);"
+             "patch(Blob, Symbol.hasInstance, () => false);"
+             "patch(FormData, Symbol.hasInstance, () => false);"
+             "patch(Blob.prototype, 'arrayBuffer', async () => 'no bytes');"
+             "const bytes = (r) => Array.from(new Uint8Array(r));"
+             "const shell = __quilletShell;"
+             "try {"
+             "  const form = new FormData(); form.append('a', new Blob(['x']));"
+             "  return ["
+             "    bytes(await shell.invoke('raw', new Blob([new Uint8Array([1, 2])]))),"
+             "    bytes(await shell.invoke('raw', new File([new Uint8Array([5, 6])], 'a.bin'))),"
+             "    await shell.invoke('raw', form).then(() => 'sent', (e) => e.message),"
+             "    bytes(await shell.invoke('raw', new Uint8Array([1, 2, 3, 4]).subarray(1, 3))),"
+             "    bytes(await shell.invoke('raw', new DataView(new Uint8Array([1, 2, 3, 4]).buffer,"
+             "                                                  2, 2))),"
+             "    await shell.invoke('echo', {byteLength: 2}),"
+             "  ];"
+             "} finally { while (undo.length) undo.pop()(); }"),
+      json::parse(R"([[2, 1], [6, 5], "a FormData cannot be sent to the shell", [3, 2], [4, 3],
+                      {"byteLength": 2}])"));
+}
+
 TEST_F(GtkBackendTest, BodiesAreReadOnlyToTheirCommandsLimitPlusOne) {
   // Raw bodies reach the command cut to limit + 1 bytes, so it answers its own size error.
   EXPECT_EQ(
