@@ -1,7 +1,7 @@
 // The page's import rule, checked over the source tree: `app/` may import anything; a feature
 // imports the kit (`ui/`), `vault/`, `crypto/`, `bridge/` and other features only through their
 // `index.ts`; `ui/` imports nothing outside itself; `vault/`, `crypto/` and `bridge/` import no
-// feature, no `ui/` and no `app/`.
+// feature, no `ui/` and no `app/`. Tests may also use another feature's `testing/` helpers.
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -55,6 +55,8 @@ export function ruleBreak(file: string, target: string): string {
     return BASE.has(toFolder!) ? "" : `${fromFolder}/ imports no feature and no ui/`;
   }
   if (toFolder === KIT || BASE.has(toFolder!)) return "";
+  // A test may build its fixtures with another feature's test helpers.
+  if (rest[0] === "testing" && /\.test\.tsx?$/.test(file)) return "";
   const index = rest.length === 1 && /^index\.tsx?$/.test(rest[0]!);
   return index ? "" : `another feature only through ${toFolder}/index.ts`;
 }
@@ -95,6 +97,8 @@ describe("the page's import rule", () => {
       ["ui/components/TabStrip.tsx", "vault/types.ts", false],
       ["vault/samples.ts", "import/index.ts", false],
       ["crypto/accountLock.ts", "vault/text.ts", true],
+      ["backup/flow.test.ts", "accounts/testing/records.ts", true],
+      ["backup/flow.ts", "accounts/testing/records.ts", false],
     ];
     for (const [file, target, allowed] of cases) {
       expect(ruleBreak(file, target) === "", `${file} -> ${target}`).toBe(allowed);

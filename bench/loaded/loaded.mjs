@@ -15,7 +15,7 @@ const [quillettArg, bare, runsText] = process.argv.slice(2);
 const quillett = resolve(quillettArg);
 const RUNS = Number(runsText ?? 5);
 const STARTUP_BUDGET = 1.5;
-const MEMORY_BUDGET = 1.1;
+const MEMORY_BUDGET = 1.05;
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 const server = await createServer({

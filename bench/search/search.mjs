@@ -1,23 +1,29 @@
 // Run: node bench/search/search.mjs   (or bench/search/run; part of `make bench`)
 //
-// Snippet search over 10,000 generated snippets with Chinese and English text: the median time
-// of `rankSnippets` for the keystroke that completes each query while it is typed letter by
-// letter, once the first search has built the search fields, next to a plain substring filter
-// over the same fields; and the first search on fresh records. Loads the page's TypeScript
-// through Vite's SSR loader, so nothing is built first.
+// Snippet search over 10,000 generated snippets with Chinese and English text, as the page runs
+// it: the vault opens, the search is prepared in idle slices (before the pinyin dictionary has
+// arrived and again after), and each query is typed letter by letter for the first time after
+// each; then the median time of `rankSnippets` for the keystroke that completes each query when
+// typed again and again, next to a plain substring filter over the same fields; and the first
+// search on a vault just opened, typed at once and after the idle preparation. Loads the page's
+// TypeScript through Vite's SSR loader, so nothing is built first.
 import { performance } from "node:perf_hooks";
 import { median, pageModules } from "../support/measure.mjs";
 
 const ITEMS = 10_000;
 const RUNS = 21;
 const WARM_TARGET_MS = 5;
-const COLD_TARGET_MS = 100;
+const FRAME_MS = 16;
+const AT_ONCE_TARGET_MS = 100;
+const AFTER_IDLE_TARGET_MS = 50;
 const WARM_RATIO_TARGET = 0.25;
 
 const server = await pageModules();
 const { rankSnippets } = await server.ssrLoadModule("/page/vault/search.ts");
-// The page loads the pinyin dictionary after its start screen; every search here comes later.
-await (await server.ssrLoadModule("/page/vault/pinyinDictionary.ts")).loadPinyinDictionary();
+const { PREPARE_SLICE_MS, prepareSearchRecords } = await server.ssrLoadModule(
+  "/page/vault/searchPrepare.ts",
+);
+const dictionary = await server.ssrLoadModule("/page/vault/pinyinDictionary.ts");
 const { normalizeVault } = await server.ssrLoadModule("/page/vault/document.ts");
 
 // Deterministic data: a small linear congruential generator.
@@ -190,40 +196,91 @@ function timeMedian(run) {
 const verdict = (ms, target) => (ms < target ? "ok" : "OVER");
 const fmt = (ms) => ms.toFixed(2).padStart(7);
 
-// The very first search of the process: converter tables, JIT and search fields all cold.
-const veryFirst = timeOnce(() => rankSnippets(sampleItems(), "b"));
+// The page's idle preparation: slices of its budget back to back; the longest slice and the sum.
+function prepareAtIdle(items) {
+  let next = 0;
+  let longest = 0;
+  let total = 0;
+  let slices = 0;
+  while (next < items.length) {
+    const start = performance.now();
+    const end = start + PREPARE_SLICE_MS;
+    next = prepareSearchRecords(items, next, () => performance.now() >= end);
+    const ms = performance.now() - start;
+    longest = Math.max(longest, ms);
+    total += ms;
+    slices += 1;
+  }
+  return { longest, total, slices };
+}
 
-// First search on records never searched before (the vault just opened), process warm: the
-// median over three fresh vaults.
-const colds = Array.from({ length: 3 }, () => {
-  const fresh = sampleItems();
-  return timeOnce(() => rankSnippets(fresh, "b"));
-});
-const cold = {
-  wall: median(colds.map((sample) => sample.wall)),
-  cpu: median(colds.map((sample) => sample.cpu)),
-};
+const cases = ["b", "bj", "baoj", "shipping", "123"];
+
+// Each query typed letter by letter once, as a user would: the slowest keystroke of each.
+function typedOnce(items) {
+  const slowest = {};
+  for (const query of cases) {
+    slowest[query] = 0;
+    for (let end = 1; end <= query.length; end += 1) {
+      const { wall } = timeOnce(() => rankSnippets(items, query.slice(0, end)));
+      slowest[query] = Math.max(slowest[query], wall);
+    }
+  }
+  return slowest;
+}
+
+// The vault opens before the dictionary arrives; the page prepares at idle, the user types.
 const items = sampleItems();
-rankSnippets(items, "b");
+const beforeDictionary = prepareAtIdle(items);
+const typedAfterStart = typedOnce(items);
+await dictionary.loadPinyinDictionary();
+const withDictionary = prepareAtIdle(items);
+const typedAfterDictionary = typedOnce(items);
+
+// First search on a vault just opened (records never built), the process warm: typed at once,
+// and once the idle preparation is done; medians over three fresh vaults.
+const firstSearch = (prepare) => {
+  const samples = Array.from({ length: 3 }, () => {
+    const fresh = sampleItems();
+    if (prepare) prepareAtIdle(fresh);
+    return timeOnce(() => rankSnippets(fresh, "b"));
+  });
+  return {
+    wall: median(samples.map((sample) => sample.wall)),
+    cpu: median(samples.map((sample) => sample.cpu)),
+  };
+};
+const atOnce = firstSearch(false);
+const afterIdle = firstSearch(true);
 const coldPlain = timeMedian(() => plainFilter(items, "b"));
 
-// Typing after that first search: each prefix once in order, as a user would, then the medians.
-const cases = ["b", "bj", "baoj", "shipping", "123"];
-const slowestPrefix = {};
-for (const query of cases) {
-  slowestPrefix[query] = 0;
-  for (let end = 1; end <= query.length; end += 1) {
-    const { wall } = timeOnce(() => rankSnippets(items, query.slice(0, end)));
-    slowestPrefix[query] = Math.max(slowestPrefix[query], wall);
-  }
-}
+const slowestOf = (typed) => Math.max(...Object.values(typed));
+const slowestFirst = Math.max(slowestOf(typedAfterStart), slowestOf(typedAfterDictionary));
+const slices = (run) =>
+  `${run.slices} slices, longest ${run.longest.toFixed(2)}, sum ${run.total.toFixed(0)}`;
+const longestSlice = Math.max(beforeDictionary.longest, withDictionary.longest);
 
 console.log(`search over ${ITEMS} snippets; wall and CPU ms, medians of ${RUNS} runs`);
 console.log(
-  `first search cold "b"   ${fmt(cold.wall)} (cpu ${fmt(cold.cpu)})  plain ${fmt(coldPlain.wall)}  ` +
-    `ratio ${(cold.wall / coldPlain.wall).toFixed(1).padStart(5)}  target <${COLD_TARGET_MS} ` +
-    `${verdict(cold.wall, COLD_TARGET_MS)}  (first in process ${veryFirst.wall.toFixed(2)})`,
+  `idle preparation, longest slice ${fmt(longestSlice)}  target <${FRAME_MS} ` +
+    `${verdict(longestSlice, FRAME_MS)}  (before the dictionary ${slices(beforeDictionary)}; ` +
+    `after it ${slices(withDictionary)})`,
 );
+console.log(
+  `slowest first-typed keystroke ${fmt(slowestFirst)}  target <${FRAME_MS} ` +
+    `${verdict(slowestFirst, FRAME_MS)}  (after start ${slowestOf(typedAfterStart).toFixed(2)}, ` +
+    `the first in the process; after the dictionary ${slowestOf(typedAfterDictionary).toFixed(2)})`,
+);
+for (const [name, run, target] of [
+  ["typed at once", atOnce, AT_ONCE_TARGET_MS],
+  ["after idle   ", afterIdle, AFTER_IDLE_TARGET_MS],
+]) {
+  console.log(
+    `first search "b", ${name} ${fmt(run.wall)} (cpu ${fmt(run.cpu)})  plain ${fmt(coldPlain.wall)}  ` +
+      `ratio ${(run.wall / coldPlain.wall).toFixed(1).padStart(5)}  target <${target} ` +
+      `${verdict(run.wall, target)}`,
+  );
+}
 // Warm typing: the query typed letter by letter, again and again; each keystroke searches the
 // whole list (a search narrows to the hits of the one before it when the user typed on).
 function typing(query) {
@@ -253,7 +310,8 @@ for (const query of cases) {
       `target <${WARM_TARGET_MS} ${verdict(warm.wall, WARM_TARGET_MS)}, ratio <=${WARM_RATIO_TARGET} ` +
       `${warm.wall / plain.wall <= WARM_RATIO_TARGET ? "ok" : "OVER"}  ` +
       `(${hits} hits; all keystrokes ${warm.every.toFixed(2)}; ` +
-      `slowest when first typed ${slowestPrefix[query].toFixed(2)})`,
+      `slowest when first typed ${typedAfterStart[query].toFixed(2)}, ` +
+      `after the dictionary ${typedAfterDictionary[query].toFixed(2)})`,
   );
 }
 

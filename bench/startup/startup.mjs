@@ -86,7 +86,8 @@ for (const s of subjects) {
 }
 const floor = Math.min(medians["bare window"], medians["bare window, no compositing"]);
 const ratio = medians.quillett / floor;
+const BUDGET = 1.15;
 console.log(
   `startup to page_ready: ratio ${ratio.toFixed(2)} (quillett ${medians.quillett.toFixed(3)} s / ` +
-    `bare window ${floor.toFixed(3)} s; budget <= 1.2)`,
+    `bare window ${floor.toFixed(3)} s; budget <= ${BUDGET}) ${ratio <= BUDGET ? "ok" : "OVER"}`,
 );

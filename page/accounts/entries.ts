@@ -3,22 +3,18 @@ import { openAccountItemStore } from "../crypto/accountItemStore";
 import { openTotpStore } from "../crypto/totpStore";
 import { lastFour } from "./names";
 import { paymentEnglishBlock, paymentHint } from "./payment";
+import { checkRecords, isAccountItem, isTotpAccount } from "./records";
 import { catalogSiteOrOther, paymentSite, recognizeSite } from "./sites";
 import { totpLabel, type TotpAccount } from "./totp/account";
 import { totpCode } from "./totp/code";
-import type {
-  AccountItem,
-  AccountListEntry,
-  AccountRecord,
-  AccountTab,
-  EntryMark,
-  SiteInfo,
-} from "./types";
+import type { AccountListEntry, AccountRecord, AccountTab, EntryMark, SiteInfo } from "./types";
 
 export interface AccountEntries {
   entries: AccountListEntry[];
   trashed: AccountListEntry[];
   marks: Record<string, EntryMark>;
+  /** Stored records that failed their shape check: counted, never shown. */
+  skipped: number;
 }
 
 function row(
@@ -67,20 +63,13 @@ function recordRow(record: AccountRecord): AccountListEntry | undefined {
         url: record.endpoint,
         name: record.service || record.name,
       });
-      return row(
-        record,
-        "apikey",
-        record.name,
-        service + "尾号 " + lastFour(record.key ?? ""),
-        site,
-        {
-          label: "复制密钥",
-          text: () => record.key,
-        },
-      );
+      return row(record, "apikey", record.name, service + "尾号 " + lastFour(record.key), site, {
+        label: "复制密钥",
+        text: () => record.key,
+      });
     }
     case "recovery": {
-      const codes = Array.isArray(record.codes) ? record.codes : [];
+      const { codes } = record;
       const site = recognizeSite({ name: record.site || record.name });
       return row(record, "recovery", record.name, codes.length + " 个恢复码", site, {
         label: "复制全部恢复码",
@@ -116,14 +105,19 @@ function totpRow(account: TotpAccount): AccountListEntry {
   );
 }
 
-/** Rows of both stores with marks applied, split into live and trashed (newest first). */
+/**
+ * Rows of both stores with marks applied, split into live and trashed (newest first). Records
+ * that fail their shape check are left out and counted.
+ */
 export function buildAccountEntries(
-  items: readonly AccountItem[],
-  accounts: readonly TotpAccount[],
+  storedItems: readonly unknown[],
+  storedAccounts: readonly unknown[],
 ): AccountEntries {
+  const items = checkRecords(storedItems, isAccountItem);
+  const accounts = checkRecords(storedAccounts, isTotpAccount);
   const marks: Record<string, EntryMark> = {};
   const rows: AccountListEntry[] = [];
-  for (const item of items) {
+  for (const item of items.records) {
     if (item.type === "mark") {
       marks[item.target] = item;
       continue;
@@ -131,7 +125,7 @@ export function buildAccountEntries(
     const entry = recordRow(item);
     if (entry) rows.push(entry);
   }
-  for (const account of accounts) rows.push(totpRow(account));
+  for (const account of accounts.records) rows.push(totpRow(account));
   const shown: AccountListEntry[] = [];
   for (const entry of rows) {
     const mark = marks[entry.target];
@@ -149,6 +143,7 @@ export function buildAccountEntries(
       .filter((entry) => entry.trashedAt !== undefined)
       .sort((a, b) => (b.trashedAt ?? 0) - (a.trashedAt ?? 0)),
     marks,
+    skipped: items.skipped + accounts.skipped,
   };
 }
 
@@ -158,8 +153,8 @@ export async function loadAccountEntries(
   storage: Storage = globalThis.localStorage,
 ): Promise<AccountEntries> {
   const [items, accounts] = await Promise.all([
-    openAccountItemStore<AccountItem>(keyText, storage).list(),
-    openTotpStore<TotpAccount>(keyText, storage).list(),
+    openAccountItemStore(keyText, storage).list(),
+    openTotpStore(keyText, storage).list(),
   ]);
   return buildAccountEntries(items, accounts);
 }

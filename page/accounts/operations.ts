@@ -1,5 +1,6 @@
 // Changes of one list entry's record: pinning, use time, trash, and deletion for good.
 import { openAccountItemStore } from "../crypto/accountItemStore";
+import { hasId } from "../crypto/listStore";
 import { openTotpStore } from "../crypto/totpStore";
 import type { TotpAccount } from "./totp/account";
 import type { AccountItem, AccountListEntry } from "./types";
@@ -41,12 +42,12 @@ export async function patchAccountEntry(
 ): Promise<void> {
   if (entry.tab === "totp") {
     await openTotpStore<TotpAccount>(keyText, storage).update((list) =>
-      patchInList(list, (account) => account.id === entry.id, patch),
+      patchInList(list, (account) => hasId(account, entry.id), patch),
     );
     return;
   }
   await openAccountItemStore<AccountItem>(keyText, storage).update((list) =>
-    patchInList(list, (item) => item.type !== "mark" && item.id === entry.id, patch),
+    patchInList(list, (item) => hasId(item, entry.id) && item.type !== "mark", patch),
   );
 }
 
@@ -61,6 +62,6 @@ export async function deleteAccountEntry(
   else await items.remove(entry.id);
   const markId = "mark:" + entry.target;
   await items.update((list) =>
-    list.some((item) => item.id === markId) ? list.filter((item) => item.id !== markId) : list,
+    list.some((item) => hasId(item, markId)) ? list.filter((item) => !hasId(item, markId)) : list,
   );
 }

@@ -1,8 +1,10 @@
 // The sample entries a new install starts with, and their removal.
 import { openAccountItemStore } from "../crypto/accountItemStore";
+import { hasId } from "../crypto/listStore";
 import { openTotpStore, type TotpStore } from "../crypto/totpStore";
 import { KEY_VAULT_SAMPLES } from "../vault/storageKeys";
 import { normalizePaymentFields } from "./payment";
+import { checkRecords, isAccountItem, isTotpAccount } from "./records";
 import type { TotpAccount } from "./totp/account";
 import type { AccountItem, AccountRecord, EntryMark } from "./types";
 
@@ -89,8 +91,7 @@ export function sampleItems(now: number): AccountRecord[] {
 }
 
 function appendMissing<T extends { id: string }>(list: T[], records: readonly T[]): T[] {
-  const ids = new Set(list.map((record) => record.id));
-  const missing = records.filter((record) => !ids.has(record.id));
+  const missing = records.filter((record) => !list.some((entry) => hasId(entry, record.id)));
   return missing.length === 0 ? list : [...list, ...missing];
 }
 
@@ -161,19 +162,23 @@ function titlesOf(plan: SampleRemoval): string[] {
   ];
 }
 
+/** Both stores as stored, and the plan made from their readable records. */
 async function readBoth(keyText: string, storage: Storage) {
   const itemStore = openAccountItemStore<AccountItem>(keyText, storage);
   const totpStore = openTotpStore<TotpAccount>(keyText, storage);
   const [items, accounts] = await Promise.all([itemStore.list(), totpStore.list()]);
-  return { itemStore, totpStore, items, accounts };
+  const plan = planSampleRemoval(
+    checkRecords(items, isAccountItem).records,
+    checkRecords(accounts, isTotpAccount).records,
+  );
+  return { itemStore, totpStore, items, accounts, plan };
 }
 
 export async function listRemovableSamples(
   keyText: string,
   storage: Storage = globalThis.localStorage,
 ): Promise<string[]> {
-  const { items, accounts } = await readBoth(keyText, storage);
-  return titlesOf(planSampleRemoval(items, accounts));
+  return titlesOf((await readBoth(keyText, storage)).plan);
 }
 
 function markTargetId(mark: EntryMark): string {
@@ -196,22 +201,26 @@ export async function removeSamples(
   keyText: string,
   storage: Storage = globalThis.localStorage,
 ): Promise<{ removed: number; keptEdited: number }> {
-  const { itemStore, totpStore, items, accounts } = await readBoth(keyText, storage);
-  const plan = planSampleRemoval(items, accounts);
+  const { itemStore, totpStore, items, accounts, plan } = await readBoth(keyText, storage);
 
   const accountIds = new Set(plan.accounts.map((account) => account.id));
-  const nextAccounts = accounts.filter((account) => !accountIds.has(account.id));
+  // Records that fail their shape check are kept as they are stored.
+  const nextAccounts = accounts.filter(
+    (account) => !(isTotpAccount(account) && accountIds.has(account.id)),
+  );
   if (accounts.length - nextAccounts.length !== accountIds.size || accountIds.size > MAX_PLANNED) {
     throw checkFailed();
   }
 
   const removedIds = new Set([...plan.items.map((item) => item.id), ...accountIds]);
-  const nextItems = items.filter((item) =>
-    item.type === "mark" ? !removedIds.has(markTargetId(item)) : !removedIds.has(item.id),
+  const nextItems = items.filter(
+    (item) =>
+      !isAccountItem(item) ||
+      (item.type === "mark" ? !removedIds.has(markTargetId(item)) : !removedIds.has(item.id)),
   );
   const before = new Set(items);
   const isUneditedSample = (item: AccountItem) =>
-    item.type !== "mark" && isSampleId(item.id) && isUnedited(item);
+    isAccountItem(item) && item.type !== "mark" && isSampleId(item.id) && isUnedited(item);
   const keptOk = nextItems.every((item) => before.has(item) && !isUneditedSample(item));
   if (
     items.length - nextItems.length < plan.items.length ||

@@ -10,7 +10,14 @@ export interface AccountEntriesState extends AccountEntries {
   read: boolean;
 }
 
-const EMPTY: AccountEntriesState = { entries: [], trashed: [], marks: {}, error: "", read: false };
+const EMPTY: AccountEntriesState = {
+  entries: [],
+  trashed: [],
+  marks: {},
+  skipped: 0,
+  error: "",
+  read: false,
+};
 
 /** Offers the samples once per install; a failure is retried at the next page load. */
 async function offerSamples(keyText: string): Promise<void> {

@@ -1,5 +1,6 @@
 // The page: start screens, then the layout of the window mode with its dialogs and toast.
-import { useCallback, useState } from "react";
+import { useCallback, useState, type ReactNode } from "react";
+import { ErrorBoundary } from "../ui/components";
 import { createVaultStore, type VaultStore } from "../vault/vaultStore";
 import { FullLayout } from "./layout/FullLayout";
 import { MiniLayout } from "./layout/MiniLayout";
@@ -15,6 +16,20 @@ import { HubSettings } from "./HubSettings";
 import { useClickAway } from "./useClickAway";
 import { useHub } from "./useHub";
 import { useSharedLibrary } from "../library";
+
+/** A settings dialog that failed to draw still sits over the window, so it can be closed. */
+const settingsFailureFrame = (notice: ReactNode) => (
+  <div className="settings-backdrop">
+    <div
+      className="settings-dialog settings-failure"
+      role="dialog"
+      aria-modal="true"
+      aria-label="设置"
+    >
+      {notice}
+    </div>
+  </div>
+);
 
 export function App({ store }: { store?: VaultStore }) {
   const [ownStore] = useState(() => store ?? createVaultStore());
@@ -44,6 +59,13 @@ export function App({ store }: { store?: VaultStore }) {
   if (hub.status === "failed") return <StartupErrorScreen reason={hub.startupError} />;
 
   const mini = hub.windowMode === "mini";
+  // A part that failed to draw is tried again once the user moves to another view.
+  const viewKey = [hub.kind, hub.view, hub.imageView].join("\n");
+  const gallery = (
+    <ErrorBoundary resetKey={viewKey}>
+      <HubGallery hub={hub} />
+    </ErrorBoundary>
+  );
   const shellClasses = ["app-shell", mini ? "mini" : "full"];
   if (hub.shellInert) shellClasses.push("editing");
   return (
@@ -58,9 +80,11 @@ export function App({ store }: { store?: VaultStore }) {
             hub={hub}
             list={
               hub.imageView ? (
-                <HubGallery hub={hub} />
+                gallery
               ) : (
-                <SnippetMiniList snippets={hub.snippets} kind={hub.kind} view={hub.view} />
+                <ErrorBoundary resetKey={viewKey}>
+                  <SnippetMiniList snippets={hub.snippets} kind={hub.kind} view={hub.view} />
+                </ErrorBoundary>
               )
             }
           />
@@ -69,20 +93,26 @@ export function App({ store }: { store?: VaultStore }) {
             hub={hub}
             list={
               hub.imageView ? (
-                <HubGallery hub={hub} />
+                gallery
               ) : (
-                <SnippetList
-                  snippets={hub.snippets}
-                  editor={hub.snippetEditor}
-                  editorNode={<HubEditor hub={hub} />}
-                  kind={hub.kind}
-                  view={hub.view}
-                  reorderBlock={hub.reorderBlock}
-                  library={library}
-                  importSheet={hub.sheetImport.openSheetPicker}
-                  importBackup={hub.secureBackup.openBackupPicker}
-                  dragResets={[hub.sheetImport.preview, hub.secureBackup.mode]}
-                />
+                <ErrorBoundary resetKey={viewKey}>
+                  <SnippetList
+                    snippets={hub.snippets}
+                    editor={hub.snippetEditor}
+                    editorNode={
+                      <ErrorBoundary resetKey={hub.editor?.id} onClose={hub.closeEditor}>
+                        <HubEditor hub={hub} />
+                      </ErrorBoundary>
+                    }
+                    kind={hub.kind}
+                    view={hub.view}
+                    reorderBlock={hub.reorderBlock}
+                    library={library}
+                    importSheet={hub.sheetImport.openSheetPicker}
+                    importBackup={hub.secureBackup.openBackupPicker}
+                    dragResets={[hub.sheetImport.preview, hub.secureBackup.mode]}
+                  />
+                </ErrorBoundary>
               )
             }
           />
@@ -95,7 +125,11 @@ export function App({ store }: { store?: VaultStore }) {
           confirm={hub.confirmPermanentDelete}
         />
       )}
-      {hub.settingsOpen && <HubSettings hub={hub} library={library} />}
+      {hub.settingsOpen && (
+        <ErrorBoundary onClose={hub.closeSettings} frame={settingsFailureFrame}>
+          <HubSettings hub={hub} library={library} />
+        </ErrorBoundary>
+      )}
       {hub.secureBackup.mode && (
         <SecureBackupDialog
           mode={hub.secureBackup.mode}

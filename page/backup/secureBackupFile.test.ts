@@ -50,9 +50,13 @@ describe("readSecureBackupFile", () => {
     expect("vaultBox" in pending).toBe(boxed);
     const deps = await freshInstall();
     const outcome = await importSecureBackup(deps, pending, PASSWORD, "merge");
+    const done = "已安全导入 " + labels.length + " 条内容";
+    // The boxed fixture's login has no password, address or note: it is left out and counted.
     expect(outcome).toEqual({
       ok: true,
-      toast: { message: "已安全导入 " + labels.length + " 条内容", tone: "ok", ms: 2400 },
+      toast: boxed
+        ? { message: done + "。备份里有 1 条账号记录读不出来，没有导入", tone: "error", ms: 7000 }
+        : { message: done, tone: "ok", ms: 2400 },
     });
     const items = deps.store.currentVault().items;
     expect(items.map((item) => item.label).sort()).toEqual([...labels].sort());
@@ -64,9 +68,7 @@ describe("readSecureBackupFile", () => {
       expect((await openTotpStore(key, storage).list()).map((entry) => entry.id)).toEqual([
         "fx-totp-1",
       ]);
-      expect((await openAccountItemStore(key, storage).list()).map((entry) => entry.id)).toEqual([
-        "fx-login-1",
-      ]);
+      expect(await openAccountItemStore(key, storage).list()).toEqual([]);
     }
   });
 

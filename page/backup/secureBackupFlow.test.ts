@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { openAccountItemStore } from "../crypto/accountItemStore";
 import { fromBase64, toBase64, utf8 } from "../crypto/base64";
 import { MemoryStorage } from "../crypto/testing/memoryStorage";
+import { wellFormedLogin } from "../accounts/testing/records";
 import { openTotpStore, type TotpRecord } from "../crypto/totpStore";
 import { KEY_LAST_BACKUP_AT, KEY_VAULT } from "../vault/storageKeys";
 import type { VaultItem } from "../vault/types";
@@ -47,12 +48,17 @@ const note = (id: string, folder = "私人"): VaultItem => ({
   secret: "T" + id,
   folder,
 });
-const account = (id: string, secret = "JBSWY3DPEHPK3PXP"): TotpRecord => ({
-  id,
-  secret,
-  issuer: "Example",
-  name: "agent",
-});
+const account = (id: string, secret = "JBSWY3DPEHPK3PXP"): TotpRecord =>
+  ({
+    id,
+    secret,
+    issuer: "Example",
+    name: "agent",
+    digits: 6,
+    period: 30,
+    algorithm: "SHA1",
+    createdAt: 1,
+  }) as TotpRecord;
 
 interface Install extends SecureBackupDeps {
   storage: MemoryStorage;
@@ -217,6 +223,28 @@ describe("importSecureBackup", () => {
       toast: { message: "已安全导入 0 条内容", tone: "ok" },
     });
     expect((await accounts(there).totp.list()).map((entry) => entry.id)).toEqual(["own"]);
+  });
+
+  it("leaves malformed account records of the backup out and counts them", async () => {
+    const here = await install([note("n")], { secret: ["私人"] });
+    const login = wellFormedLogin;
+    const brokenLogin = { ...login, id: "l2", name: 5 };
+    const brokenAccount = { ...account("t2"), digits: 0 };
+    await accounts(here).items.replaceAll([login, { id: "bare" }, brokenLogin]);
+    await accounts(here).totp.replaceAll([account("t1"), brokenAccount]);
+    const backup = await exported(here, "secret");
+
+    const there = await install();
+    expect(await importSecureBackup(there, backup, PASSWORD, "replace")).toEqual({
+      ok: true,
+      toast: {
+        message: "已恢复 1 条内容。备份里有 3 条账号记录读不出来，没有导入",
+        tone: "error",
+        ms: 7000,
+      },
+    });
+    expect((await accounts(there).items.list()).map((item) => item.id)).toEqual(["l1"]);
+    expect((await accounts(there).totp.list()).map((entry) => entry.id)).toEqual(["t1"]);
   });
 
   it("ignores a box without iv and imports the notes", async () => {

@@ -1,5 +1,6 @@
 // Export and import of a secure backup, outside React: what is read, sealed, merged and written,
 // and what the user is told.
+import { checkRecords, isAccountItem, isTotpAccount } from "../accounts";
 import { openAccountItemStore } from "../crypto/accountItemStore";
 import { openTotpStore } from "../crypto/totpStore";
 import { mergeImport, vaultSubsetForKind, type ImportMode } from "../vault/document";
@@ -25,6 +26,7 @@ import {
   importedText,
   secureMessages,
   secureToastMs,
+  skippedRecordsSuffix,
 } from "./secureMessages";
 import {
   mergeVaultBox,
@@ -176,10 +178,12 @@ export async function importSecureBackup(
       },
     };
   }
+  // Records of the backup that fail their shape check are left out and counted.
+  const incoming = checkVaultBoxContent(boxContent);
   try {
     const stores = accountStores(deps, key);
     const current = { totp: await stores.totp.list(), items: await stores.items.list() };
-    const merged = mergeVaultBox(current, boxContent, mode);
+    const merged = mergeVaultBox(current, incoming.content, mode);
     await stores.totp.replaceAll(merged.totp);
     await stores.items.replaceAll(merged.items);
   } catch {
@@ -192,5 +196,27 @@ export async function importSecureBackup(
       },
     };
   }
+  if (incoming.skipped > 0) {
+    return {
+      ok: true,
+      toast: {
+        message: done + skippedRecordsSuffix(incoming.skipped),
+        tone: "error",
+        ms: secureToastMs.accountsLeftOut,
+      },
+    };
+  }
   return { ok: true, toast: { message: done, tone: "ok", ms: secureToastMs.imported } };
+}
+
+function checkVaultBoxContent(box: VaultBoxContent): {
+  content: VaultBoxContent;
+  skipped: number;
+} {
+  const totp = checkRecords(box.totp, isTotpAccount);
+  const items = checkRecords(box.items, isAccountItem);
+  return {
+    content: { totp: totp.records, items: items.records },
+    skipped: totp.skipped + items.skipped,
+  };
 }

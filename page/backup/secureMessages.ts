@@ -27,4 +27,7 @@ export const ACCOUNTS_LOCKED_SUFFIX =
 
 export const ACCOUNTS_PARTLY_WRITTEN_SUFFIX = "。备份里的账号内容没有全部写入，可以再导入一次";
 
+export const skippedRecordsSuffix = (count: number) =>
+  "。备份里有 " + count + " 条账号记录读不出来，没有导入";
+
 export const MIN_BACKUP_PASSWORD_LENGTH = 8;

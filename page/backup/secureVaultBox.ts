@@ -2,7 +2,7 @@
 // sealed under the backup password on their own.
 import { fromBase64, fromUtf8, randomBytes, toBase64, utf8 } from "../crypto/base64";
 import { deriveAesGcmKey } from "../crypto/deriveKey";
-import type { ListRecord } from "../crypto/listStore";
+import { hasId, isStoredObject, type ListRecord } from "../crypto/listStore";
 import { IV_BYTES, PBKDF2_ITERATIONS, SALT_BYTES } from "../crypto/params";
 import type { TotpRecord } from "../crypto/totpStore";
 
@@ -91,8 +91,13 @@ export async function openVaultBox(box: VaultBox, password: string): Promise<Vau
   return { totp: list<TotpRecord>(value?.totp), items: list<ListRecord>(value?.items) };
 }
 
-const sameAccount = (a: TotpRecord, b: TotpRecord) =>
-  a.id === b.id || (a.secret === b.secret && a.issuer === b.issuer && a.name === b.name);
+/** `own` is a stored entry, which may be anything; `account` a checked one. */
+const sameAccount = (own: TotpRecord, account: TotpRecord) =>
+  hasId(own, account.id) ||
+  (isStoredObject(own) &&
+    own.secret === account.secret &&
+    own.issuer === account.issuer &&
+    own.name === account.name);
 
 /** Replace takes the backup's content; merge adds what is not there yet. */
 export function mergeVaultBox(
@@ -101,12 +106,14 @@ export function mergeVaultBox(
   mode: "merge" | "replace",
 ): VaultBoxContent {
   if (mode === "replace") return incoming;
-  const itemIds = new Set(current.items.map((item) => item.id));
   return {
     totp: [
       ...current.totp,
       ...incoming.totp.filter((account) => !current.totp.some((own) => sameAccount(own, account))),
     ],
-    items: [...current.items, ...incoming.items.filter((item) => !itemIds.has(item.id))],
+    items: [
+      ...current.items,
+      ...incoming.items.filter((item) => !current.items.some((own) => hasId(own, item.id))),
+    ],
   };
 }

@@ -1,6 +1,7 @@
 // The account item store: logins, payment templates and display marks.
 import { KEY_ACCOUNT_ITEMS } from "../vault/storageKeys";
-import { listOperations, openListCore, replaceOrAppend, type ListFormat } from "./listStore";
+import { hasId, listOperations, openListCore, replaceOrAppend } from "./listStore";
+import type { ListFormat } from "./listStore";
 import type { ListOperations, ListRecord } from "./listStore";
 
 export const ACCOUNT_ITEM_LIMIT = 200;
@@ -28,7 +29,7 @@ export function openAccountItemStore<T extends ListRecord = ListRecord>(
     put: (record) =>
       core.enqueue(async () => {
         const list = await core.read();
-        const isNew = !list.some((entry) => entry.id === record.id);
+        const isNew = !list.some((entry) => hasId(entry, record.id));
         if (isNew && list.length >= limit) throw new Error("最多保存 " + limit + " 条");
         return core.write(replaceOrAppend(list, record));
       }),

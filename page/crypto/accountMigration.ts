@@ -24,6 +24,7 @@ import { pageSessionId } from "./pageSession";
 import { writePremigrationCopy } from "./premigration";
 import { boundSiteIcons, readSiteIcons } from "./siteIconCache";
 import { openTotpStore } from "./totpStore";
+import { notifyVaultChanged } from "./vaultChanged";
 
 export const ENABLE_FAILED = "没能加密，数据和密码都没有改动";
 export const ENABLE_CHECK_FAILED = "加密后核对不一致";
@@ -90,6 +91,7 @@ export async function enableAccountEncryption(
       restoreAccountKeys(snapshot, storage);
       putBackKey(storage, KEY_ACCOUNT_LOCK, lockText);
       putBackKey(storage, KEY_ACCOUNT_PREMIGRATION, copyText);
+      notifyVaultChanged();
       throw new Error(ENABLE_FAILED, { cause });
     }
     return { recoveryCode, dataKey };
@@ -152,6 +154,7 @@ export async function disableAccountEncryption(
     } catch (cause) {
       restoreAccountKeys(snapshot, storage);
       markLockReady(storage);
+      notifyVaultChanged();
       throw new Error(DISABLE_FAILED, { cause });
     }
   });

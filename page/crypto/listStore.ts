@@ -43,9 +43,22 @@ export function openListCore<T>(
   return { enqueue: withKeyQueue(storage, format.storageKey), read, write };
 }
 
+/**
+ * Whether a stored entry carries the id. The lists hold whatever was decrypted, so an entry may
+ * be anything; one that is not a record matches no id and is kept as it is.
+ */
+export function hasId(entry: unknown, id: string): boolean {
+  return typeof entry === "object" && entry !== null && (entry as ListRecord).id === id;
+}
+
+/** Whether a stored entry is a record (an object), whatever its fields. */
+export function isStoredObject(entry: unknown): entry is Record<string, unknown> {
+  return typeof entry === "object" && entry !== null;
+}
+
 /** Replaces the record with the same id in place, or appends it. */
 export function replaceOrAppend<T extends ListRecord>(list: T[], record: T): T[] {
-  const index = list.findIndex((entry) => entry.id === record.id);
+  const index = list.findIndex((entry) => hasId(entry, record.id));
   if (index < 0) return [...list, record];
   const next = list.slice();
   next[index] = record;
@@ -63,7 +76,7 @@ export function listOperations<T extends ListRecord>(core: ListCore<T>): ListOpe
   const { enqueue, read, write } = core;
   return {
     list: () => enqueue(read),
-    remove: (id) => enqueue(async () => write((await read()).filter((entry) => entry.id !== id))),
+    remove: (id) => enqueue(async () => write((await read()).filter((entry) => !hasId(entry, id)))),
     update: (change) =>
       enqueue(async () => {
         const current = await read();

@@ -1,6 +1,7 @@
 // The one-time-code store: accounts of time-based one-time codes.
 import { KEY_TOTP } from "../vault/storageKeys";
-import { listOperations, openListCore, replaceOrAppend, type ListFormat } from "./listStore";
+import { isStoredObject, listOperations, openListCore, replaceOrAppend } from "./listStore";
+import type { ListFormat } from "./listStore";
 import type { ListOperations, ListRecord } from "./listStore";
 
 export const TOTP_ACCOUNT_LIMIT = 30;
@@ -39,6 +40,7 @@ export function openTotpStore<T extends TotpRecord = TotpRecord>(
         if (list.length >= TOTP_ACCOUNT_LIMIT) throw new Error("最多保存 30 个账号");
         const duplicate = list.some(
           (entry) =>
+            isStoredObject(entry) &&
             entry.secret === account.secret &&
             entry.issuer === account.issuer &&
             entry.name === account.name,

@@ -22,6 +22,7 @@ import { useBulkSelection } from "./useBulkSelection";
 import { useFillCopy, withItem } from "./useFillCopy";
 import { useFolderOps } from "./useFolderOps";
 import { useReorderOps } from "./useReorderOps";
+import { useSearchPreparation } from "./useSearchPreparation";
 import { useTrashActions } from "./useTrashActions";
 import type { useUndoOffer } from "./useUndoOffer";
 import { useValueMemory } from "./useValueMemory";
@@ -90,6 +91,7 @@ export function useSnippets(deps: SnippetDependencies) {
   const trashedItems = useMemo(() => itemsOfKind(data.items, kind, "trash"), [data.items, kind]);
   const folderCounts = useMemo(() => countByFolder(liveItems), [liveItems]);
   const counts = useMemo(() => viewCounts(data.items, kind), [data.items, kind]);
+  useSearchPreparation(data.items);
   const visible = useVisibleItems({
     items: data.items,
     kind,

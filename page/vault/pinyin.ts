@@ -209,6 +209,23 @@ function formsOfField(field: PinyinField): PinyinForms {
   return field.forms;
 }
 
+/**
+ * The field's pinyin forms as a search would work them out, worked out ahead: the readings first,
+ * as the search reads them, so that the forms come out the same.
+ */
+export function preparedForms(field: PinyinField): PinyinForms {
+  readingsOfField(field);
+  return formsOfField(field);
+}
+
+function readingsOfField(field: PinyinField): (readonly string[])[] | undefined {
+  if (field.readings === undefined) {
+    field.readings = hanPattern.test(field.text) ? readingsOf(field.text) : [];
+    field.initialsMask = maskOf(field.readings);
+  }
+  return field.readings;
+}
+
 function letterBit(token: string): number {
   return 1 << (token.charCodeAt(0) - 97);
 }
@@ -243,11 +260,7 @@ function indexSyllables({ syllables, initials }: PinyinForms): SyllableIndex {
 export function pinyinHit(field: PinyinField, token: string): boolean {
   if (!field.forms) {
     if (field.missed !== undefined && token.startsWith(field.missed)) return false;
-    if (field.readings === undefined) {
-      field.readings = hanPattern.test(field.text) ? readingsOf(field.text) : [];
-      field.initialsMask = maskOf(field.readings);
-    }
-    const readings = field.readings;
+    const readings = readingsOfField(field);
     if (readings && !(field.initialsMask! & letterBit(token))) {
       field.missed = token;
       return false;

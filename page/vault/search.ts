@@ -1,6 +1,7 @@
 import { pinyinHit } from "./pinyin";
 import type { PinyinField } from "./pinyin";
 import { onPinyinDictionary, pinyinDictionaryLoaded } from "./pinyinDictionary";
+import { recordPinyinScore } from "./recordPinyin";
 import { ranked, Hits } from "./searchRank";
 import { searchListOf } from "./searchList";
 import type { SearchList } from "./searchList";
@@ -61,6 +62,7 @@ function tokenScore(record: SearchRecord, token: Token): number {
   const plain = record.plainScore(token.text, token.latin1);
   // Before the dictionary arrives a field is left untouched, so nothing read without it stays.
   if (plain > 0 || !token.latin || !pinyinDictionaryLoaded()) return plain;
+  if (record.pinyin !== undefined) return recordPinyinScore(record.pinyin, token.text);
   for (const field of pinyinFieldsOf(record)) {
     if (pinyinHit(field, token.text)) return field.weight;
   }

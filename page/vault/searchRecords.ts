@@ -4,6 +4,7 @@
 // fields, and the first hit lies in the field of the highest weight.
 import { displaySnippetNumber, parseSnippetNumber } from "./numbering";
 import type { PinyinField } from "./pinyin";
+import type { RecordPinyin } from "./recordPinyin";
 import type { VaultItem } from "./types";
 
 /** A field that pinyin matching applies to, with the weight a pinyin hit in it gives. */
@@ -16,6 +17,8 @@ const wide = /[^\x00-\xff]/g;
 export class SearchRecord {
   /** Lazily: the fields with Chinese characters among title, notes and facts, in that order. */
   pinyinFields: WeightedPinyinField[] | undefined = undefined;
+  /** Built ahead of the search once the dictionary is there: the pinyin of those fields. */
+  pinyin: RecordPinyin | undefined = undefined;
   /** Lazily: the lower-cased English text, for the English-word mode. */
   english: string | undefined = undefined;
   /**
@@ -35,6 +38,11 @@ export class SearchRecord {
     readonly uses: number,
     readonly pinned: boolean,
   ) {}
+
+  /** Makes the text that tokens of Latin-1 characters search now, ahead of the search. */
+  prepareNarrow(): void {
+    this.narrow ??= this.plain.replace(wide, "\n");
+  }
 
   /**
    * 30, 20 or 10 for a plain hit in the title, the notes or text and facts; else 0. `latin1`
@@ -163,19 +171,20 @@ function recordOf(item: VaultItem): SearchRecord {
   return new SearchRecord(plain, notesAt, textAt, factsAt, useCountOf(item), item.pinned === true);
 }
 
+/** The item's search record, made once per item record. */
+export function searchRecordOf(item: VaultItem): SearchRecord {
+  let record = records.get(item);
+  if (record === undefined) {
+    record = recordOf(item);
+    records.set(item, record);
+  }
+  return record;
+}
+
 /** The search records of the items, made once per item record. */
 export function searchRecordsOf(items: readonly VaultItem[]): SearchRecord[] {
   const result = new Array<SearchRecord>(items.length);
-  for (let i = 0; i < items.length; i += 1) {
-    const known = records.get(items[i]!);
-    if (known !== undefined) {
-      result[i] = known;
-      continue;
-    }
-    const record = recordOf(items[i]!);
-    records.set(items[i]!, record);
-    result[i] = record;
-  }
+  for (let i = 0; i < items.length; i += 1) result[i] = searchRecordOf(items[i]!);
   return result;
 }
 

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { wellFormedTotpAccount } from "../../page/accounts/testing/records";
 import { nextFrames, screenshotPath, useBrowser, type Page } from "./harness";
 
 const e2e = useBrowser();
@@ -87,6 +88,16 @@ async function openApp(
   await page.locator(".app-shell").waitFor();
   return { ...opened, deviceKey };
 }
+
+/** The App over these records, stored under the device key. */
+const openSeeded = (items: readonly unknown[], accounts: readonly unknown[] = []) =>
+  openApp((p, key) =>
+    p.evaluate(([k, i, a]) => window.accountPageTest.seed(k, i, a), [
+      key,
+      items,
+      accounts,
+    ] as const),
+  );
 
 async function itemsOf(page: Page, keyText: string) {
   await page.goto(e2e.url("/__pages/account-page/?view=prepare"));
@@ -319,12 +330,7 @@ describe("account page with its editors", () => {
   });
 
   it("keeps copies made inside a panel out of the recent view", async () => {
-    const { page, errors } = await openApp((p, key) =>
-      p.evaluate(([k, items]) => window.accountPageTest.seed(k, items), [
-        key,
-        [login("a", "Alpha", "https://alpha.example.com")],
-      ] as const),
-    );
+    const { page, errors } = await openSeeded([login("a", "Alpha", "https://alpha.example.com")]);
     await toAccounts(page);
     await menuAction(page, "Alpha", "打开 / 修改");
     await page.getByRole("button", { name: "‹ 返回列表" }).waitFor();
@@ -333,6 +339,118 @@ describe("account page with its editors", () => {
     await page.getByRole("button", { name: "‹ 返回列表" }).click();
     await sidebar(page).getByRole("button", { name: /^最近/ }).click();
     await page.getByText("复制过的内容会出现在这里。").waitFor();
+    expect(errors).toEqual([]);
+  });
+});
+
+describe("account page under faults", () => {
+  it("counts malformed records instead of drawing them and keeps them through a write", async () => {
+    const good = login("a", "Alpha", "https://alpha.example.com");
+    const { name: _name, ...untitled } = login("b", "Beta", "");
+    const broken = [
+      untitled,
+      { type: "recovery", id: "r", name: "Codes", note: "", createdAt: NOW, updatedAt: NOW },
+      null,
+    ];
+    const { page, errors, deviceKey } = await openSeeded([good, ...broken]);
+    await toAccounts(page);
+    await rowOf(page, "Alpha").waitFor();
+    expect(await page.getByRole("note").filter({ hasText: "读不出来" }).textContent()).toBe(
+      "有 3 条账号记录读不出来，没有显示。它们仍留在本机，没有删除。",
+    );
+    expect(await page.locator(".account-row").count()).toBe(1);
+
+    await menuAction(page, "Alpha", "移到回收站");
+    await expect.poll(() => toastText(page)).toContain("已移到回收站，可以恢复");
+    expect(errors).toEqual([]);
+    expect(await itemsOf(page, deviceKey)).toEqual([
+      { ...good, trashedAt: expect.any(Number) },
+      ...broken,
+    ]);
+  });
+
+  it("shows a notice in place of a view that fails to draw while the rest of the window works", async () => {
+    const { page, errors } = await openSeeded([
+      login("a", "Alpha", "https://alpha.example.com"),
+      login("b", "Beta", "https://b.example.org"),
+    ]);
+    // The list's grouping sorts with a collator: make every comparison throw while drawing.
+    await page.evaluate(() => {
+      const compare = Object.getOwnPropertyDescriptor(Intl.Collator.prototype, "compare")!;
+      Object.defineProperty(Intl.Collator.prototype, "compare", {
+        configurable: true,
+        get() {
+          throw new Error("drawing failed");
+        },
+      });
+      Object.assign(window, {
+        mendCompare: () => Object.defineProperty(Intl.Collator.prototype, "compare", compare),
+      });
+    });
+    const notice = page.getByRole("alert").filter({ hasText: "这部分没能显示出来" });
+    await toAccounts(page);
+    await notice.waitFor();
+    expect(await notice.textContent()).toContain("窗口的其他部分还能正常使用。");
+
+    await toSnippets(page);
+    await expect.poll(() => notice.count()).toBe(0);
+    await sidebar(page).getByRole("button", { name: /^设置/ }).click();
+    await page.getByRole("dialog", { name: "设置" }).waitFor();
+    await page.getByRole("button", { name: "关闭设置" }).click();
+
+    await toAccounts(page);
+    await notice.waitFor();
+    await page.evaluate(() => (window as unknown as { mendCompare(): void }).mendCompare());
+    await notice.getByRole("button", { name: "重试" }).click();
+    await rowOf(page, "Beta").waitFor();
+    expect(errors.length).toBeGreaterThan(0);
+    expect(errors.every((error) => error.includes("drawing failed"))).toBe(true);
+  });
+
+  it("shows the list again after switching the password on failed while the page was open", async () => {
+    const code = wellFormedTotpAccount;
+    const { page, errors } = await openSeeded(
+      [login("a", "Alpha", "https://alpha.example.com")],
+      [code],
+    );
+    await toAccounts(page);
+    await rowOf(page, "Alpha").waitFor();
+    // The one-time codes cannot be written: the switch-on fails after the logins went over.
+    await page.evaluate(() => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key: string, value: string) {
+        if (key === "quillet.totp.v1") throw new DOMException("full", "QuotaExceededError");
+        setItem.call(this, key, value);
+      };
+    });
+    await sidebar(page).getByRole("button", { name: /^设置/ }).click();
+    await page.getByRole("tab", { name: "数据" }).click();
+    await page.getByRole("button", { name: "设置…" }).click();
+    const form = page.getByRole("form", { name: "设置账号页密码" });
+    await form.getByLabel("新密码（至少 8 位）").fill("long enough password");
+    await form.getByLabel("再输入一次").fill("long enough password");
+    await form.getByRole("button", { name: "保存" }).click();
+    await expect
+      .poll(() => form.getByRole("alert").textContent(), { timeout: 20_000 })
+      .toBe("没能加密，数据和密码都没有改动");
+    await page.getByRole("button", { name: "关闭设置" }).click();
+
+    await rowOf(page, "Alpha").waitFor();
+    expect(await page.locator(".account-list-failure").count()).toBe(0);
+    expect(errors).toEqual([]);
+  }, 60_000);
+
+  it("clears an open editor panel when the view changes, so it does not come back", async () => {
+    const { page, errors } = await openSeeded([login("a", "Alpha", "https://alpha.example.com")]);
+    await toAccounts(page);
+    await menuAction(page, "Alpha", "打开 / 修改");
+    const back = page.getByRole("button", { name: "‹ 返回列表" });
+    await back.waitFor();
+    await sidebar(page).getByRole("button", { name: /^收藏/ }).click();
+    await page.getByText("还没有收藏内容。", { exact: false }).waitFor();
+    await sidebar(page).getByRole("button", { name: /^全部/ }).click();
+    await rowOf(page, "Alpha").waitFor();
+    expect(await back.count()).toBe(0);
     expect(errors).toEqual([]);
   });
 });

@@ -206,6 +206,47 @@ describe("login panel", () => {
     expect(errors).toEqual([]);
   });
 
+  it.each<[string, TotpAccount[]]>([
+    ["trashed", [{ ...totpAccount, trashedAt: NOW - 5 }]],
+    ["unreadable", [{ ...totpAccount, digits: 0 }]],
+    [
+      "trashed, beside a live one",
+      [
+        { ...totpAccount, trashedAt: NOW - 5 },
+        { ...totpAccount, id: "t2", name: "bob" },
+      ],
+    ],
+  ])("keeps a link to a code that is %s until 不关联 drops it", async (_, totp) => {
+    const { page, errors } = await openPanel(
+      "login",
+      { items: [login("a", { totpId: "t1" })], totp },
+      { focusId: "a" },
+    );
+    const item = page.locator('[data-record="a"]');
+    await item.getByRole("button", { name: "修改" }).click();
+    const choice = page.getByLabel("关联验证码（可不选）");
+    expect(await choice.inputValue()).toBe("t1");
+    expect((await choice.locator("option").allTextContents()).slice(0, 2)).toEqual([
+      "不关联",
+      "原来关联的验证码（已不可用）",
+    ]);
+    await page.getByLabel("备注（可不填）").fill("kept");
+    await page.getByRole("button", { name: "保存" }).click();
+    await item.getByText("上次修改 ", { exact: false }).waitFor();
+    expect((await storedItems(page)).find((record) => record.id === "a")).toMatchObject({
+      totpId: "t1",
+      note: "kept",
+    });
+
+    await item.getByRole("button", { name: "修改" }).click();
+    await choice.selectOption("");
+    await page.getByRole("button", { name: "保存" }).click();
+    await item.getByText("上次修改 ", { exact: false }).waitFor();
+    const stored = (await storedItems(page)).find((record) => record.id === "a");
+    expect(stored).not.toHaveProperty("totpId");
+    expect(errors).toEqual([]);
+  });
+
   it("reveals the password while held by pointer or Space, for at most 5 s", async () => {
     const { page, errors } = await openPanel("login", { items: [login("a")] }, { focusId: "a" });
     const eye = page.getByRole("button", { name: "显示密码" });

@@ -213,6 +213,32 @@ describe("a 10,000-item list", () => {
     expect(widened.scrollHeight).toBeGreaterThan(COUNT * 40);
   });
 
+  it("finds the same rows by pinyin while the search is being prepared as after", async () => {
+    const page = await openHub();
+    await page.locator("html[data-pinyin='loaded']").waitFor({ state: "attached" });
+    // The folders' pinyin: 物流清关 is every seventh row from row 5 on, 报价成交 from row 2 on.
+    const expected: [string, string][] = [
+      ["wl", "1428 条"],
+      ["wlqg", "1428 条"],
+      ["bj", "1429 条"],
+      ["baojia", "1429 条"],
+      ["golden", "200 条"],
+      ["物流", "1428 条"],
+    ];
+    const states: (string | null)[] = [];
+    for (const round of [1, 2]) {
+      for (const [query, count] of expected) {
+        states.push(await page.evaluate(() => document.documentElement.dataset.search ?? null));
+        await search(page).fill(query);
+        await expect.poll(() => statusCount(page)).toBe(count);
+      }
+      if (round === 1) {
+        await page.locator("html[data-search='prepared']").waitFor({ state: "attached" });
+      }
+    }
+    expect(states).toContain("preparing");
+  });
+
   it("drags the last row in view onto one above it, deep in the list", async () => {
     const page = await openHub();
     await page.evaluate(() => {

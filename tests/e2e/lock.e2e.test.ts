@@ -192,6 +192,51 @@ describe("lock screen", () => {
     expect(errors).toEqual([]);
   });
 
+  it.each<["lock" | "settings", string]>([
+    ["lock", "unlocked"],
+    ["settings", "已设置：账号数据用这个密码加密"],
+  ])(
+    "in the %s view keeps the code on screen while its confirmation cannot be stored",
+    async (view, after) => {
+      const { page, errors } = await openLock(view, async (p) => {
+        if (view === "lock") await p.evaluate(() => window.lockTest.enable("correct password"));
+      });
+      if (view === "lock") {
+        await page.getByLabel("账号页密码").fill("correct password");
+        await page.getByRole("button", { name: "打开" }).click();
+      } else {
+        await page.getByRole("button", { name: "设置…" }).click();
+        const form = page.getByRole("form", { name: "设置账号页密码" });
+        await form.getByLabel("新密码（至少 8 位）").fill("correct password");
+        await form.getByLabel("再输入一次").fill("correct password");
+        await form.getByRole("button", { name: "保存" }).click();
+      }
+      await page.getByRole("checkbox", { name: "我已经把恢复码保存好了" }).check();
+      await page.evaluate(() => {
+        const setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function (key: string, value: string) {
+          if (key === "quillet.account-lock.v1")
+            throw new DOMException("full", "QuotaExceededError");
+          setItem.call(this, key, value);
+        };
+        Object.assign(window, { restoreSetItem: () => (Storage.prototype.setItem = setItem) });
+      });
+      await page.getByRole("button", { name: "完成" }).click();
+      await expect.poll(() => page.getByRole("alert").textContent()).toBe("保存失败，请重试");
+      expect(await page.locator(".account-lock-code").count()).toBe(1);
+
+      await page.evaluate(() => (window as unknown as { restoreSetItem(): void }).restoreSetItem());
+      await page.getByRole("button", { name: "完成" }).click();
+      await page.getByText(after, { exact: false }).waitFor();
+      expect(
+        await page.evaluate(() => JSON.parse(localStorage["quillet.account-lock.v1"])),
+      ).toMatchObject({
+        codeShown: true,
+      });
+      expect(errors).toEqual([]);
+    },
+  );
+
   it("resets the password with the recovery code typed loosely", async () => {
     let code = "";
     const { page, errors } = await openLock("lock", async (p) => {

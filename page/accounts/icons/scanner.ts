@@ -2,6 +2,7 @@
 // brand mark and is due, one after another, and keeps the answers encrypted.
 import { openAccountItemStore } from "../../crypto/accountItemStore";
 import { readSiteIcons, writeSiteIcons } from "../../crypto/siteIconCache";
+import { checkRecords, isAccountItem } from "../records";
 import { recognizeSite, siteHostOf } from "../sites";
 import type { AccountItem } from "../types";
 import { brandIconOf } from "./brandIcons";
@@ -115,8 +116,9 @@ export class SiteIconScanner {
     if (!fetchSiteIcon || !this.loaded || keyText === "") return;
     const current = () => generation === this.generation && !this.disposed;
 
-    const items = await openAccountItemStore<AccountItem>(keyText, this.storage).list();
+    const stored = await openAccountItemStore(keyText, this.storage).list();
     if (!current()) return;
+    const items = checkRecords(stored, isAccountItem).records;
     const candidates = iconCandidates(items, this.icons, this.now());
     for (const { siteKey, host } of candidates) {
       let answer: unknown = "";

@@ -2,13 +2,13 @@
 // form at a time, the new recovery code, and the premigration copy's row.
 import { useEffect, useRef, useState } from "react";
 import { readEmailHint, type LockStatus } from "../../crypto/accountLock";
-import { confirmRecoveryCode } from "../../crypto/encryptedLock";
 import { CopyCodeButton } from "./CopyCodeButton";
 import { keepEscape, OWN_ESCAPE } from "./ownEscape";
 import { PasswordActionForm } from "./PasswordActionForm";
 import { PremigrationRow } from "./PremigrationRow";
 import { RecoveryCodeView } from "./RecoveryCodeView";
 import type { PasswordAction } from "./passwordActions";
+import { useCodeConfirmation } from "./useCodeConfirmation";
 
 export interface AccountPasswordSettingsProps {
   mode: LockStatus;
@@ -56,6 +56,11 @@ export function AccountPasswordSettings({
   useEffect(() => reportRef.current(showing), [showing]);
   useEffect(() => () => reportRef.current(false), []);
 
+  const confirmation = useCodeConfirmation(() => {
+    setCode(null);
+    setSaved(false);
+  });
+
   const open = (next: PasswordAction) => {
     setInitialHint(readEmailHint());
     setAction(next);
@@ -78,15 +83,16 @@ export function AccountPasswordSettings({
               type="button"
               className="btn primary"
               disabled={!saved}
-              onClick={() => {
-                confirmRecoveryCode();
-                setCode(null);
-                setSaved(false);
-              }}
+              onClick={confirmation.confirm}
             >
               完成
             </button>
           </div>
+          {confirmation.error !== "" && (
+            <div className="account-lock-error" role="alert">
+              {confirmation.error}
+            </div>
+          )}
         </div>
         <PremigrationRow mode={mode} version={copyVersion} />
       </div>

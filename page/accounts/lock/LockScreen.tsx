@@ -3,16 +3,13 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { checkDoorPassword, lockStatus } from "../../crypto/accountLock";
 import { resumeMigration } from "../../crypto/accountMigration";
-import {
-  confirmRecoveryCode,
-  renewUnconfirmedCode,
-  unlockWithPassword,
-} from "../../crypto/encryptedLock";
+import { renewUnconfirmedCode, unlockWithPassword } from "../../crypto/encryptedLock";
 import { countPremigrationUnlock } from "../../crypto/premigration";
 import { VaultMark } from "../../ui/icons/VaultMark";
 import { CopyCodeButton } from "./CopyCodeButton";
 import { LockRecovery } from "./LockRecovery";
 import { RecoveryCodeView } from "./RecoveryCodeView";
+import { useCodeConfirmation } from "./useCodeConfirmation";
 
 export interface LockScreenProps {
   deviceKey: string;
@@ -39,6 +36,9 @@ export function LockScreen({ deviceKey, onUnlock }: LockScreenProps) {
     onUnlock(dataKey);
     countPremigrationUnlock(dataKey).catch(() => {});
   };
+  const confirmation = useCodeConfirmation(() => {
+    if (renewed) unlockWithKey(renewed.dataKey);
+  });
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -85,14 +85,16 @@ export function LockScreen({ deviceKey, onUnlock }: LockScreenProps) {
             type="button"
             className="btn primary"
             disabled={!saved}
-            onClick={() => {
-              confirmRecoveryCode();
-              unlockWithKey(renewed.dataKey);
-            }}
+            onClick={confirmation.confirm}
           >
             完成
           </button>
         </div>
+        {confirmation.error !== "" && (
+          <div className="account-lock-error" role="alert">
+            {confirmation.error}
+          </div>
+        )}
       </div>
     );
   }

@@ -8,6 +8,7 @@ import type { AccountEntriesState } from "../useAccountEntries";
 import { AccountList } from "./AccountList";
 import type { AccountCategory, AccountView } from "./listView";
 import type { AddRequest } from "./pageState";
+import { skippedRecordsText } from "../records";
 import {
   ApiKeyPanel,
   LoginPanel,
@@ -21,7 +22,7 @@ interface OpenPanel {
   focusId?: string;
   adding: boolean;
   counter: number;
-  /** What the list showed when the panel opened: a change of either closes it. */
+  /** What the list showed when the panel opened: a change of either clears it. */
   view: AccountView;
   category: AccountCategory;
 }
@@ -70,11 +71,17 @@ export function AccountPage(props: AccountPageProps) {
   const [panel, setPanel] = useState<OpenPanel | null>(null);
   // A request raised before this page was shown is not for it.
   const [handled, setHandled] = useState(addRequest?.counter ?? 0);
+  let shown = panel;
   if (addRequest && addRequest.counter !== handled) {
     setHandled(addRequest.counter);
-    setPanel({ tab: addRequest.tab, adding: true, counter: addRequest.counter, view, category });
+    shown = { tab: addRequest.tab, adding: true, counter: addRequest.counter, view, category };
+    setPanel(shown);
   }
-  const shown = panel && panel.view === view && panel.category === category ? panel : null;
+  // A change of view or category clears the panel, so it does not come back with them.
+  if (shown && (shown.view !== view || shown.category !== category)) {
+    shown = null;
+    setPanel(null);
+  }
 
   let content: ReactNode;
   if (shown) {
@@ -104,6 +111,11 @@ export function AccountPage(props: AccountPageProps) {
   } else {
     content = (
       <>
+        {entries.skipped > 0 && (
+          <p className="account-skipped" role="note">
+            {skippedRecordsText(entries.skipped)}
+          </p>
+        )}
         <AccountList
           keyText={keyText}
           entries={entries.entries}

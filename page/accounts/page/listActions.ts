@@ -1,5 +1,6 @@
 // The account list's writes: site overrides and moving entries to and from the trash.
 import { openAccountItemStore } from "../../crypto/accountItemStore";
+import { hasId, isStoredObject } from "../../crypto/listStore";
 import { openTotpStore } from "../../crypto/totpStore";
 import { cutCodePoints } from "../../vault/text";
 import type { TotpAccount } from "../totp";
@@ -22,7 +23,7 @@ export async function saveSiteOverride(
   const store = openAccountItemStore<AccountItem>(keyText, storage);
   if (site === "") {
     await store.update((list) =>
-      list.some((item) => item.id === id) ? list.filter((item) => item.id !== id) : list,
+      list.some((item) => hasId(item, id)) ? list.filter((item) => !hasId(item, id)) : list,
     );
     return;
   }
@@ -47,12 +48,16 @@ export async function setEntriesTrashed(
   };
   if (itemIds.size > 0) {
     await openAccountItemStore<AccountItem>(keyText, storage).update((list) =>
-      list.map((item) => (item.type !== "mark" && itemIds.has(item.id) ? change(item) : item)),
+      list.map((item) =>
+        isStoredObject(item) && item.type !== "mark" && itemIds.has(item.id) ? change(item) : item,
+      ),
     );
   }
   if (totpIds.size > 0) {
     await openTotpStore<TotpAccount>(keyText, storage).update((list) =>
-      list.map((account) => (totpIds.has(account.id) ? change(account) : account)),
+      list.map((account) =>
+        isStoredObject(account) && totpIds.has(account.id) ? change(account) : account,
+      ),
     );
   }
 }

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { openTotpStore } from "../../crypto/totpStore";
 import { VAULT_CHANGED_EVENT } from "../../crypto/vaultChanged";
 import { copyToClipboard } from "../../vault/clipboard";
+import { checkRecords, isTotpAccount } from "../records";
 import type { TotpAccount } from "./account";
 import { TotpAddForm } from "./TotpAddForm";
 import { TotpRow } from "./TotpRow";
@@ -32,10 +33,12 @@ export function TotpPanel({ keyText, toast, startAdding = false }: TotpPanelProp
 
   const reload = useCallback(async () => {
     try {
-      const accounts = await openTotpStore<TotpAccount>(keyText).list();
+      const stored = await openTotpStore(keyText).list();
       setListing({
         state: "read",
-        accounts: accounts.filter((account) => account.trashedAt === undefined),
+        accounts: checkRecords(stored, isTotpAccount).records.filter(
+          (account) => account.trashedAt === undefined,
+        ),
       });
     } catch (failure) {
       setListing({ state: "failed", message: (failure as Error).message });

@@ -2,7 +2,7 @@
 import { lazy, Suspense, type ReactNode } from "react";
 import { AccountAddButton } from "../../accounts/page";
 import { viewAllowsAdd } from "../../vault/views";
-import { ScrollFrame } from "../../ui/components";
+import { ErrorBoundary, ScrollFrame } from "../../ui/components";
 import type { Hub } from "../useHub";
 import { Icon } from "../../ui/icons/Icon";
 import { BulkBar } from "./BulkBar";
@@ -62,13 +62,17 @@ export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
         </button>
       </div>
       {locked ? (
-        <Suspense fallback={null}>
-          <LockScreen deviceKey={area.deviceKey} onUnlock={area.unlock} />
-        </Suspense>
+        <ErrorBoundary>
+          <Suspense fallback={null}>
+            <LockScreen deviceKey={area.deviceKey} onUnlock={area.unlock} />
+          </Suspense>
+        </ErrorBoundary>
       ) : accountPage ? (
-        <Suspense fallback={null}>
-          <AccountContent hub={hub} list={list} />
-        </Suspense>
+        <ErrorBoundary resetKey={area.view + "\n" + area.category}>
+          <Suspense fallback={null}>
+            <AccountContent hub={hub} list={list} />
+          </Suspense>
+        </ErrorBoundary>
       ) : (
         <>
           <SectionHead hub={hub} />

@@ -19,3 +19,4 @@ export {
 export { nextCycleIndex, cycleFocus, dialogFocusables } from "./dialogKeys";
 export { useDialogKeys } from "./useDialogKeys";
 export { PermanentDeleteDialog, type PermanentDeleteDialogProps } from "./PermanentDeleteDialog";
+export { ErrorBoundary, VIEW_FAILED_TEXT, type ErrorBoundaryProps } from "./ErrorBoundary";

@@ -14,6 +14,9 @@ import { PanelField } from "./PanelField";
 import { FormInput } from "./FormInput";
 import { useRecordForm } from "./useRecordForm";
 
+/** The choice that keeps a link to an account the login can no longer show. */
+const STALE_LINK_LABEL = "原来关联的验证码（已不可用）";
+
 export interface LoginFormProps {
   /** The login being changed; none when adding. */
   record?: LoginEntry;
@@ -33,9 +36,15 @@ export function LoginForm({ record, logins, totpAccounts, onSave, onCancel }: Lo
   });
   const { draft, messages, set, text } = form;
   const warnings = passwordWarnings(draft.password, logins, record?.id);
-  const linkChoice = totpAccounts.some((account) => account.id === draft.totpId)
-    ? draft.totpId
-    : "";
+  // A link to an account that is trashed or unreadable stays until the user drops it.
+  const staleLink =
+    record?.totpId && !totpAccounts.some((account) => account.id === record.totpId)
+      ? record.totpId
+      : "";
+  const linkChoice =
+    draft.totpId === staleLink || totpAccounts.some((account) => account.id === draft.totpId)
+      ? draft.totpId
+      : "";
 
   return (
     <EditorForm
@@ -88,11 +97,12 @@ export function LoginForm({ record, logins, totpAccounts, onSave, onCancel }: Lo
           {warning}
         </p>
       ))}
-      {totpAccounts.length > 0 ? (
+      {totpAccounts.length > 0 || staleLink !== "" ? (
         <PanelField label="关联验证码（可不选）">
           {(control) => (
             <select {...control} value={linkChoice} onChange={text("totpId")}>
               <option value="">不关联</option>
+              {staleLink !== "" ? <option value={staleLink}>{STALE_LINK_LABEL}</option> : null}
               {totpAccounts.map((account) => (
                 <option key={account.id} value={account.id}>
                   {totpChoiceLabel(account)}

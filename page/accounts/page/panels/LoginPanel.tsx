@@ -2,6 +2,7 @@
 import { useEffect, useState } from "react";
 import { openTotpStore } from "../../../crypto/totpStore";
 import { useSiteIconScan } from "../../icons";
+import { checkRecords, isTotpAccount } from "../../records";
 import { recognizeSite } from "../../sites";
 import { LoginTotpField, type TotpAccount } from "../../totp";
 import type { LoginEntry } from "../../types";
@@ -17,15 +18,21 @@ import type { AccountPanelProps } from "./types";
 import { useCopyMark, type CopyMark } from "./useCopyMark";
 import { useEditorPanel } from "./useEditorPanel";
 
-/** Live one-time-code accounts; a store that cannot be read offers none. */
+/** Live, readable one-time-code accounts; a store that cannot be read offers none. */
 function useLiveTotpAccounts(keyText: string): TotpAccount[] {
   const [accounts, setAccounts] = useState<TotpAccount[]>([]);
   useEffect(() => {
     let current = true;
-    openTotpStore<TotpAccount>(keyText)
+    openTotpStore(keyText)
       .list()
       .then(
-        (list) => current && setAccounts(list.filter((account) => account.trashedAt === undefined)),
+        (list) =>
+          current &&
+          setAccounts(
+            checkRecords(list, isTotpAccount).records.filter(
+              (account) => account.trashedAt === undefined,
+            ),
+          ),
         () => current && setAccounts([]),
       );
     return () => {

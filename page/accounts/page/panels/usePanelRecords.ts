@@ -2,6 +2,7 @@
 // refreshed from the result of the panel's own writes.
 import { useCallback, useEffect, useState } from "react";
 import { openAccountItemStore } from "../../../crypto/accountItemStore";
+import { checkRecords, isAccountItem } from "../../records";
 import type { AccountItem, AccountRecord } from "../../types";
 
 export type PanelListing<T> =
@@ -13,8 +14,9 @@ export interface PanelRecords<T> {
   put(record: T): Promise<void>;
 }
 
-function liveOfType<T extends AccountRecord>(items: AccountItem[], type: T["type"]): T[] {
-  return items.filter(
+/** The live records of the type; a stored record that fails its shape check is left out. */
+function liveOfType<T extends AccountRecord>(items: readonly unknown[], type: T["type"]): T[] {
+  return checkRecords(items, isAccountItem).records.filter(
     (item): item is T => item.type === type && (item as T).trashedAt === undefined,
   );
 }
@@ -28,7 +30,7 @@ export function usePanelRecords<T extends AccountRecord>(
   useEffect(() => {
     let current = true;
     setListing({ state: "reading" });
-    openAccountItemStore<AccountItem>(keyText)
+    openAccountItemStore(keyText)
       .list()
       .then(
         (items) => current && setListing({ state: "read", records: liveOfType(items, type) }),

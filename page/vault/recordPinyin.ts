@@ -1,0 +1,66 @@
+// The pinyin of a search record's fields held as one text, built ahead of the search: a keystroke
+// then scans one text per record instead of trying each field. Each field adds its initials, a
+// line break, its syllables joined and a line break; a token (letters a to z) hits a field where
+// it occurs in its initials, or in its joined syllables at a syllable start. No token holds a
+// line break, so no occurrence spans two parts, and as the fields come in falling weight, the
+// first hit lies in the field of the highest weight.
+import { preparedForms } from "./pinyin";
+import type { WeightedPinyinField } from "./searchRecords";
+
+export interface RecordPinyin {
+  text: string;
+  /** 1 at each offset where a hit may start. */
+  starts: Uint8Array;
+  /** Offset where each field's part ends, and the weight of a hit in it. */
+  ends: number[];
+  weights: number[];
+  /** Bit per letter a to z at which a hit may start. */
+  letters: number;
+}
+
+const bitOf = (code: number): number => 1 << (code - 97);
+
+export function recordPinyinOf(fields: readonly WeightedPinyinField[]): RecordPinyin {
+  // Joined once at the end, so the search scans one flat text from its first keystroke on.
+  const parts: string[] = [];
+  let length = 0;
+  const startAt: number[] = [];
+  const ends: number[] = [];
+  const weights: number[] = [];
+  let letters = 0;
+  const add = (part: string) => {
+    parts.push(part);
+    length += part.length;
+  };
+  for (const field of fields) {
+    const { syllables, initials } = preparedForms(field);
+    for (let k = 0; k < initials.length; k += 1) {
+      startAt.push(length + k);
+      letters |= bitOf(initials.charCodeAt(k));
+    }
+    add(initials + "\n");
+    for (const syllable of syllables) {
+      startAt.push(length);
+      add(syllable);
+    }
+    add("\n");
+    ends.push(length);
+    weights.push(field.weight);
+  }
+  const starts = new Uint8Array(length);
+  for (const at of startAt) starts[at] = 1;
+  return { text: parts.join(""), starts, ends, weights, letters };
+}
+
+/** The weight of the best field the token hits through pinyin, else 0. */
+export function recordPinyinScore(pinyin: RecordPinyin, token: string): number {
+  if (!(pinyin.letters & bitOf(token.charCodeAt(0)))) return 0;
+  const { text, starts, ends, weights } = pinyin;
+  for (let at = text.indexOf(token); at >= 0; at = text.indexOf(token, at + 1)) {
+    if (starts[at] !== 1) continue;
+    let field = 0;
+    while (at >= ends[field]!) field += 1;
+    return weights[field]!;
+  }
+  return 0;
+}
