@@ -1,5 +1,6 @@
 // The AI section of the settings dialog.
 import { useId, type FormEvent } from "react";
+import { settingsRowMark } from "../ui/components";
 import { providerPresets } from "./settings";
 import { useAiSettingsPanel } from "./useAiSettingsPanel";
 
@@ -39,13 +40,13 @@ export function AiSettingsPanel({ localAiAvailable }: AiSettingsPanelProps) {
 
   return (
     <div className="ai-settings">
-      <div className="settings-row">
+      <div className="settings-row" {...settingsRowMark}>
         <div>
           <strong>AI 润色 / AI 整理</strong>
           <small className="ai-settings-status">{statusLine}</small>
         </div>
       </div>
-      <form className="ai-form" autoComplete="off" onSubmit={submit}>
+      <form className="ai-form" autoComplete="off" onSubmit={submit} {...settingsRowMark}>
         <div className="ai-field">
           <label htmlFor={`${ids}-preset`}>常用服务</label>
           <select
@@ -174,7 +175,7 @@ export function AiSettingsPanel({ localAiAvailable }: AiSettingsPanelProps) {
           )}
         </div>
       </form>
-      <p className="settings-note">
+      <p className="settings-note" {...settingsRowMark}>
         {"接口需兼容 OpenAI 的 chat/completions 格式（也可填写本机地址，如 " +
           localPreset.baseUrl +
           "）。API Key 由系统加密后只保存在这台电脑，不会进入备份；点“润色/整理”时，话术内容会发送到你填写的接口。提示词不能为空。"}

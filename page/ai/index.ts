@@ -25,5 +25,6 @@ export {
   type WebAiKey,
 } from "./keyStore";
 export { fetchModels, sendChat } from "./client";
-export { localAiAvailable, runAi, type AiRunResult } from "./runAi";
+export { runAi, type AiRunResult } from "./runAi";
+export { localAiAvailable } from "./localModel";
 export { AiSettingsPanel, type AiSettingsPanelProps } from "./AiSettingsPanel";

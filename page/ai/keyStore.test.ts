@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryStorage } from "../crypto/testing/memoryStorage";
 import { KEY_AI_KEY_WEB } from "../vault/storageKeys";
 import { fetchModels, sendChat } from "./client";
-import { clearAiKey, readAiKeyStatus, saveAiKey } from "./keyStore";
+import { clearAiKey, readAiKeyStatus, readWebAiKey, saveAiKey } from "./keyStore";
 
 let storage: MemoryStorage;
 
@@ -42,6 +42,33 @@ describe("browser key record", () => {
     expect((await readAiKeyStatus()).origin).toBe("https://api.example.com");
     expect(await clearAiKey()).toEqual({ hasKey: false, origin: "" });
     expect(storage.getItem(KEY_AI_KEY_WEB)).toBeNull();
+  });
+
+  it.each([
+    ["a line feed", "sk-a\nb"],
+    ["a carriage return and a header", "sk-a\r\nX-Other: y"],
+    ["a NUL", "sk-a\u0000b"],
+  ])(
+    "refuses a key holding %s, in the browser and before the shell is asked",
+    async (_what, key) => {
+      const aiSave = vi.fn(async () => ({ hasKey: true, origin: "https://api.example.com" }));
+      await saveAiKey("https://api.example.com/v1", "sk-kept");
+      const kept = storage.getItem(KEY_AI_KEY_WEB);
+      await expect(saveAiKey("https://api.example.com/v1", key)).rejects.toThrow(
+        "API Key 里不能有换行或其他控制字符",
+      );
+      expect(storage.getItem(KEY_AI_KEY_WEB)).toBe(kept);
+      vi.stubGlobal("quilletDesktop", { aiSave });
+      await expect(saveAiKey("https://api.example.com/v1", key)).rejects.toThrow(
+        "API Key 里不能有换行或其他控制字符",
+      );
+      expect(aiSave).not.toHaveBeenCalled();
+    },
+  );
+
+  it("keeps a tab inside the key and drops line breaks at its ends", async () => {
+    await saveAiKey("https://api.example.com/v1", "\r\nsk-a\tb\n");
+    expect((await readWebAiKey())?.key).toBe("sk-a\tb");
   });
 
   it("of the earlier plain form is read and rewritten wrapped", async () => {

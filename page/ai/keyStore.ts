@@ -75,7 +75,18 @@ export async function readAiKeyStatus(): Promise<AiKeyStatus> {
   return stored ? { hasKey: true, origin: stored.origin } : noKey;
 }
 
+/** Whether the text holds a line break or another control character (a tab aside). */
+function hasControlCharacter(text: string): boolean {
+  for (const char of text) {
+    const code = char.charCodeAt(0);
+    if ((code < 0x20 && code !== 0x09) || code === 0x7f) return true;
+  }
+  return false;
+}
+
+/** Stores the key for the endpoint's origin; a key that no request header could carry is refused. */
 export async function saveAiKey(baseUrl: string, key: string): Promise<AiKeyStatus> {
+  if (hasControlCharacter(key.trim())) throw new Error(settingsProblems.keyControl);
   const bridge = desktopBridge();
   if (bridge?.aiSave) return bridge.aiSave({ baseUrl, key });
   const origin = endpointOrigin(baseUrl);

@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryStorage } from "../crypto/testing/memoryStorage";
 import { KEY_AI_SETTINGS } from "../vault/storageKeys";
 import { tidyText } from "../vault/text";
-import { localAiAvailable, runAi } from "./runAi";
+import { localAiAvailable } from "./localModel";
+import { runAi } from "./runAi";
 import { defaultPrompts } from "./settings";
 
 const settings = {

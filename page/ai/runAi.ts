@@ -3,6 +3,7 @@
 import { tidyText } from "../vault/text";
 import { sendChat } from "./client";
 import { readAiKeyStatus } from "./keyStore";
+import { languageModel, type LanguageModelApi, type LanguageModelSession } from "./localModel";
 import { cleanAiText } from "./replies";
 import { defaultPrompts, loadAiSettings, type AiAction } from "./settings";
 
@@ -13,28 +14,6 @@ export interface AiRunResult {
   /** True only when polish found no AI at all. */
   unavailable?: boolean;
   error?: string;
-}
-
-interface LanguageModelSession {
-  prompt(input: string): Promise<unknown>;
-  destroy?: () => void;
-}
-
-interface LanguageModelApi {
-  create(): Promise<LanguageModelSession>;
-}
-
-function languageModel(): LanguageModelApi | undefined {
-  const api = (globalThis as { LanguageModel?: unknown }).LanguageModel;
-  if ((typeof api !== "object" && typeof api !== "function") || api === null) return undefined;
-  return typeof (api as { create?: unknown }).create === "function"
-    ? (api as LanguageModelApi)
-    : undefined;
-}
-
-/** Whether the web view offers the on-device language model. */
-export function localAiAvailable(): boolean {
-  return languageModel() !== undefined;
 }
 
 async function hasKey(): Promise<boolean> {

@@ -73,6 +73,7 @@ export const settingsProblems = {
   noPolishPrompt: "润色提示词不能为空",
   noOrganizePrompt: "整理提示词不能为空",
   noKey: "请填写 API Key",
+  keyControl: "API Key 里不能有换行或其他控制字符",
 } as const;
 
 /** The first thing missing from the settings, or empty. */

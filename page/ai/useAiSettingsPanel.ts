@@ -170,13 +170,8 @@ export function useAiSettingsPanel() {
     setMessage({ tone: "ok", text: panelTexts.loadingModels });
     try {
       const baseUrl = form.baseUrl.trim();
-      // A typed key is saved only where the saved settings would still use
-      // it: with settings for another origin saved, storing it here would
-      // leave every AI action pointing at a key for the wrong endpoint.
-      const savedOrigin = saved ? endpointOrigin(saved.baseUrl) : "";
-      if (keyField.trim() !== "" && (!saved || savedOrigin === origin)) {
-        setStatus(await saveAiKey(baseUrl, keyField));
-      }
+      // The list is asked for with the typed key, which is saved first for the typed endpoint.
+      if (keyField.trim() !== "") setStatus(await saveAiKey(baseUrl, keyField));
       const list = await fetchModels(baseUrl);
       setModels(list.models);
       setMessage(

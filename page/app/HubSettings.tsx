@@ -1,5 +1,6 @@
 // The settings dialog with the hub's state. Features add their blocks to `slots` here.
 import { lazy } from "react";
+import { localAiAvailable } from "../ai/localModel";
 import { desktopBridge } from "../bridge/desktop";
 import { imageFolderBinding } from "../images";
 import type { SharedLibrarySettingsProps } from "../library";
@@ -68,7 +69,10 @@ export function HubSettings({ hub, library }: HubSettingsProps) {
       ),
     },
     dailyBackup: <AutoBackupSettings itemCount={liveItems} />,
-    ai: ({ localAiAvailable }) => <AiSettingsPanel localAiAvailable={localAiAvailable} />,
+    ai: {
+      localAiAvailable,
+      render: (info) => <AiSettingsPanel localAiAvailable={info.localAiAvailable} />,
+    },
     companyLibrary: (
       <SharedLibrarySettings onApply={library.applyText} onExport={library.exportFile} />
     ),
@@ -120,10 +124,7 @@ export function HubSettings({ hub, library }: HubSettingsProps) {
       }
       switchToMini={() => hub.switchWindowMode("mini")}
       items={items}
-      showItem={(item) => {
-        close();
-        hub.showItem(item);
-      }}
+      showItem={hub.showItem}
       slots={slots}
     />
   );

@@ -212,6 +212,7 @@ export function useHub(store: VaultStore) {
   );
 
   const showImported = () => {
+    images.leave();
     setKind("snippet");
     setView("all");
     clearFilters();

@@ -1,5 +1,6 @@
 // The rows of the settings dialog's picture compression card.
 import { useId, type FormEvent } from "react";
+import { settingsRowMark } from "../ui/components";
 import {
   compressionSettingsText as text,
   useCompressionSettings,
@@ -17,21 +18,28 @@ export function CompressionSettings(props: CompressionSettingsDeps) {
 
   return (
     <div className="compression-settings">
-      <div className="settings-row">
+      <div className="settings-row" {...settingsRowMark}>
         <div>
           <strong>{text.countTitle}</strong>
-          <small className="compression-count">{settings.count + text.countSuffix}</small>
+          <small className="compression-count">
+            {settings.off ? text.offCount : settings.count + text.countSuffix}
+          </small>
         </div>
       </div>
       {settings.editing ? (
-        <form className="settings-row compression-key-form" autoComplete="off" onSubmit={submit}>
+        <form
+          className="settings-row compression-key-form"
+          autoComplete="off"
+          onSubmit={submit}
+          {...settingsRowMark}
+        >
           <label htmlFor={fieldId}>{text.keyTitle}</label>
           <input
             id={fieldId}
             className="field"
             type="password"
             value={settings.draft}
-            placeholder={text.placeholder}
+            placeholder={settings.off ? text.offPlaceholder : text.placeholder}
             spellCheck={false}
             autoComplete="off"
             autoCorrect="off"
@@ -49,11 +57,11 @@ export function CompressionSettings(props: CompressionSettingsDeps) {
           )}
         </form>
       ) : (
-        <div className="settings-row">
+        <div className="settings-row" {...settingsRowMark}>
           <div>
             <strong>{text.keyTitle}</strong>
             <small className="compression-key-status">
-              {settings.hasOwnKey ? text.ownKey : text.builtinKey}
+              {settings.hasOwnKey ? text.ownKey : settings.off ? text.offKey : text.builtinKey}
             </small>
           </div>
           <button className="btn secondary" type="button" onClick={settings.startEditing}>

@@ -131,11 +131,13 @@ describe("compressForStore", () => {
     expect(monthlyCompressions(storage, january())).toBe(0);
   });
 
-  it("sends nothing with no own key and no default keys", async () => {
+  it("is off with no own key and no default keys: the picture is kept with nothing to report", async () => {
     const { bridge, compressImage } = fakeBridge({});
-    const outcome = await run(bridge, []);
+    storage.setItem(KEY_TINIFY_USAGE, JSON.stringify({ month: "2026-01", count: 100 }));
+    const picture = pngBlob();
+    const outcome = await run(bridge, [], picture);
     expect(compressImage).not.toHaveBeenCalled();
-    expect(outcome).toMatchObject({ failed: true, notice: "压缩服务暂时不可用，已保存原图" });
+    expect(outcome).toEqual({ blob: picture, saved: 0, failed: false, notice: "" });
   });
 
   it.each([

@@ -112,12 +112,15 @@ export async function compressForStore(
 ): Promise<CompressOutcome> {
   const bridge = "bridge" in deps ? deps.bridge : desktopBridge();
   const compress = bridge?.compressImage;
-  if (!compress || !COMPRESSIBLE.has(picture.type)) {
-    return { blob: picture, saved: 0, failed: false, notice: "" };
-  }
+  const untouched: CompressOutcome = { blob: picture, saved: 0, failed: false, notice: "" };
+  if (!compress || !COMPRESSIBLE.has(picture.type)) return untouched;
   const storage = deps.storage ?? globalThis.localStorage;
   const now = (deps.clock ?? (() => new Date()))();
   const decode = deps.decode ?? imageSize;
+  // Without any key compression is off: the picture is stored as it is, with nothing to report.
+  const ownKey = await userCompressionKey(storage);
+  const keys = ownKey !== "" ? [] : (deps.defaultKeys ?? builtinCompressionKeys());
+  if (ownKey === "" && keys.length === 0) return untouched;
   if (monthlyCompressions(storage, now) >= MONTHLY_COMPRESSIONS) {
     throw new Error(compressionMessages.allowanceUsed);
   }
@@ -126,11 +129,9 @@ export async function compressForStore(
     checkedReply(await ask(compress, bytes, key), bytes.length, picture.type, decode);
 
   let reply: CompressReply = { ok: false, reason: "service" };
-  const ownKey = await userCompressionKey(storage);
   if (ownKey !== "") {
     reply = await tryKey(ownKey);
   } else {
-    const keys = deps.defaultKeys ?? builtinCompressionKeys();
     for (const index of rotationOrder(readRotation(storage, now), keys.length)) {
       reply = await tryKey(keys[index]);
       if (reply.ok) {

@@ -1,16 +1,24 @@
 // State of the compression rows: the month's count, read when shown, and the own key, read
-// asynchronously (until the read says otherwise the built-in keys are assumed).
+// asynchronously (until the read says otherwise no own key is assumed).
 import { useCallback, useEffect, useState } from "react";
+import { builtinCompressionKeys } from "./compression";
 import { userCompressionKey, writeCompressionKey } from "./compressionKey";
 import { monthlyCompressions } from "./compressionUsage";
 
 export interface CompressionSettingsDeps {
   storage?: Storage;
   clock?: () => Date;
+  /** The default service keys; the build's list unless given. */
+  defaultKeys?: readonly string[];
 }
 
-export function useCompressionSettings({ storage, clock }: CompressionSettingsDeps = {}) {
+export function useCompressionSettings({
+  storage,
+  clock,
+  defaultKeys,
+}: CompressionSettingsDeps = {}) {
   const store = storage ?? globalThis.localStorage;
+  const [hasDefaultKeys] = useState(() => (defaultKeys ?? builtinCompressionKeys()).length > 0);
   const [count] = useState(() => monthlyCompressions(store, (clock ?? (() => new Date()))()));
   const [ownKey, setOwnKey] = useState("");
   const [editing, setEditing] = useState(false);
@@ -52,6 +60,8 @@ export function useCompressionSettings({ storage, clock }: CompressionSettingsDe
   return {
     count,
     hasOwnKey: ownKey !== "",
+    /** Neither an own key nor default keys: pictures are stored uncompressed. */
+    off: ownKey === "" && !hasDefaultKeys,
     editing,
     draft,
     setDraft,
@@ -68,6 +78,9 @@ export const compressionSettingsText = {
   keyTitle: "压缩服务密钥",
   ownKey: "正在使用你填写的密钥",
   builtinKey: "正在使用内置密钥",
+  offCount: "没有压缩服务密钥，新添加的图片不压缩，直接加密保存",
+  offKey: "还没有填写密钥",
+  offPlaceholder: "留空则不压缩",
   change: "更换…",
   save: "保存",
   placeholder: "留空则用内置密钥",

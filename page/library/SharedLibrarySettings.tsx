@@ -1,5 +1,6 @@
 // The company-library section of the settings dialog.
 import { useRef, useState, type ChangeEvent } from "react";
+import { settingsRowMark } from "../ui/components";
 import type { SyncSummary } from "./merge";
 import { SYNC_FAILED } from "./messages";
 import { fetchLibraryText } from "./fetchText";
@@ -66,10 +67,10 @@ export function SharedLibrarySettings({ onApply, onExport }: SharedLibrarySettin
 
   return (
     <section className="settings-shared-library">
-      <p className="settings-note">
+      <p className="settings-note" {...settingsRowMark}>
         公司统一维护的话术。同步只会新增和更新没被你改过的，你自己写的和改过的话术不会被覆盖或删除。
       </p>
-      <div className="settings-row">
+      <div className="settings-row" {...settingsRowMark}>
         <label htmlFor="shared-library-url">公司话术库地址</label>
         <input
           id="shared-library-url"
@@ -88,7 +89,7 @@ export function SharedLibrarySettings({ onApply, onExport }: SharedLibrarySettin
           {syncing ? "同步中…" : "立即同步"}
         </button>
       </div>
-      <div className="settings-row">
+      <div className="settings-row" {...settingsRowMark}>
         <div>
           <span>从文件同步</span>
           <small>没有地址时，用公司发来的 .json 文件，规则一样</small>
@@ -105,7 +106,7 @@ export function SharedLibrarySettings({ onApply, onExport }: SharedLibrarySettin
           onChange={pickFile}
         />
       </div>
-      <div className="settings-row">
+      <div className="settings-row" {...settingsRowMark}>
         <div>
           <span>导出为公司话术库文件</span>
           <small>给负责维护公司话术的人：把现在的话术导出成可以放到地址上的文件</small>

@@ -24,22 +24,19 @@ const pillSpring: Transition = { type: "spring", visualDuration: 0.24, bounce: 0
 const pillJump: Transition = { duration: 0 };
 const COPIED_MS = 1800;
 
-function hasLanguageModel(): boolean {
-  return "LanguageModel" in globalThis;
-}
-
 export function SettingsDialog(props: SettingsDialogProps) {
   const { slots, close } = props;
   const [tab, setTab] = useState<SettingsTabId>("look");
   const [query, setQuery] = useState("");
   const [matches, setMatches] = useState<Set<string>>(() => new Set());
   const [openedAt] = useState(Date.now);
-  const [localAiAvailable] = useState(hasLanguageModel);
+  const [localAiAvailable] = useState(() => slots.ai?.localAiAvailable() ?? false);
   const [launchAtLogin, setLaunchAtLoginState] = useState<boolean | undefined>(undefined);
   const [fullBackupMode, setFullBackupMode] = useState<FullBackupMode | null>(null);
   const [confirmClose, setConfirmClose] = useState(false);
   const [copied, setCopied] = useState(false);
   const recoveryShown = useRef(false);
+  const afterClose = useRef<(() => void) | undefined>(undefined);
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const [dragging, setDragging] = useState(false);
   const panelRef = useRef<HTMLDivElement>(null);
@@ -83,27 +80,29 @@ export function SettingsDialog(props: SettingsDialogProps) {
     if (panelRef.current) setMatches(markSearch(panelRef.current, query));
   }, [query]);
 
-  const requestClose = useCallback(() => {
-    if (recoveryShown.current && slots.accountPassword) setConfirmClose(true);
-    else close();
-  }, [slots.accountPassword, close]);
+  // Closes the dialog and then runs the action; with a recovery code on screen both wait for the
+  // close-unsaved confirmation, and going back drops the action.
+  const closeThen = useCallback(
+    (action?: () => void) => {
+      if (recoveryShown.current && slots.accountPassword) {
+        afterClose.current = action;
+        setConfirmClose(true);
+        return;
+      }
+      close();
+      action?.();
+    },
+    [slots.accountPassword, close],
+  );
+  const requestClose = useCallback(() => closeThen(), [closeThen]);
+  const closeConfirm = useCallback(() => {
+    afterClose.current = undefined;
+    setConfirmClose(false);
+  }, []);
 
-  useSettingsEscape({
-    confirmShowing: confirmClose,
-    closeConfirm: () => setConfirmClose(false),
-    dragging,
-    requestClose,
-  });
+  useSettingsEscape({ confirmShowing: confirmClose, closeConfirm, dragging, requestClose });
 
   const onDraggingChange = useCallback((active: boolean) => setDragging(active), []);
-
-  const closeThen = useCallback(
-    (action: () => void) => {
-      close();
-      action();
-    },
-    [close],
-  );
 
   const setLaunchAtLogin = (enabled: boolean) => {
     bridge?.setLaunchAtLogin?.(enabled).then(
@@ -291,7 +290,11 @@ export function SettingsDialog(props: SettingsDialogProps) {
               )}
               {card(
                 "set-usage",
-                <UsagePanel items={props.items} now={openedAt} showItem={props.showItem} />,
+                <UsagePanel
+                  items={props.items}
+                  now={openedAt}
+                  showItem={(item) => closeThen(() => props.showItem(item))}
+                />,
               )}
               {card(
                 "set-window",
@@ -308,7 +311,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
               )}
               {card("set-compress", slots.compression)}
               {card("set-shared", slots.companyLibrary)}
-              {card("set-ai", slots.ai?.({ localAiAvailable }))}
+              {card("set-ai", slots.ai?.render({ localAiAvailable }))}
               {card(
                 "set-about",
                 <AboutRows
@@ -332,10 +335,12 @@ export function SettingsDialog(props: SettingsDialogProps) {
       {confirmClose &&
         slots.accountPassword?.renderCloseConfirm({
           close: () => {
-            setConfirmClose(false);
+            const action = afterClose.current;
+            closeConfirm();
             close();
+            action?.();
           },
-          back: () => setConfirmClose(false),
+          back: closeConfirm,
         })}
     </>
   );

@@ -1,10 +1,15 @@
 // The row and the note every card renders through: the settings search reads their marks, so
 // blocks of other features are searchable without code of their own.
 import type { ReactNode } from "react";
-import { SegmentedControl, type SegmentOption } from "../ui/components";
+import {
+  SegmentedControl,
+  SETTINGS_ROW_ATTRIBUTE,
+  settingsRowMark,
+  type SegmentOption,
+} from "../ui/components";
 
 /** Marks a row or a note for the settings search. */
-export const ROW_ATTRIBUTE = "data-settings-row";
+export const ROW_ATTRIBUTE = SETTINGS_ROW_ATTRIBUTE;
 
 /** Marks a part that handles Escape itself; the dialog then leaves the key alone. */
 export const OWN_ESCAPE_ATTRIBUTE = "data-own-escape";
@@ -22,9 +27,8 @@ export interface SettingsRowProps {
 }
 
 export function SettingsRow({ title, description, children, className }: SettingsRowProps) {
-  const rowProps = { [ROW_ATTRIBUTE]: "" };
   return (
-    <div className={className ? `settings-row ${className}` : "settings-row"} {...rowProps}>
+    <div className={className ? `settings-row ${className}` : "settings-row"} {...settingsRowMark}>
       <div>
         <strong>{title}</strong>
         {description !== undefined && <small>{description}</small>}
@@ -35,9 +39,8 @@ export function SettingsRow({ title, description, children, className }: Setting
 }
 
 export function SettingsNote({ children }: { children: ReactNode }) {
-  const rowProps = { [ROW_ATTRIBUTE]: "" };
   return (
-    <p className="settings-note" {...rowProps}>
+    <p className="settings-note" {...settingsRowMark}>
       {children}
     </p>
   );

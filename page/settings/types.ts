@@ -109,8 +109,12 @@ export interface SettingsSlots {
   };
   /** The picture folders, shown after the phrase folders. */
   imageFolders?: FolderGroupBinding;
-  /** The AI card's content, told whether the browser has an on-device language model. */
-  ai?: (info: { localAiAvailable: boolean }) => ReactNode;
+  /** The AI card: its content, told whether the browser has an on-device language model. */
+  ai?: {
+    /** Asked once when the dialog opens. */
+    localAiAvailable: () => boolean;
+    render: (info: { localAiAvailable: boolean }) => ReactNode;
+  };
   /** Its own card on the data tab ("共享话术"). */
   companyLibrary?: ReactNode;
 }

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "net/http_client.h"
 #include "net/utf8.h"
 
 namespace quillett::ai {
@@ -112,6 +113,8 @@ platform::Reply ai_save(platform::App& app, const SaveSettings& settings) {
   const auto saved = load_ai_credential(app, state);
 
   std::string key = trim_unicode_space(settings.key);
+  // A key no request header can carry would only ever fail, or smuggle in header lines.
+  if (!net::valid_header_value(key)) return platform::Reply::of_error(kTextKeyControl);
   if (key.empty()) {
     if (!saved || saved->origin != origin) return platform::Reply::of_error(kTextNeedsKey);
     key = saved->key;

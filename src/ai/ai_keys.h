@@ -21,6 +21,7 @@ inline constexpr char kAiKeyUser[] = "ai-key";
 inline constexpr char kTextInvalidEndpoint[] = "接口地址无效";
 inline constexpr char kTextNeedsHttps[] = "接口地址需要 https://（本机地址可用 http://）";
 inline constexpr char kTextNeedsKey[] = "请填写 API Key";
+inline constexpr char kTextKeyControl[] = "API Key 里不能有换行或其他控制字符";
 inline constexpr char kTextNoSecureStore[] = "这台电脑的系统不支持安全保存密钥";
 inline constexpr char kTextNoSavedKey[] = "还没有保存 API Key";
 inline constexpr char kTextOriginMismatch[] = "接口地址与已保存的密钥不匹配，请在设置里重新保存";

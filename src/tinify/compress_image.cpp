@@ -145,11 +145,7 @@ std::optional<std::string> result_url(std::string_view location, std::string_vie
   const std::string_view rest = location.substr(kScheme.size());
   const std::size_t end = std::min(rest.find_first_of("/?#\\"), rest.size());
   std::string_view authority = rest.substr(0, end);
-  if (authority.find('@') != std::string_view::npos) return std::nullopt;
-  if (const std::size_t colon = authority.find(':'); colon != std::string_view::npos) {
-    if (authority.substr(colon + 1) != "443") return std::nullopt;
-    authority = authority.substr(0, colon);
-  }
+  if (authority.find_first_of("@:") != std::string_view::npos) return std::nullopt;
   if (authority.empty() || lower(authority) != lower(host)) return std::nullopt;
   const std::string_view tail = rest.substr(end);
   if (!tail.empty() && tail.front() == '\\') return std::nullopt;
@@ -168,7 +164,9 @@ platform::Reply compress_image(platform::App& app, const platform::InvokeBody& b
 
   const auto& state = app.state<TinifyState>();
   auto uploader = client_for(state, kUploadAnswerCap);
-  auto downloader = client_for(state, body.bytes.size());
+  // A result larger than the picture still comes back: the page keeps the picture then, and
+  // counts the compression as done.
+  auto downloader = client_for(state, kMaxPictureBytes);
   if (!uploader || !downloader) return Reply::of_error(kTextService);
 
   auto uploaded = uploader->send(shrink_request(state.host, body.bytes, key));

@@ -33,7 +33,7 @@ net::HttpRequest shrink_request(std::string_view host, const platform::Bytes& pi
                                 std::string_view key);
 
 // The result's URL from the upload's `location`: an absolute https URL on
-// `host` without a port of its own (":443" counts as none); nothing otherwise.
+// `host` without any port written out; nothing otherwise.
 std::optional<std::string> result_url(std::string_view location, std::string_view host);
 
 // Shrinks the picture in the raw body with the key in x-tinify-key: the

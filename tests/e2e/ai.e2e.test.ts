@@ -107,7 +107,7 @@ describe("AI settings section", () => {
     expect(errors).toEqual([]);
   });
 
-  it("fetches models, saving a typed key only while the saved settings use that origin", async () => {
+  it("fetches models, saving a typed key for the typed endpoint first", async () => {
     const fresh = await openPanel("bridge=stub");
     const page = fresh.page;
     await button(page, "获取模型").click();
@@ -131,21 +131,22 @@ describe("AI settings section", () => {
     ).toEqual(["a-model", "b-model"]);
     expect(await storedSettings(page)).toBeNull();
 
-    // Settings saved for one origin, the form on another: the typed key is
-    // not stored, and the shell's mismatch answer sends the user to save.
+    // Settings saved for one origin, the form on another: the typed key is stored for the
+    // typed endpoint before the list is asked for; the settings stay as they were.
     const { page: other, errors } = await openPanel("bridge=stub&origin=https://api.example.com", {
       initScript: seedSettings(savedSettings),
     });
     await field(other, "接口地址").fill("https://elsewhere.example/v1");
     await field(other, "API Key").fill("sk-elsewhere");
     await button(other, "获取模型").click();
-    await expect
-      .poll(() => message(other).textContent())
-      .toBe("接口地址与已保存的密钥不匹配，请在设置里重新保存");
-    expect(await calls(other, "aiSave")).toEqual([]);
+    await expect.poll(() => message(other).textContent()).toBe("取到 2 个模型，点模型框选择");
+    expect(await calls(other, "aiSave")).toEqual([
+      { baseUrl: "https://elsewhere.example/v1", key: "sk-elsewhere" },
+    ]);
     expect(await calls(other, "aiRequest")).toEqual([
       { url: "https://elsewhere.example/v1/models", method: "GET" },
     ]);
+    expect(await storedSettings(other)).toEqual(savedSettings);
     expect(errors).toEqual([]);
   });
 

@@ -23,6 +23,7 @@ describe("compression settings", () => {
   it("shows the month's count and changes, keeps and removes the own key", async () => {
     const usage = JSON.stringify({ month: month(), count: 7 });
     const { page, errors } = await e2e.openTestPage("compression", {
+      path: "?keys=k0",
       initScript: {
         content: `if (!sessionStorage.getItem("seeded")) {
           sessionStorage.setItem("seeded", "1");
@@ -59,6 +60,23 @@ describe("compression settings", () => {
     await button(page, "保存").click();
     await expect.poll(() => keyStatus(page).textContent()).toBe("正在使用内置密钥");
     expect(await stored(page)).toBeNull();
+    expect(errors).toEqual([]);
+  });
+
+  it("says compression is off while there is neither an own key nor a default key", async () => {
+    const { page, errors } = await e2e.openTestPage("compression");
+    await expect.poll(() => keyStatus(page).textContent()).toBe("还没有填写密钥");
+    expect(await page.locator(".compression-count").textContent()).toBe(
+      "没有压缩服务密钥，新添加的图片不压缩，直接加密保存",
+    );
+    await button(page, "更换…").click();
+    expect(await keyField(page).getAttribute("placeholder")).toBe("留空则不压缩");
+    await keyField(page).fill("my-own-key");
+    await button(page, "保存").click();
+    await expect.poll(() => keyStatus(page).textContent()).toBe("正在使用你填写的密钥");
+    expect(await page.locator(".compression-count").textContent()).toBe(
+      "0 / 100 张。新添加的图片会先压缩再加密保存，用完后下个月 1 号恢复",
+    );
     expect(errors).toEqual([]);
   });
 });

@@ -502,4 +502,18 @@ describe("compression of added pictures", () => {
     expect(keys).toEqual(["own-key", "own-key", "own-key", "own-key"]);
     expect(errors).toEqual([]);
   });
+
+  it("with no key at all compresses nothing and reports only the saved picture", async () => {
+    const script = `(${stubCompression.toString()})([]);
+      localStorage.removeItem("quillet.tinify.key.v1");`;
+    const { page, errors } = await openGallery(true, script);
+    await pick(page, [await picture(page, "one.png", { width: 64, height: 48 })]);
+    await eventually(() => toastText(page)).toBe("图片已加密保存");
+    expect(await tiles(page).count()).toBe(1);
+    const keys = await page.evaluate(
+      () => (window as unknown as { __compressKeys: string[] }).__compressKeys,
+    );
+    expect(keys).toEqual([]);
+    expect(errors).toEqual([]);
+  });
 });

@@ -81,6 +81,31 @@ describe("phrase-table import", () => {
     expect(errors).toEqual([]);
   });
 
+  it("leaves the picture view for the imported snippets when started from the settings there", async () => {
+    const { page, errors } = await e2e.openApp({ reducedMotion: "reduce" });
+    page.setDefaultTimeout(5_000);
+    await page.locator(".kind-switch button", { hasText: "图片" }).click();
+    await page.getByText("还没有图片，先添加第一张").waitFor();
+    await page.locator(".sidebar .nav-item", { hasText: "设置" }).click();
+    const settings = page.getByRole("dialog", { name: "设置" });
+    await settings.getByRole("tab", { name: "数据", exact: true }).click();
+    const chooser = page.waitForEvent("filechooser");
+    await settings.getByRole("button", { name: "选择表格…" }).click();
+    await (
+      await chooser
+    ).setFiles({
+      name: "话术.xlsx",
+      mimeType: "application/octet-stream",
+      buffer: phraseWorkbook([["t", "跟进", "回访", "问候", "Any news?", "", ""]]),
+    });
+    const dialog = page.getByRole("dialog", { name: "导入话术表格" });
+    await dialog.getByRole("button", { name: "导入 1 条话术" }).click();
+    await expect.poll(() => toastText(page)).toBe("已导入 1 条话术");
+    await page.locator("article.native-row").first().waitFor();
+    expect(await page.getByText("还没有图片，先添加第一张").count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
   it("reads a workbook whose shared strings are above 512 KB without a worker", async () => {
     const { page, errors } = await e2e.openApp({ reducedMotion: "reduce" });
     await page.getByRole("button", { name: "导入话术表格" }).waitFor();

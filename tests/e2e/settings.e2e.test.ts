@@ -100,12 +100,13 @@ interface AppOptions extends OpenOptions {
 }
 
 async function openSettings(options: AppOptions = {}): Promise<Page> {
-  const { stub = {}, ...rest } = options;
+  const { stub = {}, initScript = [], ...rest } = options;
   const scripts: NonNullable<OpenOptions["initScript"]> = [
     { content: `(${seedScript.toString()})(${JSON.stringify(seed)});` },
   ];
   if (stub !== false)
     scripts.push({ content: `(${stubDesktop.toString()})(${JSON.stringify(stub)});` });
+  scripts.push(...[initScript].flat());
   const { page } = await e2e.openApp({ reducedMotion: "reduce", ...rest, initScript: scripts });
   page.setDefaultTimeout(5_000);
   await page.locator(".app-shell").waitFor();
@@ -224,6 +225,42 @@ describe("settings dialog in the app", () => {
     await rowOf(page, "完整备份").getByRole("button").first().click();
     await page.locator(".backup-backdrop").waitFor();
     expect(await dialog(page).count()).toBe(1);
+  });
+
+  it("searches the rows of the compression, shared-phrase and AI blocks one by one", async () => {
+    const page = await openSettings();
+    await tab(page, "数据").click();
+    await page.locator(".compression-count").waitFor();
+    await page.locator(".settings-shared-library").waitFor();
+    await tab(page, "AI").click();
+    await page.locator(".ai-settings-status").waitFor();
+    const rowsOf = async (id: string) =>
+      (await onScreen(page)).find(([shown]) => shown === id)?.[1] ?? [];
+    const box = page.getByRole("searchbox", { name: "搜索设置" });
+
+    await box.fill("更换");
+    expect(await rowsOf("set-compress")).toEqual(["压缩服务密钥"]);
+    await box.fill("导出为公司话术库文件");
+    const shared = await rowsOf("set-shared");
+    expect(shared).toHaveLength(1);
+    expect(shared[0]).toContain("导出为公司话术库文件");
+    await box.fill("获取模型");
+    const ai = await rowsOf("set-ai");
+    expect(ai).toHaveLength(1);
+    expect(ai[0]).toContain("获取模型");
+  });
+
+  it.each([
+    ["a language model without create", "globalThis.LanguageModel = {};", "还没有设置接口"],
+    [
+      "a language model with create",
+      "globalThis.LanguageModel = { create: async () => ({}) };",
+      "已检测到系统自带的本机 AI",
+    ],
+  ])("names the on-device model in the AI block only for %s", async (_what, script, status) => {
+    const page = await openSettings({ initScript: { content: script } });
+    await tab(page, "AI").click();
+    await expect.poll(() => page.locator(".ai-settings-status").textContent()).toContain(status);
   });
 
   it("sends each choice to the bridge and keeps it across a reload", async () => {
@@ -604,4 +641,36 @@ describe("slots", () => {
     await page.locator("#closed").waitFor();
     expect(errors).toEqual([]);
   });
+
+  it.each([
+    ["数据", "重新加载", "reload"],
+    ["窗口", "切换到迷你", "mini"],
+    ["使用排行", "用过的话术", "show 用过的话术"],
+  ])(
+    "asks before the %s tab's %s closes the dialog over a recovery code",
+    async (tabName, action, done) => {
+      const { page, errors } = await e2e.openTestPage("settings", { reducedMotion: "reduce" });
+      page.setDefaultTimeout(5_000);
+      const log = () =>
+        page.evaluate(() => (window as unknown as { settingsLog: string[] }).settingsLog);
+      await tab(page, "数据").click();
+      await page.getByRole("button", { name: "显示恢复码" }).click();
+      await tab(page, tabName).click();
+      const confirm = page.getByRole("alertdialog", { name: "恢复码还没保存，确定关闭吗？" });
+
+      await page.getByRole("button", { name: action, exact: true }).click();
+      await confirm.waitFor();
+      expect(await log()).toEqual([]);
+      await page.getByRole("button", { name: "回去保存" }).dispatchEvent("click");
+      expect(await confirm.count()).toBe(0);
+      expect(await dialog(page).count()).toBe(1);
+      expect(await log()).toEqual([]);
+
+      await page.getByRole("button", { name: action, exact: true }).click();
+      await page.getByRole("button", { name: "仍然关闭" }).dispatchEvent("click");
+      await page.locator("#closed").waitFor();
+      expect(await log()).toEqual(["close", done]);
+      expect(errors).toEqual([]);
+    },
+  );
 });

@@ -125,7 +125,16 @@ TEST_F(CompressImageTest, LargestBodyAndTrimmedKeyReachTheServiceAndTheResultIsR
     EXPECT_FALSE(options.follow_redirects);
     EXPECT_EQ(options.timeout, std::chrono::milliseconds(30000));
   }
-  // The result may be as large as the picture, no larger.
+  EXPECT_EQ(http_.options[1].max_body_bytes, kMaxPictureBytes);
+}
+
+TEST_F(CompressImageTest, AResultLargerThanThePictureComesBackForThePageToKeepThePicture) {
+  http_.answers = {created("https://tinify.test/output/abc"),
+                   net::HttpResponse{200, {}, std::string(50, 'L')}};
+  Reply reply = compress(Bytes(10, 1));
+  ASSERT_EQ(reply.kind, Reply::Kind::Bytes) << reply.error;
+  EXPECT_EQ(reply.bytes.size(), 50u);
+  ASSERT_EQ(http_.options.size(), 2u);
   EXPECT_EQ(http_.options[1].max_body_bytes, kMaxPictureBytes);
 }
 
@@ -170,7 +179,7 @@ TEST(ResultUrl, OnlyAbsoluteHttpsOnTheServiceHostWithoutAPort) {
   const Case cases[] = {
       {"https://tinify.test/output/x", "https://tinify.test/output/x"},
       {"HTTPS://Tinify.TEST/output/x", "https://tinify.test/output/x"},
-      {"https://tinify.test:443/output/x", "https://tinify.test/output/x"},
+      {"https://tinify.test:443/output/x", nullptr},
       {"https://tinify.test", "https://tinify.test/"},
       {"http://tinify.test/output/x", nullptr},
       {"https://other.test/output/x", nullptr},
@@ -197,12 +206,14 @@ TEST(ResultUrl, OnlyAbsoluteHttpsOnTheServiceHostWithoutAPort) {
 }
 
 TEST_F(CompressImageTest, MissingOrBadLocationIsAServiceFailure) {
-  for (const char* location : {"", "http://tinify.test/x", "https://tinify.test:8443/x"}) {
+  const char* locations[] = {"", "http://tinify.test/x", "https://tinify.test:8443/x",
+                             "https://tinify.test:443/x"};
+  for (const char* location : locations) {
     http_.answers = {net::HttpResponse{201, {}, ""}};
     if (*location) http_.answers.front().response().headers.push_back({"location", location});
     EXPECT_EQ(compress({1}).error, "service") << location;
   }
-  EXPECT_EQ(http_.sent.size(), 3u);  // no download was tried
+  EXPECT_EQ(http_.sent.size(), std::size(locations));  // no download was tried
 }
 
 }  // namespace

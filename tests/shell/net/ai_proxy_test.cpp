@@ -176,12 +176,20 @@ TEST_F(AiProxyTest, TransportFailuresAreWorded) {
             kTextCannotConnect);
 }
 
-TEST_F(AiProxyTest, KeyWithLineBreaksIsNeverSent) {
-  save_endpoint_key("sk-a\r\nX-Injected: yes");
+TEST_F(AiProxyTest, KeyWithLineBreaksIsRefusedAndNeverSent) {
+  save_endpoint_key();
+  for (const char* key : {"sk-a\r\nX-Injected: yes", "sk-a\nb", "sk-a\rb", "sk-a\x7F"}) {
+    EXPECT_EQ(save(endpoint_.origin() + "/v1", key).error, kTextKeyControl) << key;
+  }
+  ASSERT_EQ(get("/v1/models").kind, Reply::Kind::Json);
+  EXPECT_EQ(endpoint_.requests().back().headers.at("authorization"), "Bearer sk-test");
+  EXPECT_FALSE(endpoint_.requests().back().has("x-injected"));
+
+  // A key stored before saving refused them still never reaches the endpoint.
+  ASSERT_TRUE(app_.fake_credentials().write("dev.quillett.desktop", "ai-key", "sk-a\r\nX: y"));
+  const auto before = endpoint_.requests().size();
   EXPECT_EQ(get("/v1/models").error, kTextCannotConnect);
-  save_endpoint_key("sk-a\x7F");
-  EXPECT_EQ(get("/v1/models").error, kTextCannotConnect);
-  EXPECT_TRUE(endpoint_.requests().empty());
+  EXPECT_EQ(endpoint_.requests().size(), before);
 }
 
 TEST_F(AiProxyTest, RedirectsKeepTheKeyOnlyWithinTheOrigin) {

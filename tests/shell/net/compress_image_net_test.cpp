@@ -137,6 +137,8 @@ TEST_F(CompressImageNetTest, UploadStatusesAndLocationsGiveTheirWords) {
        "service"},
       {{{"status", 201}, {"headers", {{"location", "https://tinify.test:8443/output/abc"}}}},
        "service"},
+      {{{"status", 201}, {"headers", {{"location", "https://tinify.test:443/output/abc"}}}},
+       "service"},
       {{{"status", 201}, {"headers", {{"location", "/output/abc"}}}}, "service"},
   };
   for (const Case& c : cases) {
@@ -156,18 +158,18 @@ TEST_F(CompressImageNetTest, DownloadFailuresGiveTheirWords) {
     const char* error;
   };
   const Case cases[] = {
-      {"capitals and :443 reach the same result", {{"body", "ok"}}, nullptr},
+      {"capitals reach the same result", {{"body", "ok"}}, nullptr},
       {"not found", {{"status", 404}}, "service"},
       {"cut off mid-body", {{"body", "abc"}, {"contentLength", 6}}, "network"},
-      {"content-length over the picture's size",
-       {{"body", "x"}, {"contentLength", 100}},
+      {"content-length over the largest picture",
+       {{"body", "x"}, {"contentLength", kMaxPictureBytes + 1}},
        "service"},
-      {"chunked body over the picture's size", {{"chunked", true}, {"padTo", 20000}}, "service"},
+      {"chunked body larger than the picture", {{"chunked", true}, {"padTo", 20000}}, nullptr},
       {"exactly the picture's size", {{"padTo", 7}}, nullptr},
   };
   state_->request_timeout = std::chrono::milliseconds(5000);
   for (const Case& c : cases) {
-    service("HTTPS://TINIFY.test:443/output/abc", c.download);
+    service("HTTPS://TINIFY.test/output/abc", c.download);
     Reply reply = compress("picture");  // 7 bytes
     if (c.error == nullptr) {
       EXPECT_EQ(reply.kind, Reply::Kind::Bytes) << c.what << ": " << reply.error;

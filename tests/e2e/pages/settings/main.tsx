@@ -21,9 +21,12 @@ const slots: SettingsSlots = {
     </SettingsRow>
   ),
   companyLibrary: <SettingsRow title="共享替身" description="共享话术的替身" />,
-  ai: ({ localAiAvailable }) => (
-    <SettingsRow title="AI 替身" description={"本机模型：" + (localAiAvailable ? "有" : "无")} />
-  ),
+  ai: {
+    localAiAvailable: () => "LanguageModel" in globalThis,
+    render: ({ localAiAvailable }) => (
+      <SettingsRow title="AI 替身" description={"本机模型：" + (localAiAvailable ? "有" : "无")} />
+    ),
+  },
   fullBackup: {
     renderDialog: (mode, close) => (
       <div className={BACKUP_BACKDROP_CLASS}>
@@ -105,10 +108,10 @@ function Page() {
       lastBackupAt={0}
       accountLocked={false}
       openDataFolder={noop}
-      reload={noop}
-      switchToMini={noop}
-      items={[]}
-      showItem={noop}
+      reload={() => log.push("reload")}
+      switchToMini={() => log.push("mini")}
+      items={[{ id: "used", kind: "snippet", label: "用过的话术", secret: "x" }]}
+      showItem={(item) => log.push("show " + item.label)}
       slots={slots}
     />
   );
