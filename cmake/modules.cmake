@@ -33,7 +33,7 @@ target_link_libraries(quillett_core PUBLIC PkgConfig::GLIB)
 
 file(GLOB GTK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/gtk/*.cpp)
 add_library(quillett_gtk STATIC ${GTK_SOURCES})
-target_link_libraries(quillett_gtk PUBLIC quillett_core PkgConfig::GTK PkgConfig::WEBKIT
+target_link_libraries(quillett_gtk PUBLIC quillett_core PkgConfig::GTK PkgConfig::X11 PkgConfig::WEBKIT
   PkgConfig::GIO PkgConfig::SECRET)
 
 file(GLOB FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/fake/*.cpp)

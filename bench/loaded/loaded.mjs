@@ -8,6 +8,7 @@ import { readdirSync, readFileSync, rmSync } from "node:fs";
 import { resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { createServer } from "vite";
+import { quitApp as quit } from "../support/app.mjs";
 import { visible } from "../support/window.mjs";
 
 const ROOT = fileURLToPath(new URL("../..", import.meta.url)).replace(/\/$/, "");
@@ -29,12 +30,6 @@ process.env.QUILLETT_BINARY = quillett;
 const harness = await server.ssrLoadModule("/tests/app/harness.ts");
 const engine = await server.ssrLoadModule("/tests/app/support-engine.ts");
 const load = await server.ssrLoadModule("/tests/app/support-load.ts");
-
-async function quit(app) {
-  process.kill(app.pid, "SIGTERM");
-  await app.exitCode(60_000);
-  await app.close();
-}
 
 /** A home whose vault the page has created (empty) or filled, closed by a normal quit. */
 async function preparedHome(size) {

@@ -5,7 +5,7 @@ import { restoreNeedsAccountSecret } from "./accountCheck";
 import { useAccountSecretGate } from "./AccountSecretStep";
 import { BackupDialogFrame } from "./dialogFrame";
 import { CancelAndSubmit, PasswordField } from "./dialogFields";
-import { downloadFile } from "./download";
+import { downloadFailedText, downloadFile, savedWhereText, type DownloadResult } from "./download";
 import { backupErrorText, NOT_FULL_BACKUP } from "./errors";
 import {
   FULL_BACKUP_TYPE,
@@ -97,7 +97,11 @@ function ExportForm({ onClose }: FullBackupDialogProps) {
   const [password, setPassword] = useState("");
   const [repeat, setRepeat] = useState("");
   const { busy, setBusy, setError, frame } = useStep(onClose);
-  const [done, setDone] = useState<{ settings: number; records: number } | null>(null);
+  const [done, setDone] = useState<{
+    settings: number;
+    records: number;
+    download: DownloadResult;
+  } | null>(null);
 
   const submit = async () => {
     if ([...password].length < MIN_PASSWORD_LENGTH) {
@@ -113,8 +117,13 @@ function ExportForm({ onClose }: FullBackupDialogProps) {
     try {
       const snapshot = await takeSnapshot("full-backup-file");
       const file = await sealFullBackup(snapshot, password);
-      downloadFile(fullBackupParts(file), fullBackupFileName(), FULL_BACKUP_TYPE);
-      setDone(snapshotCounts(snapshot));
+      const download = await downloadFile(
+        fullBackupParts(file),
+        fullBackupFileName(),
+        FULL_BACKUP_TYPE,
+      );
+      if (download.state === "failed") setError(downloadFailedText(download.folder));
+      else setDone({ ...snapshotCounts(snapshot), download });
     } catch (failure) {
       setError(backupErrorText(failure, "导出没有成功，请再试一次"));
     } finally {
@@ -144,6 +153,7 @@ function ExportForm({ onClose }: FullBackupDialogProps) {
             done.records +
             " 条加密记录（话术、图片等）。请把文件放在安全的地方，需要时用「从完整备份恢复」读回来。"}
         </p>
+        {done.download.state === "saved" && <p>{"文件" + savedWhereText(done.download) + "。"}</p>}
       </BackupDialogFrame>
     );
   }

@@ -18,7 +18,7 @@ export {
   BACKUP_BACKDROP_CLASS,
   type BackupDialogFrameProps,
 } from "./dialogFrame";
-export { downloadFile } from "./download";
+export { downloadFile, downloadFailedText, savedWhereText, type DownloadResult } from "./download";
 export { utcDateStamp } from "./stamp";
 export { deriveAesGcmKey } from "../crypto/deriveKey";
 export { MAX_FILE_ITERATIONS } from "../crypto/params";

@@ -10,6 +10,7 @@ import { openTotpStore, type TotpRecord } from "../crypto/totpStore";
 import { KEY_LAST_BACKUP_AT, KEY_VAULT } from "../vault/storageKeys";
 import type { VaultItem } from "../vault/types";
 import { createVaultStore } from "../vault/vaultStore";
+import type { DownloadResult } from "./download";
 import type { PendingImport, SecureBackupFile } from "./secureBackupFile";
 import {
   exportSecureBackup,
@@ -64,6 +65,8 @@ interface Install extends SecureBackupDeps {
   storage: MemoryStorage;
   files: { text: string; name: string }[];
   locked: boolean;
+  /** How the next downloads end. */
+  downloadEnd: DownloadResult;
 }
 
 async function install(items: VaultItem[] = [], folders?: { secret: string[] }): Promise<Install> {
@@ -84,8 +87,12 @@ async function install(items: VaultItem[] = [], folders?: { secret: string[] }):
     storage,
     files,
     locked: false,
+    downloadEnd: { state: "started" },
     accountKey: () => (deps.locked ? undefined : store.deviceKey()),
-    download: (text, name) => files.push({ text, name }),
+    download: (text, name) => {
+      files.push({ text, name });
+      return Promise.resolve(deps.downloadEnd);
+    },
   };
   return deps;
 }
@@ -151,6 +158,33 @@ describe("exportSecureBackup", () => {
       },
     });
     expect(deps.files).toHaveLength(1);
+  });
+
+  it.each([
+    [
+      "saved: the toast says where",
+      { state: "saved", name: "quillet-snippets-2026-12-15.json", folder: "/home/u/Downloads" },
+      {
+        ok: true,
+        toast: {
+          message:
+            "话术备份已导出：保存在 /home/u/Downloads，文件名「quillet-snippets-2026-12-15.json」",
+          tone: "ok",
+        },
+      },
+      true,
+    ],
+    [
+      "not written: an error, and no backup date",
+      { state: "failed", folder: "/home/u/Downloads" },
+      { ok: false, error: "文件没能保存到 /home/u/Downloads，请检查这个文件夹后再试一次" },
+      false,
+    ],
+  ] as const)("reports the download's end: %s", async (_name, end, outcome, dated) => {
+    const deps = await install([snippet("a")]);
+    deps.downloadEnd = end;
+    expect(await exportSecureBackup(deps, PASSWORD, "snippet")).toMatchObject(outcome);
+    expect(deps.storage.getItem(KEY_LAST_BACKUP_AT) !== null).toBe(dated);
   });
 });
 

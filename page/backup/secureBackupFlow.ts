@@ -9,7 +9,7 @@ import { trySave } from "../vault/saveMessages";
 import { KEY_LAST_BACKUP_AT } from "../vault/storageKeys";
 import type { ItemKind } from "../vault/types";
 import type { VaultStore } from "../vault/vaultStore";
-import { downloadFile } from "./download";
+import { downloadFailedText, downloadFile, savedWhereText, type DownloadResult } from "./download";
 import {
   buildSecureBackupFile,
   openVaultEnvelope,
@@ -41,8 +41,8 @@ export interface SecureBackupDeps {
   /** The key text of the account stores; undefined while the account area is locked. */
   accountKey: () => string | undefined;
   storage?: Storage;
-  /** Offers the file to the user; the page's download by default. */
-  download?: (text: string, fileName: string) => void;
+  /** Offers the file to the user and settles when that ended; the page's download by default. */
+  download?: (text: string, fileName: string) => Promise<DownloadResult>;
 }
 
 export interface Toast {
@@ -81,6 +81,7 @@ export async function exportSecureBackup(
   scope: ItemKind,
 ): Promise<ExportOutcome> {
   let file: SecureBackupFile;
+  let download: DownloadResult;
   try {
     const envelope = await sealVaultEnvelope(
       vaultSubsetForKind(deps.store.currentVault(), scope),
@@ -105,12 +106,18 @@ export async function exportSecureBackup(
     }
     const now = Date.now();
     file = buildSecureBackupFile(scope, envelope, box, now);
-    (deps.download ?? pageDownload)(JSON.stringify(file), secureBackupFileName(scope, now));
+    download = await (deps.download ?? pageDownload)(
+      JSON.stringify(file),
+      secureBackupFileName(scope, now),
+    );
   } catch {
     return { ok: false, error: secureMessages.exportFailed };
   }
+  if (download.state === "failed") return { ok: false, error: downloadFailedText(download.folder) };
+  const exported = (message: string) =>
+    download.state === "saved" ? message + "：" + savedWhereText(download) : message;
   if (scope === "secret")
-    return { ok: true, toast: { message: secureMessages.secretExported, tone: "ok" } };
+    return { ok: true, toast: { message: exported(secureMessages.secretExported), tone: "ok" } };
   try {
     storageOf(deps).setItem(KEY_LAST_BACKUP_AT, String(file.createdAt));
   } catch {
@@ -118,7 +125,7 @@ export async function exportSecureBackup(
   }
   return {
     ok: true,
-    toast: { message: secureMessages.snippetExported, tone: "ok" },
+    toast: { message: exported(secureMessages.snippetExported), tone: "ok" },
     lastBackupAt: file.createdAt,
   };
 }

@@ -56,6 +56,19 @@ export interface QuilletAutomationRequest {
   command: unknown;
 }
 
+/** Payload of `quillet:download`: how one download of the page ended. */
+export interface QuilletDownloadEnd {
+  /** The downloaded URL (the page's object URL). */
+  url: string;
+  ok: boolean;
+  /** Where the file went or was to go; "" when no folder was found. */
+  folder: string;
+  /** The saved file's name, with `ok`. */
+  name?: string;
+  path?: string;
+  error?: string;
+}
+
 export interface QuilletDesktop {
   platform?: string;
   copyText?: (text: string) => Promise<unknown>;
@@ -89,6 +102,8 @@ export interface QuilletDesktop {
   flushDone?: () => void;
   onFlushRequest?: (callback: () => void) => QuilletUnsubscribe;
   onFocusSearch?: (callback: () => void) => QuilletUnsubscribe;
+  /** Settles once the listener is in place. */
+  onDownloadEnd?: (callback: (end: QuilletDownloadEnd) => void) => Promise<QuilletUnsubscribe>;
   onAutomationCommand?: (
     callback: (request: QuilletAutomationRequest) => void,
   ) => QuilletUnsubscribe;

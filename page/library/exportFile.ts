@@ -1,5 +1,5 @@
 // Writing the vault's phrases as a company library file, for whoever maintains it.
-import { downloadFile, utcDateStamp } from "../backup";
+import { downloadFile, utcDateStamp, type DownloadResult } from "../backup";
 import { kindOf, type VaultItem } from "../vault/types";
 import { isTrashed } from "../vault/views";
 import { CONTENT_FIELDS, DEFAULT_LIBRARY_FOLDER, libraryContent } from "./content";
@@ -26,7 +26,10 @@ export function libraryFileName(now: number): string {
   return "quillet-company-library-" + utcDateStamp(now) + ".json";
 }
 
-/** Offers the export as a download. */
-export function downloadLibraryFile(items: readonly VaultItem[], now = Date.now()): void {
-  downloadFile([exportLibrary(items, now)], libraryFileName(now), "application/json");
+/** Offers the export as a download; settles when the download ended. */
+export function downloadLibraryFile(
+  items: readonly VaultItem[],
+  now = Date.now(),
+): Promise<DownloadResult> {
+  return downloadFile([exportLibrary(items, now)], libraryFileName(now), "application/json");
 }

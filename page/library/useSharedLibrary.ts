@@ -1,6 +1,7 @@
 // The hub's side of the company library: the row marks and notices, accept and keep,
 // syncing from the settings, the export, and the automatic sync once per page load.
 import { createElement, useCallback, useEffect, useRef, type ReactNode } from "react";
+import { downloadFailedText, savedWhereText } from "../backup";
 import type { ToastSink } from "../vault/pipeline";
 import type { VaultItem } from "../vault/types";
 import type { VaultStore } from "../vault/vaultStore";
@@ -67,8 +68,15 @@ export function useSharedLibrary(
 
   const applyText = useCallback((text: string) => applyLibrary(store, text), [store]);
   const exportFile = useCallback(() => {
-    downloadLibraryFile(store.currentVault().items);
-    notify(EXPORTED_TOAST, "ok");
+    void downloadLibraryFile(store.currentVault().items).then(
+      (download) => {
+        if (download.state === "failed") notify(downloadFailedText(download.folder), "error");
+        else if (download.state === "saved")
+          notify(EXPORTED_TOAST + "：" + savedWhereText(download), "ok");
+        else notify(EXPORTED_TOAST, "ok");
+      },
+      () => notify(downloadFailedText(""), "error"),
+    );
   }, [store, notify]);
 
   return { sharedMarkOf: sharedState, renderSharedNotice, applyText, exportFile };

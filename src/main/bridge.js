@@ -98,6 +98,7 @@
     flushDone: () => fireAndForget("flush_done"),
     onFlushRequest: (callback) => subscribe("quillet:flush", () => callback()),
     onFocusSearch: (callback) => subscribe("quillet:focus-search", () => callback()),
+    onDownloadEnd: (callback) => shell.listen("quillet:download", (e) => callback(e.payload)),
     onAutomationCommand: (callback) => subscribe(automationEvent, (payload) => callback(payload)),
     respondAutomationCommand: (requestId, response) =>
       fireAndForget("automation_response", { requestId, response }),

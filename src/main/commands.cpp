@@ -229,7 +229,7 @@ const CommandTable& program_commands() {
       {"backup_list", Runs::Main, run_backup_list},
       {"backup_read", Runs::Main, run_backup_read},
       {"backup_image_save", Runs::Main, run_backup_image_save, backup::kImageBodyLimit},
-      {"backup_image_list", Runs::Main, run_backup_image_list},
+      {"backup_image_list", Runs::Task, run_backup_image_list},
       {"backup_image_read", Runs::Main, run_backup_image_read},
       {"backup_image_prune", Runs::Main, run_backup_image_prune},
       {"ai_status", Runs::Task, run_ai_status},

@@ -1,10 +1,19 @@
 #include "platform/download_name.h"
 
+#include <system_error>
+
 namespace quillett::platform {
 
 namespace {
 
 constexpr std::string_view kFallbackName = "download";
+
+bool usable_folder(const std::filesystem::path& folder) {
+  if (folder.empty()) return false;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return std::filesystem::is_directory(folder, error);
+}
 
 bool is_blank(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string_view::npos;
@@ -38,6 +47,13 @@ std::filesystem::path unique_download_path(
     std::filesystem::path candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
     if (!exists(candidate)) return candidate;
   }
+}
+
+std::filesystem::path downloads_folder(const std::filesystem::path& configured,
+                                       const std::filesystem::path& home) {
+  if (usable_folder(configured)) return configured;
+  std::filesystem::path fallback = home.empty() ? home : home / "Downloads";
+  return usable_folder(fallback) ? fallback : std::filesystem::path();
 }
 
 }  // namespace quillett::platform

@@ -18,4 +18,11 @@ std::filesystem::path unique_download_path(
     const std::filesystem::path& folder, std::string_view suggested,
     const std::function<bool(const std::filesystem::path&)>& exists);
 
+// The folder downloads are saved into: the user's configured Downloads folder
+// (`configured`, empty when none is set) when it exists or can be made, else
+// `home`/Downloads, made when missing. Empty when neither can be had: the
+// download then fails and is reported rather than landing loose in `home`.
+std::filesystem::path downloads_folder(const std::filesystem::path& configured,
+                                       const std::filesystem::path& home);
+
 }  // namespace quillett::platform

@@ -15,6 +15,44 @@ const downloadScript = (name: string, text: string) =>
   "return true;";
 
 describe("page downloads", () => {
+  it("go into ~/Downloads, made when missing, without user-dirs.dirs, and report where", async () => {
+    const home = await makeHome();
+    const driver = await launch(home);
+    try {
+      await driver.waitFor("return document.readyState === 'complete'");
+      await driver.execute(
+        "globalThis.__ends = [];" +
+          "quilletDesktop.onDownloadEnd((end) => __ends.push(end))" +
+          "  .then(() => { globalThis.__listening = true; });" +
+          "return true;",
+      );
+      await driver.waitFor("return globalThis.__listening === true");
+      const name = "quillet-snippets-2026-12-15.json";
+      await driver.execute(downloadScript(name, '{"saved":1}'));
+      const ends = await driver.waitFor<object[]>(
+        "return __ends.length > 0 ? __ends : null",
+        60_000,
+      );
+
+      const folder = join(home.root, "Downloads");
+      expect(ends).toEqual([
+        {
+          url: expect.stringMatching(/^blob:/),
+          ok: true,
+          folder,
+          name,
+          path: join(folder, name),
+        },
+      ]);
+      // Reported only once the file is complete.
+      expect(await readFile(join(folder, name), "utf8")).toBe('{"saved":1}');
+      const loose = await readdir(home.root, { withFileTypes: true });
+      expect(loose.filter((entry) => entry.isFile()).map((entry) => entry.name)).toEqual([]);
+    } finally {
+      await driver.quit();
+    }
+  });
+
   it("land in the Downloads folder of user-dirs.dirs under a name no file has yet", async () => {
     const home = await makeHome();
     // A folder name other than the default proves the user's own setting is read.

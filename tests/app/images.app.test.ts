@@ -1,8 +1,8 @@
 // Pictures in the real program: a copied picture reaches the X clipboard as PNG and BMP,
-// pictures survive a restart and a quit right after an add, and a real Ctrl+V of a picture
-// on the clipboard adds exactly one.
+// pictures survive a restart and a quit right after an add, a real Ctrl+V of a picture
+// on the clipboard adds exactly one, and one far over the page's limit is refused unread.
 import { execFile } from "node:child_process";
-import { readFile } from "node:fs/promises";
+import { readFile, writeFile } from "node:fs/promises";
 import { resolve } from "node:path";
 import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -137,6 +137,48 @@ describe("pictures in the real window", () => {
       "engine paste events:",
       JSON.stringify(await app.session.execute("return window.__pastes;")),
     );
+  });
+
+  it("refuses a huge clipboard picture unread, and still pastes a normal one after it", async () => {
+    const window = await until("the main window", () => windowOf(app.pid));
+    const press = async () => {
+      await run("xdotool", ["windowactivate", "--sync", window]).catch(() => undefined);
+      await run("xdotool", ["key", "--clearmodifiers", "ctrl+v"]);
+    };
+    // What reaches the page: the size of every picture the shell hands over.
+    await app.session.execute(
+      "window.__handed = [];" +
+        "window.addEventListener('paste', (e) => { if (e.isTrusted) return;" +
+        "  window.__handed.push(...[...e.clipboardData.files].map((f) => f.size)); }, true);" +
+        "return true;",
+    );
+    const huge = resolve(home.root, "huge.png");
+    await writeFile(huge, Buffer.concat([png, Buffer.alloc(120 * 1024 * 1024)]));
+    const before = await tileCount();
+    await offer("image/png", huge);
+    await app.session.click(await app.session.element(".image-gallery"));
+    await press();
+    const handed = await app.session.waitFor<number[]>(
+      "the picture handed over",
+      "return window.__handed.length > 0 ? window.__handed : null;",
+      60_000,
+    );
+    await app.session.waitFor(
+      "the page's own refusal",
+      "return document.body.textContent.includes('图片太大，最多 10 MB');",
+    );
+    expect(handed).toHaveLength(1);
+    expect(handed[0]).toBeLessThanOrEqual(10 * 1024 * 1024 + 1);
+    expect(await tileCount()).toBe(before);
+
+    await offer("image/png", FIXTURE);
+    await app.session.click(await app.session.element(".image-gallery"));
+    await press();
+    await until("the normal picture", async () => (await tileCount()) === before + 1);
+    expect(await app.session.execute<number[]>("return window.__handed;")).toEqual([
+      handed[0],
+      png.length,
+    ]);
   });
 
   it("keeps pictures over a restart and an add followed at once by a tray quit", async () => {

@@ -1,10 +1,11 @@
 // The company library and the update check in the real program, against one server on
 // 127.0.0.1: the feed announces a newer version whose download page reaches a stand-in
 // default handler, while a library address on the same loopback server is refused before
-// any request, and the library export lands in the Downloads folder.
+// any request, and the library export lands in the Downloads folder and says so, or says
+// that it could not be written.
 import { createServer, type IncomingHttpHeaders, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
-import { mkdir, readdir, readFile, writeFile } from "node:fs/promises";
+import { mkdir, readdir, readFile, rm, symlink, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
@@ -125,7 +126,16 @@ describe("company library and updates in the program", () => {
     expect(summary).toBeNull();
   });
 
-  it("saves the library export into the Downloads folder", async () => {
+  const toastText = (label: string, pattern: RegExp) =>
+    session().waitFor<string>(
+      label,
+      "const texts = [...document.querySelectorAll('.toast-host .toast-text > *')];" +
+        "return texts.map((t) => t.textContent).find((t) => new RegExp(arguments[0]).test(t)) ?? null;",
+      20_000,
+      [pattern.source],
+    );
+
+  it("saves the library export into the Downloads folder and names the file and folder", async () => {
     await openSharedSection();
     await session().click(await session().button("导出…", ".settings-shared-library"));
     const folder = join(home.root, "Downloads");
@@ -144,5 +154,20 @@ describe("company library and updates in the program", () => {
     expect(file.format).toBe("quillet-shared-library");
     const live = sampleItems.filter((item) => item.kind === "snippet").map((item) => item.id);
     expect(file.items.map((item: { id: string }) => item.id)).toEqual(live);
+    expect(await toastText("the export's toast", /^已导出公司话术库文件：/)).toBe(
+      `已导出公司话术库文件：保存在 ${folder}，文件名「${name}」`,
+    );
+  });
+
+  it("reports an export the Downloads folder does not take", async () => {
+    // A folder nobody can write into, root included.
+    const folder = join(home.root, "Downloads");
+    await rm(folder, { recursive: true });
+    await symlink("/proc", folder);
+    await openSharedSection();
+    await session().click(await session().button("导出…", ".settings-shared-library"));
+    expect(await toastText("the failure's toast", /^文件没能保存/)).toBe(
+      `文件没能保存到 ${folder}，请检查这个文件夹后再试一次`,
+    );
   });
 });

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <fstream>
+#include <set>
 
 #include "backup/backup_files.h"
 #include "main/dispatch_command.h"
@@ -186,6 +189,47 @@ TEST_F(BackupCommandsTest, ADamagedPictureFileIsNotListedUntilSavedAgain) {
   EXPECT_EQ(backup_image_list(app).json.dump(), "[]");
   ASSERT_EQ(save_image(kPictureName, kPicture).kind, Reply::Kind::Json);
   EXPECT_EQ(backup_image_list(app).json.size(), 1u);
+}
+
+std::string picture_name(std::string_view content) {
+  g_autofree char* hex = g_compute_checksum_for_string(G_CHECKSUM_SHA256, content.data(),
+                                                       static_cast<gssize>(content.size()));
+  return std::string(hex) + ".bin";
+}
+
+TEST_F(BackupCommandsTest, ThePictureListingIsWorkedOutOffTheMainThreadWhileItsCallsGoOn) {
+  fs::create_directories(images());
+  std::set<std::string> intact;
+  for (int i = 0; i < 2'000; ++i) {
+    const std::string content = "picture " + std::to_string(i);
+    intact.insert(picture_name(content));
+    std::ofstream(images() / picture_name(content)) << content;
+  }
+  const std::string damaged = picture_name("what it was");
+  std::ofstream(images() / damaged) << "what it became";
+  app.set_command_handler(main::dispatch_command);
+
+  auto listing = app.invoke("backup_image_list");
+  ASSERT_TRUE(listing->handled());
+  EXPECT_FALSE(listing->reply());
+  // The pool holds the hashing until the main thread has answered other calls and run its work.
+  ASSERT_EQ(app.pending_spawned(), 1u);
+  auto other = app.invoke("backup_list");
+  ASSERT_TRUE(other->reply());
+  EXPECT_EQ(other->reply()->json.dump(), "[]");
+  bool main_ran = false;
+  app.post([&] { main_ran = true; });
+  app.run_posted();
+  EXPECT_TRUE(main_ran);
+  EXPECT_FALSE(listing->reply());
+
+  app.run_spawned();
+  app.run_posted();
+  auto reply = listing->reply();
+  ASSERT_TRUE(reply);
+  std::set<std::string> listed;
+  for (const auto& entry : reply->json) listed.insert(entry["name"].get<std::string>());
+  EXPECT_EQ(listed, intact);  // the damaged file left out
 }
 
 TEST(BackupFiles, SkipNewestAndUnkept) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,39 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"..", {}, "download"}, NameCase{"", {"download"}, "download (1)"},
         NameCase{"bad\nname.json", {}, "download"},
         NameCase{"话术备份.json", {"话术备份.json"}, "话术备份 (1).json"}));
+
+class DownloadsFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ =
+        std::filesystem::temp_directory_path() /
+        ("quillett-downloads-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(home_);
+    std::filesystem::create_directories(home_);
+  }
+  void TearDown() override { std::filesystem::remove_all(home_); }
+  std::filesystem::path home_;
+};
+
+TEST_F(DownloadsFolder, WithoutAConfiguredFolderMakesOneInHomeRatherThanUsingHome) {
+  EXPECT_EQ(downloads_folder("", home_), home_ / "Downloads");
+  EXPECT_TRUE(std::filesystem::is_directory(home_ / "Downloads"));
+}
+
+TEST_F(DownloadsFolder, TakesTheConfiguredFolderAndMakesItWhenMissing) {
+  EXPECT_EQ(downloads_folder(home_ / "Saved files", home_), home_ / "Saved files");
+  EXPECT_TRUE(std::filesystem::is_directory(home_ / "Saved files"));
+  EXPECT_FALSE(std::filesystem::exists(home_ / "Downloads"));
+}
+
+TEST_F(DownloadsFolder, FallsBackToHomeDownloadsAndGivesNothingWhenThatIsAFile) {
+  std::ofstream(home_ / "blocker") << "x";
+  EXPECT_EQ(downloads_folder(home_ / "blocker" / "inside", home_), home_ / "Downloads");
+  std::filesystem::remove(home_ / "Downloads");
+  std::ofstream(home_ / "Downloads") << "x";
+  EXPECT_EQ(downloads_folder("", home_), std::filesystem::path());
+}
 
 }  // namespace
 }  // namespace quillett::platform

@@ -254,7 +254,17 @@ class GtkApp final : public App {
           handle_ipc_request(request, static_cast<GtkApp*>(self)->ipc_context_);
         },
         this, nullptr);
-    handle_downloads(context_);
+    handle_downloads(context_, [this](const DownloadEnd& end) {
+      nlohmann::json payload = {
+          {"url", end.url}, {"ok", end.saved}, {"folder", end.path.parent_path().string()}};
+      if (end.saved) {
+        payload["path"] = end.path.string();
+        payload["name"] = end.path.filename().string();
+      } else {
+        payload["error"] = end.error;
+      }
+      emit(kDownloadEvent, payload);
+    });
 
     // Only a run started by WebKitWebDriver may be driven from outside.
     if (automation_) {
