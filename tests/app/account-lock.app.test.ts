@@ -13,6 +13,7 @@ import { MemoryStorage } from "../../page/crypto/testing/memoryStorage";
 import { openTotpStore } from "../../page/crypto/totpStore";
 import { newDeviceKey } from "../../page/crypto/deviceKey";
 import { KEY_ACCOUNT_PREMIGRATION } from "../../page/vault/storageKeys";
+import { WAIT_MS, forLaunches } from "./deadlines";
 import { makeHome, type AppHome } from "./harness";
 import { endInstances } from "./support-app";
 import { startEngineApp, type EngineApp } from "./support-engine";
@@ -84,57 +85,61 @@ describe("the account lock over restarts", () => {
     app = undefined;
   };
 
-  it("unlocks Node-made wraps in three fresh starts and drops the copy after the third", async () => {
-    home = await makeHome();
-    app = await startEngineApp(home);
-    await app.session.execute(
-      "for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, value);" +
-        "return true;",
-      [await switchedOnState()],
-    );
-    await quit();
-
-    let counted: string[] = [];
-    for (let start = 1; start <= 3; start++) {
+  it(
+    "unlocks Node-made wraps in three fresh starts and drops the copy after the third",
+    { timeout: forLaunches(4) },
+    async () => {
+      home = await makeHome();
       app = await startEngineApp(home);
-      await app.session.click(await app.session.button("账号", ".kind-switch"));
-      // A click that lands while the window is still settling is clicked again.
-      const field = await app.session.elementBy(
-        "the lock screen",
-        "const field = document.querySelector('.account-lock input[type=password]');" +
-          "if (field) return field;" +
-          "const kind = [...document.querySelectorAll('.kind-switch button')]" +
-          "  .find((b) => b.textContent.trim() === '账号');" +
-          "const chosen = kind && (kind.getAttribute('aria-pressed') === 'true'" +
-          "  || kind.getAttribute('aria-checked') === 'true');" +
-          "if (kind && !chosen) kind.click();" +
-          "return null;",
+      await app.session.execute(
+        "for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, value);" +
+          "return true;",
+        [await switchedOnState()],
       );
-      await app.session.type(field, PASSWORD);
-      await app.session.click(await app.session.button("打开", ".account-lock-form"));
-      await app.session.waitFor(
-        "the lock screen to open",
-        "return !document.querySelector('.account-lock');",
-      );
-      const copy = await app.session.waitFor<string>(
-        `the count of start ${start}`,
-        "const text = localStorage.getItem(arguments[0]);" +
-          "if (text === null) return 'gone';" +
-          "return JSON.parse(text).unlocks.length === arguments[1] ? text : null;",
-        20_000,
-        [KEY_ACCOUNT_PREMIGRATION, start],
-      );
-      if (start < 3) {
-        const { session, unlocks } = JSON.parse(copy) as PremigrationCopy;
-        expect(session).toBe("the-load-that-switched-on");
-        // Each load counts once, under an id of its own.
-        expect(unlocks.slice(0, -1)).toEqual(counted);
-        expect([...counted, session]).not.toContain(unlocks.at(-1));
-        counted = unlocks;
-      } else {
-        expect(copy).toBe("gone");
-      }
       await quit();
-    }
-  });
+
+      let counted: string[] = [];
+      for (let start = 1; start <= 3; start++) {
+        app = await startEngineApp(home);
+        await app.session.click(await app.session.button("账号", ".kind-switch"));
+        // A click that lands while the window is still settling is clicked again.
+        const field = await app.session.elementBy(
+          "the lock screen",
+          "const field = document.querySelector('.account-lock input[type=password]');" +
+            "if (field) return field;" +
+            "const kind = [...document.querySelectorAll('.kind-switch button')]" +
+            "  .find((b) => b.textContent.trim() === '账号');" +
+            "const chosen = kind && (kind.getAttribute('aria-pressed') === 'true'" +
+            "  || kind.getAttribute('aria-checked') === 'true');" +
+            "if (kind && !chosen) kind.click();" +
+            "return null;",
+        );
+        await app.session.type(field, PASSWORD);
+        await app.session.click(await app.session.button("打开", ".account-lock-form"));
+        await app.session.waitFor(
+          "the lock screen to open",
+          "return !document.querySelector('.account-lock');",
+        );
+        const copy = await app.session.waitFor<string>(
+          `the count of start ${start}`,
+          "const text = localStorage.getItem(arguments[0]);" +
+            "if (text === null) return 'gone';" +
+            "return JSON.parse(text).unlocks.length === arguments[1] ? text : null;",
+          WAIT_MS,
+          [KEY_ACCOUNT_PREMIGRATION, start],
+        );
+        if (start < 3) {
+          const { session, unlocks } = JSON.parse(copy) as PremigrationCopy;
+          expect(session).toBe("the-load-that-switched-on");
+          // Each load counts once, under an id of its own.
+          expect(unlocks.slice(0, -1)).toEqual(counted);
+          expect([...counted, session]).not.toContain(unlocks.at(-1));
+          counted = unlocks;
+        } else {
+          expect(copy).toBe("gone");
+        }
+        await quit();
+      }
+    },
+  );
 });

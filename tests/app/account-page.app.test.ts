@@ -10,6 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openAccountItemStore } from "../../page/crypto/accountItemStore";
 import { KEY_ACCOUNT_ITEMS } from "../../page/vault/storageKeys";
 import { sampleItems } from "../fixtures/sample-items";
+import { WAIT_MS } from "./deadlines";
 import { makeHome, type AppHome } from "./harness";
 import { endInstances, isMapped, until, windowOf } from "./support-app";
 import {
@@ -117,7 +118,7 @@ describe("the account page in the program", () => {
     await session().waitFor(
       "the account rows",
       "return document.querySelectorAll('.account-row').length === arguments[0];",
-      20_000,
+      WAIT_MS,
       [ACCOUNT_ITEMS.length],
     );
   };

@@ -4,6 +4,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import type { VaultItem } from "../../page/vault/types";
+import { WAIT_MS } from "./deadlines";
 import { makeHome, type AppHome } from "./harness";
 import { endInstances, isMapped, until, windowOf } from "./support-app";
 import {
@@ -95,7 +96,7 @@ describe("the device key across runs", () => {
         "the new row",
         "return !document.querySelector('.inline-editor') &&" +
           " [...document.querySelectorAll('.native-row .row-title')].some((t) => t.textContent === arguments[0]);",
-        20_000,
+        WAIT_MS,
         [title],
       );
       const saved = await storedVault(session, created.deviceKey);

@@ -7,6 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { parseEnvelope } from "../../page/crypto/envelope";
 import { decryptVault } from "../../page/crypto/vaultEnvelope";
 import type { VaultItem } from "../../page/vault/types";
+import { forLaunches } from "./deadlines";
 import { REPO, makeHome, type AppHome } from "./harness";
 import { endInstances, sleep } from "./support-app";
 import { seedVault, startEngineApp, type EngineApp } from "./support-engine";
@@ -115,7 +116,7 @@ describe("a hard kill during a burst of edits", () => {
 
   it(
     `keeps a state the page wrote over ${RUNS} kills at random moments`,
-    { timeout: 480_000 },
+    { timeout: forLaunches(RUNS + 1) },
     async () => {
       // What the page has written, oldest first; the restart must find one of these.
       let accepted: string[] = [];

@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { promisify } from "node:util";
 
+import { WAIT_MS } from "./deadlines";
 import { WebDriver } from "./webdriver";
 
 export const REPO = resolve(import.meta.dirname, "../..");
@@ -73,7 +74,7 @@ export async function runDirect(
     const timer = setTimeout(() => {
       child.kill("SIGKILL");
       reject(new Error(`${BINARY} ${args.join(" ")} did not end`));
-    }, options.timeoutMs ?? 15_000);
+    }, options.timeoutMs ?? WAIT_MS);
     child.once("exit", (code, signal) => {
       clearTimeout(timer);
       resolvePromise({ code, signal, ms: Date.now() - started });

@@ -3,6 +3,7 @@ import { promisify } from "node:util";
 import { readdir, readFile } from "node:fs/promises";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
+import { WAIT_MS } from "./deadlines";
 import { BINARY, launch, makeHome, type AppHome, type Exit } from "./harness";
 import { alive, endInstances, instancesOf, until } from "./support-app";
 import type { WebDriver } from "./webdriver";
@@ -32,7 +33,7 @@ async function signalledDuringStart(
     const timer = setTimeout(() => {
       child.kill("SIGKILL");
       reject(new Error("the signalled run did not end"));
-    }, 20_000);
+    }, WAIT_MS);
     child.once("exit", (code, received) => {
       clearTimeout(timer);
       resolve({ code, signal: received, ms: Date.now() - started });
@@ -228,7 +229,7 @@ describe("page requests the shell must survive", () => {
     driver.waitFor<boolean>(
       "return location.href === 'quillet://localhost/index.html' &&" +
         " document.readyState === 'complete' && typeof quilletDesktop === 'object';",
-      20_000,
+      WAIT_MS,
     );
 
   it("brings its own document back when the top frame is sent to about:blank", async () => {

@@ -9,6 +9,7 @@ import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { sampleItems } from "../fixtures/sample-items";
+import { WAIT_MS } from "./deadlines";
 import { makeHome, type AppHome } from "./harness";
 import { endInstances, isMapped, until, windowOf } from "./support-app";
 import { installStandInHandler } from "./support-opener";
@@ -25,7 +26,7 @@ function dialogSettled(session: EngineSession): Promise<boolean> {
     "the dialog's animations to end",
     "return document.getAnimations().every((a) => a.playState !== 'running' ||" +
       " !(a.effect && a.effect.target && a.effect.target.closest && a.effect.target.closest('.settings-dialog')));",
-    10_000,
+    WAIT_MS,
   );
 }
 
@@ -51,7 +52,7 @@ describe("the settings dialog in the program", () => {
     await session().waitFor(
       `the page title ${label}`,
       "return document.querySelector('.settings-title')?.textContent === arguments[0];",
-      20_000,
+      WAIT_MS,
       [label],
     );
   };

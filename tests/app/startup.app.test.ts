@@ -12,19 +12,8 @@ import {
   windowShown,
   type AppHome,
 } from "./harness";
-import { instancesOf } from "./support-app";
+import { instancesOf, sleep, until } from "./support-app";
 import type { WebDriver } from "./webdriver";
-
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitUntil(check: () => Promise<boolean>, timeoutMs: number): Promise<boolean> {
-  const until = Date.now() + timeoutMs;
-  while (Date.now() < until) {
-    if (await check()) return true;
-    await sleep(100);
-  }
-  return false;
-}
 
 describe("a normal start", () => {
   let home: AppHome;
@@ -54,7 +43,7 @@ describe("a normal start", () => {
   });
 
   it("shows the window and keeps its data folder private", async () => {
-    expect(await waitUntil(() => windowShown(), 10_000)).toBe(true);
+    await until("the window shown", () => windowShown());
     const folder = await stat(home.dataDir);
     expect(folder.isDirectory()).toBe(true);
     expect(folder.mode & 0o777).toBe(0o700);
@@ -114,7 +103,7 @@ describe("a start with a saved placement", () => {
       '{"x":300.0,"y":200.0,"width":1200.0,"height":800.0}\n',
     );
     driver = await launch(home);
-    expect(await waitUntil(() => windowShown(), 10_000)).toBe(true);
+    await until("the window shown", () => windowShown());
     const geometry = await windowGeometry();
     expect(geometry.width).toBe(1200);
     expect(geometry.height).toBe(800);

@@ -8,6 +8,7 @@ import { readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { promisify } from "node:util";
 
+import { WAIT_MS } from "./deadlines";
 import { BINARY, type AppHome } from "./harness";
 import { WebDriver } from "./webdriver";
 
@@ -18,7 +19,7 @@ export const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve
 export async function until<T>(
   what: string,
   check: () => Promise<T | null | undefined | false>,
-  timeoutMs = 15_000,
+  timeoutMs = WAIT_MS,
 ): Promise<T> {
   const deadline = Date.now() + timeoutMs;
   let last: unknown;
@@ -76,6 +77,50 @@ export async function endInstances(home: AppHome): Promise<void> {
 
 let runs = 0;
 
+/** A run of the binary whose exit code is recorded, attached to as `S` (a driver or a session). */
+export interface RecordedRun<S> {
+  attached: S;
+  pid: number;
+  /** Resolves with the process's exit code once it has ended. */
+  exitCode: (timeoutMs?: number) => Promise<number>;
+}
+
+/**
+ * Starts the binary under the driver through a small wrapper that records
+ * its exit code (the driver, not the test, is the wrapper's parent). `attach`
+ * starts the driver's session on the wrapper and waits for the page; what it
+ * gives back is closed if it throws.
+ */
+export async function startRecorded<S>(
+  home: AppHome,
+  attach: (wrapper: string) => Promise<S>,
+): Promise<RecordedRun<S>> {
+  const before = new Set(await instancesOf(home));
+  const n = ++runs;
+  const wrapper = join(home.root, `run-${n}.sh`);
+  const codeFile = join(home.root, `exit-code-${n}`);
+  await writeFile(wrapper, `#!/bin/sh\n'${BINARY}' "$@"\necho $? > '${codeFile}'\n`, {
+    mode: 0o755,
+  });
+  const attached = await attach(wrapper);
+  const pid = await until("the application's process", async () => {
+    const fresh = (await instancesOf(home)).filter((p) => !before.has(p));
+    return fresh.length === 1 ? fresh[0] : null;
+  });
+  return {
+    attached,
+    pid,
+    exitCode: async (timeoutMs = WAIT_MS) =>
+      Number(
+        await until(
+          "the exit code",
+          async () => (await readFile(codeFile, "utf8").catch(() => "")).trim(),
+          timeoutMs,
+        ),
+      ),
+  };
+}
+
 export interface AppRun {
   driver: WebDriver;
   pid: number;
@@ -85,44 +130,20 @@ export interface AppRun {
   close: () => Promise<void>;
 }
 
-/**
- * Starts the binary under the driver through a small wrapper that records
- * its exit code (the driver, not the test, is the wrapper's parent), then
- * waits for the document to load.
- */
+/** Starts the binary under the driver (see startRecorded) and waits for the document to load. */
 export async function startApp(home: AppHome, args: string[] = []): Promise<AppRun> {
-  const before = new Set(await instancesOf(home));
-  const n = ++runs;
-  const wrapper = join(home.root, `run-${n}.sh`);
-  const codeFile = join(home.root, `exit-code-${n}`);
-  await writeFile(wrapper, `#!/bin/sh\n'${BINARY}' "$@"\necho $? > '${codeFile}'\n`, {
-    mode: 0o755,
+  const { attached: driver, ...run } = await startRecorded(home, async (wrapper) => {
+    const driver = await WebDriver.start(home.env);
+    try {
+      await driver.newSession({ binary: wrapper, args: ["--automation", ...args] });
+      await driver.waitFor("return document.readyState === 'complete'");
+    } catch (error) {
+      await driver.quit();
+      throw error;
+    }
+    return driver;
   });
-  const driver = await WebDriver.start(home.env);
-  try {
-    await driver.newSession({ binary: wrapper, args: ["--automation", ...args] });
-    await driver.waitFor("return document.readyState === 'complete'");
-  } catch (error) {
-    await driver.quit();
-    throw error;
-  }
-  const pid = await until("the application's process", async () => {
-    const fresh = (await instancesOf(home)).filter((p) => !before.has(p));
-    return fresh.length === 1 ? fresh[0] : null;
-  });
-  return {
-    driver,
-    pid,
-    exitCode: async (timeoutMs = 20_000) =>
-      Number(
-        await until(
-          "the exit code",
-          async () => (await readFile(codeFile, "utf8").catch(() => "")).trim(),
-          timeoutMs,
-        ),
-      ),
-    close: () => driver.quit(),
-  };
+  return { ...run, driver, close: () => driver.quit() };
 }
 
 // --- the window as the X server sees it ------------------------------------
@@ -248,17 +269,18 @@ export interface FlushAnswer {
  * (its flush_done request) is held back, and with `answer` the probe writes
  * the value to local storage after the delay and then answers through
  * quilletDesktop.flushDone(). Without `answer` the page never answers.
- * Requests are counted in window.__flushProbe.count.
+ * Requests are counted in window.__flushProbe.count (see flushRequested).
  */
 export async function takeOverFlush(driver: WebDriver, answer?: FlushAnswer): Promise<void> {
   await driver.execute(
     "const [answer] = arguments;" +
-      "const probe = { count: 0, passing: false };" +
+      "const probe = { count: 0, passing: false, waiters: [] };" +
       "window.__flushProbe = probe;" +
       "const pageFlushDone = quilletDesktop.flushDone;" +
       "quilletDesktop.flushDone = () => { if (probe.passing) pageFlushDone(); };" +
       "return __quilletShell.listen('quillet:flush', () => {" +
       "  probe.count++;" +
+      "  probe.waiters.filter((w) => w.count <= probe.count).forEach((w) => w.resolve(probe.count));" +
       "  if (!answer) return;" +
       "  setTimeout(() => {" +
       "    localStorage.setItem(answer.key, answer.value);" +
@@ -273,4 +295,19 @@ export async function takeOverFlush(driver: WebDriver, answer?: FlushAnswer): Pr
 
 export async function flushRequests(driver: WebDriver): Promise<number> {
   return driver.execute<number>("return window.__flushProbe.count;");
+}
+
+/**
+ * Resolves once the page has seen `count` flush requests. Called before what
+ * sends them, it answers while the program still runs: polling after a quit
+ * can miss a program that ends once the flush limit has passed.
+ */
+export async function flushRequested(driver: WebDriver, count: number): Promise<number> {
+  return driver.execute<number>(
+    "const [count] = arguments;" +
+      "const probe = window.__flushProbe;" +
+      "if (probe.count >= count) return probe.count;" +
+      "return new Promise((resolve) => probe.waiters.push({ count, resolve }));",
+    [count],
+  );
 }

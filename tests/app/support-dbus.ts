@@ -7,6 +7,8 @@ import { spawn, type ChildProcess } from "node:child_process";
 import { createConnection, type Socket } from "node:net";
 import { createInterface } from "node:readline";
 
+import { WAIT_MS } from "./deadlines";
+
 export interface Variant {
   signature: string;
   value: DBusValue;
@@ -552,7 +554,7 @@ export class DBusConnection {
     body?: DBusValue[];
     timeoutMs?: number;
   }): Promise<DBusValue[]> {
-    const { timeoutMs = 10_000, signature = "", body = [], ...address } = options;
+    const { timeoutMs = WAIT_MS, signature = "", body = [], ...address } = options;
     const serial = this.send({ type: METHOD_CALL, flags: 0, signature, body, ...address });
     const reply = await new Promise<DBusMessage>((resolve, reject) => {
       const timer = setTimeout(() => {

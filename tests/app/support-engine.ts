@@ -5,8 +5,6 @@
  * input on the window through xdotool.
  */
 import { execFile } from "node:child_process";
-import { readFile, writeFile } from "node:fs/promises";
-import { join } from "node:path";
 import { promisify } from "node:util";
 
 import { newDeviceKey } from "../../page/crypto/deviceKey";
@@ -14,8 +12,9 @@ import { parseEnvelope } from "../../page/crypto/envelope";
 import { decryptVault, encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import type { VaultData, VaultItem } from "../../page/vault/types";
-import { BINARY, type AppHome } from "./harness";
-import { geometryOf, instancesOf, sleep, until } from "./support-app";
+import { WAIT_MS } from "./deadlines";
+import type { AppHome } from "./harness";
+import { geometryOf, sleep, startRecorded, until } from "./support-app";
 import { WebDriver } from "./webdriver";
 
 const run = promisify(execFile);
@@ -49,13 +48,7 @@ export class EngineSession {
   ): Promise<EngineSession> {
     const driver = await WebDriver.start(env);
     try {
-      const { sessionId } = await driver.request<{ sessionId: string }>("POST", "/session", {
-        capabilities: {
-          alwaysMatch: {
-            "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
-          },
-        },
-      });
+      const sessionId = await driver.newSession({ binary, args: ["--automation", ...args] });
       return new EngineSession(driver, sessionId);
     } catch (error) {
       await driver.quit();
@@ -73,13 +66,13 @@ export class EngineSession {
   }
 
   /** Polls `script` until it returns a truthy value. */
-  waitFor<T>(what: string, script: string, timeoutMs = 20_000, args: unknown[] = []): Promise<T> {
+  waitFor<T>(what: string, script: string, timeoutMs = WAIT_MS, args: unknown[] = []): Promise<T> {
     return until(what, () => this.execute<T>(script, args), timeoutMs);
   }
 
   /** The element `script` returns (it runs in the page; null means not there yet), waited for. */
   async elementBy(what: string, script: string, args: unknown[] = []): Promise<ElementRef> {
-    return this.waitFor<ElementRef>(what, script, 20_000, args);
+    return this.waitFor<ElementRef>(what, script, WAIT_MS, args);
   }
 
   /** The first element matching `css`, waited for. */
@@ -128,23 +121,16 @@ export class EngineSession {
         "if (!el) return null;" +
         "const r = el.getBoundingClientRect();" +
         "return { x: r.x, y: r.y, width: r.width, height: r.height };",
-      20_000,
+      WAIT_MS,
       [css],
     );
   }
 
   /** Ends the session (the driver closes the program) and the driver. */
-  async close(): Promise<void> {
-    try {
-      await this.call("DELETE", "");
-    } catch {
-      // the program may already be gone
-    }
-    await this.driver.quit();
+  close(): Promise<void> {
+    return this.driver.quit();
   }
 }
-
-let runs = 0;
 
 export interface EngineApp {
   session: EngineSession;
@@ -155,41 +141,21 @@ export interface EngineApp {
 }
 
 /**
- * Starts the binary under the driver through a wrapper that records its exit
- * code, and waits until the page has opened the vault (or failed to).
+ * Starts the binary under the driver (see startRecorded) and waits until the
+ * page has opened the vault (or failed to).
  */
 export async function startEngineApp(home: AppHome, args: string[] = []): Promise<EngineApp> {
-  const before = new Set(await instancesOf(home));
-  const n = ++runs;
-  const wrapper = join(home.root, `engine-run-${n}.sh`);
-  const codeFile = join(home.root, `engine-exit-code-${n}`);
-  await writeFile(wrapper, `#!/bin/sh\n'${BINARY}' "$@"\necho $? > '${codeFile}'\n`, {
-    mode: 0o755,
+  const { attached: session, ...run } = await startRecorded(home, async (wrapper) => {
+    const session = await EngineSession.open(home.env, wrapper, args);
+    try {
+      await pageOpened(session);
+    } catch (error) {
+      await session.close();
+      throw error;
+    }
+    return session;
   });
-  const session = await EngineSession.open(home.env, wrapper, args);
-  try {
-    await pageOpened(session);
-  } catch (error) {
-    await session.close();
-    throw error;
-  }
-  const pid = await until("the application's process", async () => {
-    const fresh = (await instancesOf(home)).filter((p) => !before.has(p));
-    return fresh.length === 1 ? fresh[0] : null;
-  });
-  return {
-    session,
-    pid,
-    exitCode: async (timeoutMs = 20_000) =>
-      Number(
-        await until(
-          "the exit code",
-          async () => (await readFile(codeFile, "utf8").catch(() => "")).trim(),
-          timeoutMs,
-        ),
-      ),
-    close: () => session.close(),
-  };
+  return { ...run, session, close: () => session.close() };
 }
 
 /** What the page shows once its start-up ends: "full", "mini" or the start-up error's text. */

@@ -6,6 +6,7 @@
  */
 import { readdir, readFile } from "node:fs/promises";
 
+import { WAIT_MS } from "./deadlines";
 import type { AppHome } from "./harness";
 import type { EngineSession } from "./support-engine";
 
@@ -175,7 +176,7 @@ export async function processTreeOf(home: AppHome): Promise<number[]> {
 }
 
 /** Waits until no process of the killed run is left to touch the data folder. */
-export async function processTreeGone(home: AppHome, timeoutMs = 30_000): Promise<void> {
+export async function processTreeGone(home: AppHome, timeoutMs = WAIT_MS): Promise<void> {
   const deadline = Date.now() + timeoutMs;
   let left = await processTreeOf(home);
   while (left.length > 0 && Date.now() < deadline) {

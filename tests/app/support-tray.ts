@@ -3,6 +3,7 @@
  * a client of the application's tray item and its dbusmenu.
  */
 import { DBusConnection, variant, type DBusValue, type Variant } from "./support-dbus";
+import { WAIT_MS } from "./deadlines";
 import { until } from "./support-app";
 
 const WATCHER = "org.kde.StatusNotifierWatcher";
@@ -55,7 +56,7 @@ export class WatcherStandIn {
   }
 
   /** The tray item registered by process `pid`. */
-  async itemOf(pid: number, timeoutMs = 15_000): Promise<TrayItem> {
+  async itemOf(pid: number, timeoutMs = WAIT_MS): Promise<TrayItem> {
     const name = await until(
       `a tray item of process ${pid}`,
       async () => {

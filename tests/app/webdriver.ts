@@ -4,7 +4,10 @@
  * driver starts with --automation).
  */
 import { spawn, type ChildProcess } from "node:child_process";
+import { readdir, readFile } from "node:fs/promises";
 import { createServer } from "node:net";
+
+import { LAUNCH_MS, WAIT_MS } from "./deadlines";
 
 export const WEBDRIVER_PATH = "/usr/bin/WebKitWebDriver";
 
@@ -36,6 +39,40 @@ async function freePort(): Promise<number> {
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
+/** The processes below `root`: the program a driver started and the web engine's helpers. */
+async function descendantsOf(root: number): Promise<number[]> {
+  const parents = new Map<number, number>();
+  for (const entry of await readdir("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = await readFile(`/proc/${entry}/stat`, "utf8");
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found: number[] = [];
+  for (let queue = [root]; queue.length > 0;) {
+    const parent = queue.shift();
+    for (const [pid, ppid] of parents) {
+      if (ppid === parent) {
+        found.push(pid);
+        queue.push(pid);
+      }
+    }
+  }
+  return found;
+}
+
+function alive(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 export class WebDriverError extends Error {
   constructor(
     readonly code: string,
@@ -55,31 +92,53 @@ export class WebDriver {
     readonly log: string[],
   ) {}
 
+  /**
+   * Starts a driver on a free port. The port is free when chosen but may be
+   * taken by another program before the driver binds it; a driver that ends
+   * before it is ready is started again on another port.
+   */
   static async start(env: NodeJS.ProcessEnv): Promise<WebDriver> {
-    const port = await freePort();
+    const log: string[] = [];
+    for (let attempt = 0; attempt < 3; attempt++) {
+      const driver = await WebDriver.startOn(await freePort(), env, log);
+      if (driver) return driver;
+    }
+    throw new Error(`WebKitWebDriver did not start: ${log.join("")}`);
+  }
+
+  private static async startOn(
+    port: number,
+    env: NodeJS.ProcessEnv,
+    log: string[],
+  ): Promise<WebDriver | null> {
     const child = spawn(WEBDRIVER_PATH, [`--port=${port}`, "--host=127.0.0.1"], {
       env,
       stdio: ["ignore", "pipe", "pipe"],
     });
-    const log: string[] = [];
     child.stdout?.on("data", (chunk: Buffer) => log.push(chunk.toString()));
     child.stderr?.on("data", (chunk: Buffer) => log.push(chunk.toString()));
     const driver = new WebDriver(child, `http://127.0.0.1:${port}`, log);
-    for (let attempt = 0; attempt < 100; attempt++) {
+    const deadline = Date.now() + WAIT_MS;
+    while (Date.now() < deadline && child.exitCode === null) {
       try {
         const status = await driver.request<{ ready: boolean }>("GET", "/status");
-        if (status.ready) return driver;
+        // Only our own driver counts, not another program's that holds the port.
+        if (status.ready && child.exitCode === null) return driver;
       } catch {
         // not listening yet
       }
       await sleep(100);
     }
+    if (child.exitCode !== null) return null;
     child.kill();
     throw new Error(`WebKitWebDriver did not start: ${log.join("")}`);
   }
 
   async request<T>(method: string, path: string, body?: unknown): Promise<T> {
+    // A command that never answers (a start that hangs, a script that never settles)
+    // fails with its name instead of running into the test's own time-out.
     const response = await fetch(this.base + path, {
+      signal: AbortSignal.timeout(2 * LAUNCH_MS),
       method,
       headers: body === undefined ? {} : { "Content-Type": "application/json; charset=utf-8" },
       body: body === undefined ? undefined : JSON.stringify(body),
@@ -94,14 +153,15 @@ export class WebDriver {
     return reply.value as T;
   }
 
-  /** Starts the application through the driver and attaches to its web view. */
-  async newSession(browser: BrowserOptions): Promise<void> {
+  /** Starts the application through the driver and attaches to its web view; resolves with the session's id. */
+  async newSession(browser: BrowserOptions): Promise<string> {
     const value = await this.request<{ sessionId: string }>("POST", "/session", {
       capabilities: {
         alwaysMatch: { "webkitgtk:browserOptions": { binary: browser.binary, args: browser.args } },
       },
     });
     this.sessionId = value.sessionId;
+    return value.sessionId;
   }
 
   private sessionPath(suffix: string): string {
@@ -123,7 +183,7 @@ export class WebDriver {
   }
 
   /** Polls `script` until it returns a truthy value. */
-  async waitFor<T>(script: string, timeoutMs = 15_000, args: unknown[] = []): Promise<T> {
+  async waitFor<T>(script: string, timeoutMs = WAIT_MS, args: unknown[] = []): Promise<T> {
     const until = Date.now() + timeoutMs;
     let last: unknown;
     while (Date.now() < until) {
@@ -138,8 +198,14 @@ export class WebDriver {
     throw new Error(`timed out waiting for ${script}: last ${String(last)}`);
   }
 
-  /** Ends the session (the driver then closes the application) and the driver. */
+  /**
+   * Ends the session (the driver then closes the application) and the driver,
+   * and waits until the application and its web engine's helpers have ended:
+   * the next start in the same HOME must not meet the last one's storage
+   * still open.
+   */
   async quit(): Promise<void> {
+    const started = this.process.pid ? await descendantsOf(this.process.pid) : [];
     if (this.sessionId) {
       try {
         await this.request("DELETE", this.sessionPath(""));
@@ -151,7 +217,13 @@ export class WebDriver {
     if (this.process.exitCode === null) {
       const exited = new Promise((resolve) => this.process.once("exit", resolve));
       this.process.kill("SIGTERM");
-      await Promise.race([exited, sleep(5_000)]);
+      // The driver may hang on a session whose program is gone: it decides nothing, so it
+      // gets a short while before it is killed.
+      if (!(await Promise.race([exited.then(() => true), sleep(5_000).then(() => false)]))) {
+        this.process.kill("SIGKILL");
+      }
     }
+    const deadline = Date.now() + WAIT_MS;
+    while (started.some(alive) && Date.now() < deadline) await sleep(50);
   }
 }

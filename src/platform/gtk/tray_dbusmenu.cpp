@@ -4,69 +4,43 @@
 #include <optional>
 #include <utility>
 
+#include "platform/gtk/dbus_export.h"
+
 namespace quillett::platform::gtk {
 namespace {
 
 constexpr const char* kInterface = "com.canonical.dbusmenu";
 
-constexpr const char* kIntrospection = R"XML(
-<node>
-  <interface name="com.canonical.dbusmenu">
-    <method name="GetLayout">
-      <arg type="i" name="parentId" direction="in"/>
-      <arg type="i" name="recursionDepth" direction="in"/>
-      <arg type="as" name="propertyNames" direction="in"/>
-      <arg type="u" name="revision" direction="out"/>
-      <arg type="(ia{sv}av)" name="layout" direction="out"/>
-    </method>
-    <method name="GetGroupProperties">
-      <arg type="ai" name="ids" direction="in"/>
-      <arg type="as" name="propertyNames" direction="in"/>
-      <arg type="a(ia{sv})" name="properties" direction="out"/>
-    </method>
-    <method name="GetProperty">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="s" name="name" direction="in"/>
-      <arg type="v" name="value" direction="out"/>
-    </method>
-    <method name="Event">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="s" name="eventId" direction="in"/>
-      <arg type="v" name="data" direction="in"/>
-      <arg type="u" name="timestamp" direction="in"/>
-    </method>
-    <method name="EventGroup">
-      <arg type="a(isvu)" name="events" direction="in"/>
-      <arg type="ai" name="idErrors" direction="out"/>
-    </method>
-    <method name="AboutToShow">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="b" name="needUpdate" direction="out"/>
-    </method>
-    <method name="AboutToShowGroup">
-      <arg type="ai" name="ids" direction="in"/>
-      <arg type="ai" name="updatesNeeded" direction="out"/>
-      <arg type="ai" name="idErrors" direction="out"/>
-    </method>
-    <signal name="ItemsPropertiesUpdated">
-      <arg type="a(ia{sv})" name="updatedProps"/>
-      <arg type="a(ias)" name="removedProps"/>
-    </signal>
-    <signal name="LayoutUpdated">
-      <arg type="u" name="revision"/>
-      <arg type="i" name="parent"/>
-    </signal>
-    <signal name="ItemActivationRequested">
-      <arg type="i" name="id"/>
-      <arg type="u" name="timestamp"/>
-    </signal>
-    <property name="Version" type="u" access="read"/>
-    <property name="TextDirection" type="s" access="read"/>
-    <property name="Status" type="s" access="read"/>
-    <property name="IconThemePath" type="as" access="read"/>
-  </interface>
-</node>
-)XML";
+const DbusInterface& menu_interface() {
+  static const DbusInterface interface {
+    kInterface,
+        {
+            {"GetLayout",
+             {{"parentId", "i"}, {"recursionDepth", "i"}, {"propertyNames", "as"}},
+             {{"revision", "u"}, {"layout", "(ia{sv}av)"}}},
+            {"GetGroupProperties",
+             {{"ids", "ai"}, {"propertyNames", "as"}},
+             {{"properties", "a(ia{sv})"}}},
+            {"GetProperty", {{"id", "i"}, {"name", "s"}}, {{"value", "v"}}},
+            {"Event", {{"id", "i"}, {"eventId", "s"}, {"data", "v"}, {"timestamp", "u"}}, {}},
+            {"EventGroup", {{"events", "a(isvu)"}}, {{"idErrors", "ai"}}},
+            {"AboutToShow", {{"id", "i"}}, {{"needUpdate", "b"}}},
+            {"AboutToShowGroup", {{"ids", "ai"}}, {{"updatesNeeded", "ai"}, {"idErrors", "ai"}}},
+        },
+        {
+            {"ItemsPropertiesUpdated", {{"updatedProps", "a(ia{sv})"}, {"removedProps", "a(ias)"}}},
+            {"LayoutUpdated", {{"revision", "u"}, {"parent", "i"}}},
+            {"ItemActivationRequested", {{"id", "i"}, {"timestamp", "u"}}},
+        },
+        {
+            {"Version", "u"},
+            {"TextDirection", "s"},
+            {"Status", "s"},
+            {"IconThemePath", "as"},
+        },
+  };
+  return interface;
+}
 
 // The menu never changes after export, so one revision serves every reply.
 constexpr guint32 kRevision = 1;
@@ -225,20 +199,10 @@ Result<std::unique_ptr<DbusMenu>> DbusMenu::export_menu(GDBusConnection* bus,
                                                         std::vector<TrayMenuEntry> entries,
                                                         ClickHandler on_click) {
   std::unique_ptr<DbusMenu> menu(new DbusMenu(bus, std::move(entries), std::move(on_click)));
-  GError* error = nullptr;
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, &error);
-  if (node != nullptr) {
-    menu->registration_ = g_dbus_connection_register_object(
-        bus, object_path.c_str(), g_dbus_node_info_lookup_interface(node, kInterface), &kVTable,
-        menu.get(), nullptr, &error);
-    g_dbus_node_info_unref(node);
-  }
-  if (menu->registration_ == 0) {
-    std::string message = "tray menu: ";
-    message += error != nullptr ? error->message : "cannot export";
-    g_clear_error(&error);
-    return Result<std::unique_ptr<DbusMenu>>::failure(message);
-  }
+  auto registration = export_dbus_object(bus, object_path.c_str(), menu_interface(), kVTable,
+                                         menu.get(), "tray menu");
+  if (!registration) return Result<std::unique_ptr<DbusMenu>>::failure(registration.error());
+  menu->registration_ = registration.value();
   return menu;
 }
 

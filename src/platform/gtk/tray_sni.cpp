@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/gtk/dbus_export.h"
 #include "platform/gtk/tray_dbusmenu.h"
 #include "platform/gtk/tray_pixmap.h"
 
@@ -14,52 +15,40 @@ constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kWatcherInterface = "org.kde.StatusNotifierWatcher";
 
-constexpr const char* kIntrospection = R"XML(
-<node>
-  <interface name="org.kde.StatusNotifierItem">
-    <property name="Category" type="s" access="read"/>
-    <property name="Id" type="s" access="read"/>
-    <property name="Title" type="s" access="read"/>
-    <property name="Status" type="s" access="read"/>
-    <property name="WindowId" type="i" access="read"/>
-    <property name="IconThemePath" type="s" access="read"/>
-    <property name="IconName" type="s" access="read"/>
-    <property name="IconPixmap" type="a(iiay)" access="read"/>
-    <property name="OverlayIconName" type="s" access="read"/>
-    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
-    <property name="AttentionIconName" type="s" access="read"/>
-    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
-    <property name="AttentionMovieName" type="s" access="read"/>
-    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
-    <property name="ItemIsMenu" type="b" access="read"/>
-    <property name="Menu" type="o" access="read"/>
-    <method name="ContextMenu">
-      <arg name="x" type="i" direction="in"/>
-      <arg name="y" type="i" direction="in"/>
-    </method>
-    <method name="Activate">
-      <arg name="x" type="i" direction="in"/>
-      <arg name="y" type="i" direction="in"/>
-    </method>
-    <method name="SecondaryActivate">
-      <arg name="x" type="i" direction="in"/>
-      <arg name="y" type="i" direction="in"/>
-    </method>
-    <method name="Scroll">
-      <arg name="delta" type="i" direction="in"/>
-      <arg name="orientation" type="s" direction="in"/>
-    </method>
-    <signal name="NewTitle"/>
-    <signal name="NewIcon"/>
-    <signal name="NewAttentionIcon"/>
-    <signal name="NewOverlayIcon"/>
-    <signal name="NewToolTip"/>
-    <signal name="NewStatus">
-      <arg name="status" type="s"/>
-    </signal>
-  </interface>
-</node>
-)XML";
+const DbusInterface& item_interface() {
+  static const DbusInterface interface {
+    kItemInterface,
+        {
+            {"ContextMenu", {{"x", "i"}, {"y", "i"}}, {}},
+            {"Activate", {{"x", "i"}, {"y", "i"}}, {}},
+            {"SecondaryActivate", {{"x", "i"}, {"y", "i"}}, {}},
+            {"Scroll", {{"delta", "i"}, {"orientation", "s"}}, {}},
+        },
+        {
+            {"NewTitle", {}},       {"NewIcon", {}},    {"NewAttentionIcon", {}},
+            {"NewOverlayIcon", {}}, {"NewToolTip", {}}, {"NewStatus", {{"status", "s"}}},
+        },
+        {
+            {"Category", "s"},
+            {"Id", "s"},
+            {"Title", "s"},
+            {"Status", "s"},
+            {"WindowId", "i"},
+            {"IconThemePath", "s"},
+            {"IconName", "s"},
+            {"IconPixmap", "a(iiay)"},
+            {"OverlayIconName", "s"},
+            {"OverlayIconPixmap", "a(iiay)"},
+            {"AttentionIconName", "s"},
+            {"AttentionIconPixmap", "a(iiay)"},
+            {"AttentionMovieName", "s"},
+            {"ToolTip", "(sa(iiay)ss)"},
+            {"ItemIsMenu", "b"},
+            {"Menu", "o"},
+        },
+  };
+  return interface;
+}
 
 GVariant* empty_pixmaps() {
   return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
@@ -122,20 +111,9 @@ class SniTray final : public Tray {
 
     static const GDBusInterfaceVTable vtable = {
         &SniTray::on_method, &SniTray::on_get_property, nullptr, {}};
-    GError* error = nullptr;
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, &error);
-    if (node != nullptr) {
-      item_registration_ = g_dbus_connection_register_object(
-          bus_, kSniItemPath, g_dbus_node_info_lookup_interface(node, kItemInterface), &vtable,
-          this, nullptr, &error);
-      g_dbus_node_info_unref(node);
-    }
-    if (item_registration_ == 0) {
-      std::string message = "tray icon: ";
-      message += error != nullptr ? error->message : "cannot export";
-      g_clear_error(&error);
-      return Status::failure(message);
-    }
+    auto item = export_dbus_object(bus_, kSniItemPath, item_interface(), vtable, this, "tray icon");
+    if (!item) return Status::failure(item.error());
+    item_registration_ = item.value();
 
     host_registered_signal_ = g_dbus_connection_signal_subscribe(
         bus_, kWatcherName, kWatcherInterface, "StatusNotifierHostRegistered", kWatcherPath,
