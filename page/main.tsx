@@ -1,7 +1,7 @@
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import "./styles/global.css";
-import { App } from "./ui/hub/App";
+import { App } from "./app/App";
 import { loadPinyinDictionary } from "./vault/pinyinDictionary";
 
 // The document's loading markup stays on screen until the page's own loading screen has

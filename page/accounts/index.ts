@@ -73,3 +73,4 @@ export {
   type SampleRemoval,
 } from "./samples";
 export * from "./totp";
+export { checkRecords, isAccountItem, isTotpAccount } from "./records";

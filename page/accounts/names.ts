@@ -1,4 +1,4 @@
-import { cutCodePoints } from "../ui/editor/model/text";
+import { cutCodePoints } from "../vault/text";
 
 /** Trimmed, white space collapsed, at most 40 code points. */
 export function clipName(text: string): string {

@@ -1,6 +1,6 @@
 // Export of everything into one password-sealed file, and the restore of
 // such a file behind a safety copy.
-import { useRef, useState, type ChangeEvent } from "react";
+import { useRef, useState, type ChangeEvent, type ReactNode } from "react";
 import { restoreNeedsAccountSecret } from "./accountCheck";
 import { useAccountSecretGate } from "./AccountSecretStep";
 import { BackupDialogFrame } from "./dialogFrame";
@@ -38,6 +38,57 @@ function reloadPage(): void {
   location.reload();
 }
 
+/** A step's busy flag and error, and the frame props they give with the dialog's close. */
+function useStep(onClose: () => void) {
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState("");
+  return { busy, setBusy, error, setError, frame: { busy, error, onClose } };
+}
+
+interface FullBackupFrameProps {
+  frame: ReturnType<typeof useStep>["frame"];
+  title: string;
+  onSubmit: () => void;
+  submitLabel: string;
+  /** The submit replaces what is there. */
+  danger?: boolean;
+  /** Only a cancel button: the step cannot go on. */
+  cancelOnly?: boolean;
+  children: ReactNode;
+}
+
+/** The frame of the export and the restore: cancel beside the step's submit. */
+function FullBackupFrame({ frame, cancelOnly = false, ...props }: FullBackupFrameProps) {
+  const { busy, onClose } = frame;
+  return (
+    <BackupDialogFrame
+      header={HEADER}
+      title={props.title}
+      busy={busy}
+      onClose={onClose}
+      onSubmit={props.onSubmit}
+      error={frame.error}
+      dataMove
+      actions={
+        cancelOnly ? (
+          <button type="button" disabled={busy} onClick={onClose}>
+            取消
+          </button>
+        ) : (
+          <CancelAndSubmit
+            busy={busy}
+            onCancel={onClose}
+            submitLabel={props.submitLabel}
+            danger={props.danger}
+          />
+        )
+      }
+    >
+      {props.children}
+    </BackupDialogFrame>
+  );
+}
+
 export function FullBackupDialog(props: FullBackupDialogProps) {
   return props.mode === "export" ? <ExportForm {...props} /> : <RestoreForm {...props} />;
 }
@@ -45,8 +96,7 @@ export function FullBackupDialog(props: FullBackupDialogProps) {
 function ExportForm({ onClose }: FullBackupDialogProps) {
   const [password, setPassword] = useState("");
   const [repeat, setRepeat] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
+  const { busy, setBusy, setError, frame } = useStep(onClose);
   const [done, setDone] = useState<{
     settings: number;
     records: number;
@@ -108,21 +158,11 @@ function ExportForm({ onClose }: FullBackupDialogProps) {
     );
   }
   return (
-    <BackupDialogFrame
-      header={HEADER}
+    <FullBackupFrame
+      frame={frame}
       title="完整备份"
-      busy={busy}
-      onClose={onClose}
       onSubmit={() => void submit()}
-      error={error}
-      dataMove
-      actions={
-        <CancelAndSubmit
-          busy={busy}
-          onCancel={onClose}
-          submitLabel={busy ? "正在加密…" : "加密并导出"}
-        />
-      }
+      submitLabel={busy ? "正在加密…" : "加密并导出"}
     >
       <p>把话术、账号、图片和设置一次性打包，用密码加密。</p>
       <PasswordField
@@ -144,7 +184,7 @@ function ExportForm({ onClose }: FullBackupDialogProps) {
           "密码越长越安全，建议用 12 个字符以上。请妥善保存，Quillett 无法找回。AI 的密钥不在备份里，换电脑后需要重新填一次。"
         }
       </p>
-    </BackupDialogFrame>
+    </FullBackupFrame>
   );
 }
 
@@ -163,8 +203,7 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
   const [chosen, setChosen] = useState<ChosenFile | null>(null);
   const [password, setPassword] = useState("");
   const [pending, setPending] = useState<PendingRestore | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
+  const { busy, setBusy, setError, frame } = useStep(onClose);
   const fileInput = useRef<HTMLInputElement>(null);
   const safety = useSafetyCopy({ setBusy, setError });
 
@@ -228,28 +267,13 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
   if (secretGate.step) return secretGate.step;
   const submitLabel = busy ? "正在导入…" : pending ? "确认替换" : "验证并替换";
   return (
-    <BackupDialogFrame
-      header={HEADER}
+    <FullBackupFrame
+      frame={frame}
       title="从完整备份恢复"
-      busy={busy}
-      onClose={onClose}
       onSubmit={() => void submit()}
-      error={error}
-      dataMove
-      actions={
-        safety.left ? (
-          <button type="button" disabled={busy} onClick={onClose}>
-            取消
-          </button>
-        ) : (
-          <CancelAndSubmit
-            busy={busy}
-            onCancel={onClose}
-            submitLabel={submitLabel}
-            danger={!!pending}
-          />
-        )
-      }
+      submitLabel={submitLabel}
+      danger={!!pending}
+      cancelOnly={safety.left}
     >
       <p>选择完整备份文件。恢复会用文件里的内容替换这里现有的全部内容。</p>
       {safety.left && <SafetyCopyNotice busy={busy} onPutBack={safety.putBack} />}
@@ -290,6 +314,6 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
         </p>
       )}
       <p className="backup-note">导入成功后会自动重新打开。</p>
-    </BackupDialogFrame>
+    </FullBackupFrame>
   );
 }

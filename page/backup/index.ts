@@ -127,3 +127,4 @@ export { useDailyBackup, AUTO_BACKUP_EVENT } from "./useDailyBackup";
 export { AutoBackupSettings, type AutoBackupSettingsProps } from "./AutoBackupSettings";
 export { AutoRestoreDialog } from "./AutoRestoreDialog";
 export { sealVaultEnvelope, openVaultEnvelope } from "./secureBackupFile";
+export { sealDailyBackupsAccountPart } from "./dailyAccountPart";

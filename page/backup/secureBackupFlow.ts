@@ -1,6 +1,6 @@
 // Export and import of a secure backup, outside React: what is read, sealed, merged and written,
 // and what the user is told.
-import { checkRecords, isAccountItem, isTotpAccount } from "../accounts/records";
+import { checkRecords, isAccountItem, isTotpAccount } from "../accounts";
 import { openAccountItemStore } from "../crypto/accountItemStore";
 import { openTotpStore } from "../crypto/totpStore";
 import { mergeImport, vaultSubsetForKind, type ImportMode } from "../vault/document";

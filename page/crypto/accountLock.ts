@@ -1,7 +1,7 @@
 // The account lock record: the encrypting lock (version 2) and the older door
 // lock (version 1), which only gated the page. Every reader reads the stored
 // value fresh.
-import { codePointLength } from "../ui/editor/model/text";
+import { codePointLength } from "../vault/text";
 import { KEY_ACCOUNT_LOCK } from "../vault/storageKeys";
 import { fromBase64, utf8 } from "./base64";
 import type { LockWrap } from "./lockWrap";

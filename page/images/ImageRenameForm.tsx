@@ -1,6 +1,6 @@
 // Renaming a picture in place.
 import { useEffect, useRef, useState } from "react";
-import { isComposingKey } from "./keys";
+import { isComposingKey } from "../ui/keys";
 import { TITLE_MAX } from "./records";
 
 export interface ImageRenameFormProps {

@@ -7,7 +7,7 @@ import { useDragReorder } from "../ui/components/useDragReorder";
 import { folderFilter, imageFolderCounts } from "./gallery";
 import { ImageIcon, type ImageIconName } from "./icons";
 import { imageFolderColor } from "./ImageMoveMenu";
-import { isComposingKey } from "./keys";
+import { isComposingKey } from "../ui/keys";
 import { imageFolderName } from "./names";
 import { FOLDER_NAME_MAX } from "./records";
 import type { ImageLibrary } from "./useImageLibrary";

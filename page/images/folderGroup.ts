@@ -1,6 +1,6 @@
 // The picture folders as one group of the settings folder manager, its operations routed to
 // the library. Each operation resolves with the error text to show, empty on success.
-import type { FolderGroupBinding, FolderGroupOps } from "../ui/settings";
+import type { FolderGroupBinding, FolderGroupOps } from "../settings";
 import { imageFolderCounts } from "./gallery";
 import { imageFolderColor } from "./ImageMoveMenu";
 import type { ImageLibrary } from "./useImageLibrary";

@@ -1,6 +1,6 @@
 // The product groups: their fixed order (also the product filter's) and their recognition in a
 // product text.
-import { ALL_PRODUCTS } from "../ui/placeholders/fill";
+import { ALL_PRODUCTS } from "../vault/views";
 
 const GENERAL = "通用";
 

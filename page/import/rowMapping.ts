@@ -2,7 +2,7 @@
 // placeholders, required inputs and usage note.
 import { mapStage } from "../vault/stages";
 import { newSnippetColor, type SnippetMeta, type VaultItem } from "../vault/types";
-import { placeholderNames } from "../ui/placeholders/grammar";
+import { placeholderNames } from "../vault/placeholders";
 import { rowMessages } from "./messages";
 import { productGroupsOf } from "./products";
 import type { SheetRecord } from "./records";

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryStorage } from "../crypto/testing/memoryStorage";
 import type { VaultData, VaultItem } from "../vault/types";
 import { applyLibrary } from "./apply";
-import { libraryContent, type SharedLibraryItem } from "./content";
+import { libraryContent, pickContent, type SharedLibraryItem } from "./content";
 import { exportLibrary } from "./exportFile";
 import { contentText, cyrb53, libraryHash } from "./hash";
 import { acceptCompanyVersion, keepMyVersion, mergeLibrary, sharedState } from "./merge";
@@ -334,9 +334,22 @@ describe("export and applyLibrary", () => {
         id: "own",
         kind: "snippet",
         label: "Own",
-        secret: "Text",
+        secret: "Text [Name]",
+        note: "note",
         summary: "sum",
         folder: "客户跟进",
+        snippetMeta: {
+          stage: "客户跟进",
+          scene: "scene",
+          action: "action",
+          productGroups: ["睫毛", "胶水"],
+          rawProduct: "lash glue",
+          chineseText: "文字 [Name]",
+          placeholders: ["Name"],
+          requiredInputs: ["order"],
+          usageNote: "usage",
+          requiresVerification: true,
+        },
       },
       { id: "blank", kind: "snippet", label: "B", secret: "  " },
       { id: "gone", kind: "snippet", label: "G", secret: "g", deletedAt: NOW },
@@ -348,23 +361,8 @@ describe("export and applyLibrary", () => {
     const file = JSON.parse(text);
     expect(file).toMatchObject({ format: "quillet-shared-library", version: 1, updatedAt: NOW });
     expect(file.items.map((entry: { id: string }) => entry.id)).toEqual(["own", "co-1"]);
-    expect(Object.keys(file.items[0])).toEqual([
-      "id",
-      "folder",
-      "label",
-      "secret",
-      "note",
-      "summary",
-      "scene",
-      "action",
-      "productGroups",
-      "rawProduct",
-      "chineseText",
-      "placeholders",
-      "requiredInputs",
-      "usageNote",
-      "requiresVerification",
-    ]);
+    // Every content field comes back out of the file as it went in.
+    expect(pickContent(parseLibrary(text).items[0]!)).toEqual(libraryContent(items[0]!));
     expect(file.items[0].folder).toBe("客户跟进");
     expect(file.items[1].folder).toBe("报价成交");
 
@@ -372,7 +370,7 @@ describe("export and applyLibrary", () => {
     const first = await applyLibrary(vault, text, () => NOW);
     expect(first).toMatchObject({ total: 2, added: 2, skipped: 0 });
     expect(vault.data.sharedSeen).toEqual(["own", "co-1"]);
-    expect(vault.data.items[0]).toMatchObject({ secret: "Text", summary: "sum" });
+    expect(vault.data.items[0]).toMatchObject({ secret: "Text [Name]", summary: "sum" });
     const again = await applyLibrary(vault, text, () => NOW + 1);
     expect(syncSummaryText(again)).toBe("已是最新，没有变化");
     expect(JSON.parse(localStorage.getItem("quillet.shared-library-last")!).at).toBe(NOW + 1);

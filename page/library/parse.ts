@@ -1,6 +1,6 @@
 // Reading a company library file: a document with `items`, or a bare array of items.
 import { productGroupsOf } from "../import";
-import { placeholderNames } from "../ui/placeholders/grammar";
+import { placeholderNames } from "../vault/placeholders";
 import { mapStage } from "../vault/stages";
 import { DEFAULT_LIBRARY_FOLDER, type SharedLibraryItem } from "./content";
 import { NOT_A_LIBRARY } from "./messages";

@@ -1,4 +1,4 @@
-// Text helpers of the editor and the AI features: rule-based tidy, cutters, two-part notes.
+// Text helpers of the editors and the AI features: rule-based tidy, cutters, two-part notes.
 
 const han = "\\u3400-\\u9fff";
 const closingMarks = "）」』”》";
@@ -76,6 +76,16 @@ export function compareTidy(input: string, current: string, result: string): Tid
   if (trimmed === "") return { status: "empty", message: tidyMessages.empty };
   if (trimmed === input.trim()) return { status: "unchanged", message: tidyMessages.unchanged };
   return { status: "replaced", text: trimmed };
+}
+
+/** The first `max` code points of the text, untrimmed (the user is still typing). */
+export function cutCodePoints(text: string, max: number): string {
+  const points = [...text];
+  return points.length <= max ? text : points.slice(0, max).join("");
+}
+
+export function codePointLength(text: string): number {
+  return [...text].length;
 }
 
 /** Trimmed and cut to the first n code points. */

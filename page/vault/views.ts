@@ -10,6 +10,14 @@ const fixedViews: ReadonlySet<string> = new Set([
 ]);
 const folderPrefix = "folder:";
 
+/** Product filter entry that admits every item. */
+export const ALL_PRODUCTS = "全部产品";
+
+export function matchesProduct(item: VaultItem, productFilter: string): boolean {
+  if (productFilter === ALL_PRODUCTS) return true;
+  return item.snippetMeta?.productGroups?.includes(productFilter) ?? false;
+}
+
 export function folderView(name: string): ViewId {
   return `folder:${name}`;
 }

@@ -5,7 +5,7 @@ import { checkDoorPassword, lockStatus } from "../../crypto/accountLock";
 import { resumeMigration } from "../../crypto/accountMigration";
 import { renewUnconfirmedCode, unlockWithPassword } from "../../crypto/encryptedLock";
 import { countPremigrationUnlock } from "../../crypto/premigration";
-import { VaultMark } from "../../ui/list/VaultMark";
+import { VaultMark } from "../../ui/icons/VaultMark";
 import { CopyCodeButton } from "./CopyCodeButton";
 import { LockRecovery } from "./LockRecovery";
 import { RecoveryCodeView } from "./RecoveryCodeView";

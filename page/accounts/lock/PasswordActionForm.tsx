@@ -1,6 +1,6 @@
 // One action of the account password rows: its fields, its note and its submit.
 import { useEffect, useRef, useState, type FormEvent } from "react";
-import { sealDailyBackupsAccountPart } from "../../backup/dailyAccountPart";
+import { sealDailyBackupsAccountPart } from "../../backup";
 import { EMAIL_HINT_MAX_LENGTH, type LockStatus } from "../../crypto/accountLock";
 import { NewPasswordFields } from "./NewPasswordFields";
 import { keepEscape, OWN_ESCAPE } from "./ownEscape";

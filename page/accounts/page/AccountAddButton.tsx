@@ -1,6 +1,6 @@
 // The toolbar's "新增" on the account page: a menu of the categories, or the current one.
 import { useEffect, useRef, useState } from "react";
-import { Icon } from "../../ui/list/Icon";
+import { Icon } from "../../ui/icons/Icon";
 import { accountTabLabels } from "../tabs";
 import type { AccountTab } from "../types";
 import { addChoice, OFFERED_CATEGORIES, type AccountCategory, type AccountView } from "./listView";

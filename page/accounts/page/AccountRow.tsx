@@ -1,7 +1,7 @@
 // One row of the account list: chip, title and hint, copy, the more menu and its forms; in the
 // trash, restore and delete for good.
 import { useEffect, useRef, useState } from "react";
-import { Icon } from "../../ui/list/Icon";
+import { Icon } from "../../ui/icons/Icon";
 import { SiteBadge } from "../icons";
 import { accountTabShortLabels } from "../tabs";
 import type { AccountListEntry } from "../types";

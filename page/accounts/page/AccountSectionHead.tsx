@@ -1,5 +1,5 @@
 // The account page's section head: title, count, fold and select, and the encryption note.
-import { Icon } from "../../ui/list/Icon";
+import { Icon } from "../../ui/icons/Icon";
 import { accountTitle, type AccountCategory, type AccountView } from "./listView";
 
 export interface AccountSectionHeadProps {

@@ -2,7 +2,7 @@
 import { openAccountItemStore } from "../../crypto/accountItemStore";
 import { hasId, isStoredObject } from "../../crypto/listStore";
 import { openTotpStore } from "../../crypto/totpStore";
-import { cutCodePoints } from "../../ui/editor/model/text";
+import { cutCodePoints } from "../../vault/text";
 import type { TotpAccount } from "../totp";
 import type { AccountItem, AccountListEntry, EntryMark } from "../types";
 

@@ -7,7 +7,7 @@ import {
   type ApiKeyDraft,
 } from "./apiKeyForm";
 import { EditorForm } from "./EditorForm";
-import { PanelInput } from "./PanelInput";
+import { FormInput } from "./FormInput";
 import { useRecordForm } from "./useRecordForm";
 
 export interface ApiKeyFormProps {
@@ -24,8 +24,7 @@ export function ApiKeyForm({ record, onSave, onCancel }: ApiKeyFormProps) {
     recordOf: (draft, now, newId) => apiKeyRecordOf(draft, record, now, newId),
     onSave,
   });
-  const { draft, messages, text } = form;
-  const service = recognizedService(draft.key);
+  const service = recognizedService(form.draft.key);
 
   return (
     <EditorForm
@@ -35,42 +34,33 @@ export function ApiKeyForm({ record, onSave, onCancel }: ApiKeyFormProps) {
       namePlaceholder="例如：客服 AI 接口"
       onCancel={onCancel}
     >
-      <PanelInput
+      <FormInput
+        form={form}
+        field="key"
         label="密钥"
-        message={messages.key}
         hint={service ? "看起来是 " + service + " 的密钥" : undefined}
         secret
-        value={draft.key}
-        onChange={text("key")}
       />
-      <PanelInput
+      <FormInput
+        form={form}
+        field="service"
         label="服务（可不填，自动识别）"
         placeholder={service || "例如：OpenAI"}
-        value={draft.service}
-        onChange={text("service")}
       />
-      <PanelInput
-        label="Secret（可不填，成对的第二段）"
-        message={messages.secret}
-        secret
-        value={draft.secret}
-        onChange={text("secret")}
-      />
-      <PanelInput
+      <FormInput form={form} field="secret" label="Secret（可不填，成对的第二段）" secret />
+      <FormInput
+        form={form}
+        field="endpoint"
         label="接口地址（可不填）"
-        message={messages.endpoint}
         placeholder="api.openai.com"
         spellCheck={false}
-        value={draft.endpoint}
-        onChange={text("endpoint")}
       />
-      <PanelInput
+      <FormInput
+        form={form}
+        field="expires"
         label="到期日（可不填）"
-        message={messages.expires}
         type="date"
         className="field-input"
-        value={draft.expires}
-        onChange={text("expires")}
       />
     </EditorForm>
   );

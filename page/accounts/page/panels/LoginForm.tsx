@@ -11,7 +11,7 @@ import {
   type LoginDraft,
 } from "./loginForm";
 import { PanelField } from "./PanelField";
-import { PanelInput } from "./PanelInput";
+import { FormInput } from "./FormInput";
 import { useRecordForm } from "./useRecordForm";
 
 /** The choice that keeps a link to an account the login can no longer show. */
@@ -54,21 +54,19 @@ export function LoginForm({ record, logins, totpAccounts, onSave, onCancel }: Lo
       namePlaceholder="例如：Shopify 后台"
       onCancel={onCancel}
     >
-      <PanelInput
+      <FormInput
+        form={form}
+        field="url"
         label="网址（可不填）"
-        message={messages.url}
         placeholder="myshop.myshopify.com"
         spellCheck={false}
-        value={draft.url}
-        onChange={text("url")}
       />
-      <PanelInput
+      <FormInput
+        form={form}
+        field="username"
         label="用户名 / 邮箱"
-        message={messages.username}
         autoComplete="off"
         spellCheck={false}
-        value={draft.username}
-        onChange={text("username")}
       />
       <PanelField
         label="密码"

@@ -2,7 +2,7 @@ import type { RecoveryCodesEntry } from "../../types";
 import { parseRecoveryCodes } from "../recoveryCodes";
 import { EditorForm } from "./EditorForm";
 import { PanelField } from "./PanelField";
-import { PanelInput } from "./PanelInput";
+import { FormInput } from "./FormInput";
 import {
   RECOVERY_NOTE_MAX,
   RECOVERY_SITE_MAX,
@@ -41,12 +41,12 @@ export function RecoveryCodesForm({ record, onSave, onCancel }: RecoveryCodesFor
       namePlaceholder="例如：Google 恢复码"
       onCancel={onCancel}
     >
-      <PanelInput
+      <FormInput
+        form={form}
+        field="site"
         label="网站（可不填）"
         maxLength={RECOVERY_SITE_MAX}
         placeholder="例如：GitHub 或 github.com"
-        value={draft.site}
-        onChange={text("site")}
       />
       <PanelField label="恢复码" message={messages.codes} hint={count}>
         {(control) => (
@@ -61,12 +61,12 @@ export function RecoveryCodesForm({ record, onSave, onCancel }: RecoveryCodesFor
           />
         )}
       </PanelField>
-      <PanelInput
+      <FormInput
+        form={form}
+        field="note"
         label="备注（可不填）"
         maxLength={RECOVERY_NOTE_MAX}
         placeholder="例如：用过的要划掉"
-        value={draft.note}
-        onChange={text("note")}
       />
     </EditorForm>
   );

@@ -1,5 +1,5 @@
 // The recovery-code form: its draft, checks, the record it saves and the site its badge shows.
-import { cutCodePoints } from "../../../ui/editor/model/text";
+import { cutCodePoints } from "../../../vault/text";
 import { clipName } from "../../names";
 import { recognizeSite } from "../../sites";
 import type { RecoveryCodesEntry, SiteInfo } from "../../types";

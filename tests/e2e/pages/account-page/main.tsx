@@ -11,7 +11,7 @@ import { openTotpStore } from "../../../../page/crypto/totpStore";
 import { enableAccountEncryption } from "../../../../page/crypto/accountMigration";
 import { confirmRecoveryCode } from "../../../../page/crypto/encryptedLock";
 import { toBase64, utf8 } from "../../../../page/crypto/base64";
-import { App } from "../../../../page/ui/hub/App";
+import { App } from "../../../../page/app/App";
 import { createVaultStore } from "../../../../page/vault/vaultStore";
 import { KEY_ACCOUNT_LOCK } from "../../../../page/vault/storageKeys";
 

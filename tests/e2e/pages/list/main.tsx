@@ -3,7 +3,11 @@
 import { useMemo, useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../../../../page/styles/global.css";
-import { ItemEditor, useEditorSession, type EditorSavePayload } from "../../../../page/ui/editor";
+import {
+  ItemEditor,
+  useEditorSession,
+  type EditorSavePayload,
+} from "../../../../page/snippets/editor";
 import {
   ItemList,
   SidebarFolderRow,
@@ -11,7 +15,7 @@ import {
   withTypedValue,
   fillStateFor,
   type ItemListActions,
-} from "../../../../page/ui/list";
+} from "../../../../page/snippets/list";
 import {
   fillPlaceholders,
   forgetValue,
@@ -26,7 +30,7 @@ import {
   type FillState,
   type PinnedValues,
   type ValueMemory,
-} from "../../../../page/ui/placeholders";
+} from "../../../../page/snippets/placeholders";
 import {
   arrayMove,
   arrayMoveByStep,
@@ -34,7 +38,7 @@ import {
   moveByStep,
   moveWithinPinGroup,
 } from "../../../../page/vault/ordering";
-import { applyEditorSave } from "../../../../page/ui/editor";
+import { applyEditorSave } from "../../../../page/snippets/editor";
 import { runAi } from "../../../../page/ai";
 import type { VaultItem } from "../../../../page/vault/types";
 

@@ -9,7 +9,7 @@ import {
   SettingsRow,
   ownEscapeProps,
   type SettingsSlots,
-} from "../../../../page/ui/settings";
+} from "../../../../page/settings";
 
 const log: string[] = [];
 Object.assign(window, { settingsLog: log });

@@ -1,0 +1,30 @@
+// The inline editor over the hub's working copy.
+import { ItemEditor, type AiAction } from "../snippets";
+import { productGroupsOf } from "../import";
+import type { Hub } from "./useHub";
+
+// The AI client loads on first use.
+const runAi = async (action: AiAction, text: string) =>
+  (await import("../ai/runAi")).runAi(action, text);
+
+export function HubEditor({ hub }: { hub: Hub }) {
+  const session = hub.editor;
+  if (!session) return null;
+  return (
+    <ItemEditor
+      sessionId={session.id}
+      draft={session.draft}
+      setDraft={hub.updateEditorDraft}
+      {...(session.item ? { item: session.item } : {})}
+      folders={hub.data.folders[session.draft.kind]}
+      productGroupsOf={productGroupsOf}
+      onSave={hub.saveEditorItem}
+      onCancel={hub.closeEditor}
+      runAi={runAi}
+      onTrash={(item) => {
+        hub.closeEditor();
+        void hub.trashWithUndo(item);
+      }}
+    />
+  );
+}

@@ -1,0 +1,29 @@
+// The gallery as the hub places it in either window mode.
+import { lazy, Suspense } from "react";
+import type { Hub } from "./useHub";
+
+// The gallery loads when the picture view first opens, not with the start.
+const ImageGallery = lazy(() =>
+  import("../images/ImageGallery").then((m) => ({ default: m.ImageGallery })),
+);
+
+export function HubGallery({ hub }: { hub: Hub }) {
+  const { images } = hub;
+  return (
+    <Suspense fallback={null}>
+      <ImageGallery
+        library={images.library}
+        query={hub.query}
+        compact={hub.windowMode === "mini"}
+        layout={images.layout}
+        paused={hub.shellInert}
+        selecting={images.selecting}
+        setSelecting={images.setSelecting}
+        notify={hub.notify}
+        onTrashed={images.onTrashed}
+        onCounts={images.onCounts}
+        commands={images.commands}
+      />
+    </Suspense>
+  );
+}

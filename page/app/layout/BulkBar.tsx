@@ -1,0 +1,59 @@
+// The bar of multiple selection.
+import type { Hub } from "../useHub";
+import { DropdownMenu } from "../../ui/components/DropdownMenu";
+
+export function BulkBar({ hub }: { hub: Hub }) {
+  const count = hub.bulkSelection.length;
+  const allSelected = count > 0 && count === hub.visible.length;
+  const targets = hub.kind === "secret" ? [...hub.folders, ""] : hub.folders;
+  return (
+    <div className="bulk-bar" role="toolbar" aria-label="批量操作">
+      <span>{"已选 " + count + " 条"}</span>
+      <button type="button" className="btn ghost" onClick={hub.toggleBulkAll}>
+        {allSelected ? "全不选" : "全选"}
+      </button>
+      <span className="bulk-move" style={{ position: "relative" }}>
+        <button
+          type="button"
+          className="btn ghost"
+          disabled={count === 0}
+          aria-haspopup="menu"
+          aria-expanded={hub.bulkMoveMenu}
+          onClick={() => hub.setBulkMoveMenu((open) => !open)}
+        >
+          移动到
+        </button>
+        {hub.bulkMoveMenu && (
+          <DropdownMenu
+            label="移动到"
+            className="in-place bulk-move-menu"
+            origin="bottom right"
+            style={{ top: "auto", bottom: "calc(100% + 6px)", right: 0 }}
+          >
+            {targets.map((name) => (
+              <button
+                key={name}
+                type="button"
+                role="menuitem"
+                onClick={() => void hub.bulkMove(name)}
+              >
+                {name === "" ? "未分类" : name}
+              </button>
+            ))}
+          </DropdownMenu>
+        )}
+      </span>
+      <button
+        type="button"
+        className="btn ghost danger"
+        disabled={count === 0}
+        onClick={hub.bulkTrash}
+      >
+        移到回收站
+      </button>
+      <button type="button" className="btn secondary" onClick={hub.leaveBulkMode}>
+        完成
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,63 @@
+// The menu of a sidebar folder: rename, colour and delete.
+import { createPortal } from "react-dom";
+import type { Hub } from "../useHub";
+import { folderPalette } from "../../vault/colors";
+import { colorEntries, isLockedFolder } from "../../vault/folders";
+
+export function FolderMenu({ hub }: { hub: Hub }) {
+  const menu = hub.folderMenu;
+  if (!menu) return null;
+  const { name } = menu;
+  const locked = isLockedFolder(hub.kind, name);
+  const chosen = new Map(colorEntries(hub.data.folderColors, hub.kind)).get(name);
+  const confirming = hub.deletePending === name;
+  return createPortal(
+    <>
+      <div className="menu-scrim" onPointerDown={hub.closeFolderMenu} />
+      <div
+        className="folder-menu"
+        role="menu"
+        aria-label={"管理目录 " + name}
+        style={{ top: menu.top, left: menu.left }}
+      >
+        <button
+          type="button"
+          role="menuitem"
+          disabled={locked}
+          title={locked ? "标准话术目录不能改名" : undefined}
+          onClick={() => hub.startRename(name)}
+        >
+          重命名
+        </button>
+        <div className="menu-label">颜色</div>
+        <div className="menu-swatches">
+          {folderPalette.map((color) => (
+            <button
+              key={color}
+              type="button"
+              aria-label={color}
+              aria-pressed={chosen === color.toLowerCase()}
+              style={{ ["--swatch" as string]: color }}
+              onClick={() => hub.setFolderColor(name, color)}
+            />
+          ))}
+        </div>
+        <button type="button" role="menuitem" onClick={() => hub.setFolderColor(name, undefined)}>
+          恢复自动颜色
+        </button>
+        <hr className="menu-divider" />
+        <button
+          type="button"
+          role="menuitem"
+          className="danger"
+          disabled={locked}
+          title={locked ? "标准话术目录不能删除" : undefined}
+          onClick={() => (confirming ? void hub.deleteFolder(name) : hub.setDeletePending(name))}
+        >
+          {confirming ? "确认删除" : "删除目录…"}
+        </button>
+      </div>
+    </>,
+    document.body,
+  );
+}

@@ -1,0 +1,247 @@
+// The full window's sidebar: kind switch, quick entries, folders and the trash entry.
+import { useEffect, useRef } from "react";
+import type { Hub } from "../useHub";
+import { folderView } from "../../vault/views";
+import type { ViewId } from "../../vault/types";
+import { Icon, type IconName } from "../../ui/icons/Icon";
+import { KindSwitch } from "./KindSwitch";
+import { ImageSidebar } from "../../images";
+import { SidebarFolderRow } from "../../snippets";
+import { useDragReorder } from "../../ui/components/useDragReorder";
+import { arrayMoveByStep } from "../../vault/ordering";
+import { SheetFileInput } from "../../import";
+import { SecureBackupFileInput } from "../../backup";
+import { accountTabLabels, type AccountTab } from "../../accounts";
+import { OFFERED_CATEGORIES } from "../../accounts/page";
+
+const categoryIcons: Record<AccountTab, IconName> = {
+  login: "lock",
+  payment: "grid",
+  totp: "clock",
+  apikey: "lock",
+  recovery: "lock",
+  other: "grid",
+};
+
+const quickEntries: { id: "all" | "pinned" | "recent"; label: string; icon: IconName }[] = [
+  { id: "all", label: "全部", icon: "grid" },
+  { id: "pinned", label: "收藏", icon: "star" },
+  { id: "recent", label: "最近", icon: "clock" },
+];
+
+function NavItem(props: {
+  active: boolean;
+  icon: IconName;
+  label: string;
+  count?: number;
+  onSelect: () => void;
+}) {
+  return (
+    <button
+      type="button"
+      className={props.active ? "nav-item active" : "nav-item"}
+      aria-current={props.active ? "page" : undefined}
+      onClick={props.onSelect}
+    >
+      <Icon name={props.icon} />
+      <span>{props.label}</span>
+      {props.count !== undefined && <span className="count">{props.count}</span>}
+    </button>
+  );
+}
+
+const folderErrorStyle = { color: "var(--danger)", fontSize: 11, padding: "3px 2px 0" } as const;
+
+function NewFolderForm({ hub }: { hub: Hub }) {
+  const inputRef = useRef<HTMLInputElement>(null);
+  const form = hub.newFolder;
+  useEffect(() => {
+    inputRef.current?.focus();
+  }, []);
+  if (!form) return null;
+  return (
+    <div className="directory-row new-folder-row" style={{ height: "auto" }}>
+      <form
+        className="new-folder-form"
+        onSubmit={(event) => {
+          event.preventDefault();
+          void hub.submitNewFolder();
+        }}
+      >
+        <input
+          ref={inputRef}
+          value={form.name}
+          maxLength={30}
+          placeholder="目录名称"
+          title="输入名称，回车创建"
+          aria-label="新目录名称"
+          onChange={(event) => hub.setNewFolder({ name: event.target.value, error: "" })}
+          onBlur={() =>
+            hub.later(() => {
+              hub.setNewFolder((current) =>
+                current && current.name.trim() === "" ? null : current,
+              );
+            }, 120)
+          }
+        />
+        {form.error !== "" && (
+          <small className="folder-error" role="alert" style={folderErrorStyle}>
+            {form.error}
+          </small>
+        )}
+      </form>
+    </div>
+  );
+}
+
+export function Sidebar({ hub }: { hub: Hub }) {
+  const accounts = hub.accountPage ? hub.accountArea : null;
+  const counts = new Map(hub.counts.map((entry) => [entry.id, entry.count]));
+  if (accounts) {
+    counts.set("all", accounts.counts.all);
+    counts.set("pinned", accounts.counts.pinned);
+    counts.set("recent", accounts.counts.recent);
+  }
+  const recentCount = counts.get("recent") ?? 0;
+  const trashCount = hub.imageView
+    ? hub.images.library.trashed.length
+    : hub.trashedItems.length + (accounts?.counts.trashed ?? 0);
+  const select = (view: ViewId) => hub.selectView(view);
+  const folderDrag = useDragReorder({
+    enabled: !hub.shellInert,
+    scope: "folder",
+    onDrop: hub.dropFolder,
+  });
+  return (
+    <nav className="sidebar" aria-label="目录">
+      <div className="sidebar-top drag-region">
+        <span className="traffic-lights" aria-hidden="true">
+          <span />
+          <span />
+          <span />
+        </span>
+      </div>
+      <KindSwitch
+        kind={hub.kind}
+        onSelect={hub.switchKind}
+        imageView={hub.imageView}
+        onImages={hub.enterImageView}
+      />
+      {hub.imageView && <ImageSidebar library={hub.images.library} paused={hub.shellInert} />}
+      <div className="nav-scroll" hidden={hub.imageView}>
+        <div className="nav-list" role="group" aria-label="快捷入口">
+          {quickEntries.map((entry) => (
+            <NavItem
+              key={entry.id}
+              active={
+                hub.view === entry.id &&
+                (entry.id !== "all" || !accounts || accounts.category === "all")
+              }
+              icon={entry.icon}
+              label={entry.label}
+              count={entry.id === "recent" ? recentCount : (counts.get(entry.id) ?? 0)}
+              onSelect={() => {
+                if (accounts && entry.id === "all") accounts.setCategory("all");
+                select(entry.id);
+              }}
+            />
+          ))}
+        </div>
+        {accounts && (
+          <>
+            <div className="nav-heading">
+              <span>分类</span>
+            </div>
+            <div className="nav-list" role="group" aria-label="分类">
+              {OFFERED_CATEGORIES.map((tab) => (
+                <NavItem
+                  key={tab}
+                  active={hub.view === "all" && accounts.category === tab}
+                  icon={categoryIcons[tab]}
+                  label={accountTabLabels[tab]}
+                  count={accounts.counts.byCategory[tab] ?? 0}
+                  onSelect={() => {
+                    accounts.setCategory(tab);
+                    select("all");
+                  }}
+                />
+              ))}
+            </div>
+          </>
+        )}
+        {!hub.accountPage && (
+          <>
+            <div className="nav-heading">
+              <span>目录</span>
+              <button
+                type="button"
+                className="new-folder-button"
+                aria-label="新建目录"
+                title="新建目录"
+                onClick={hub.openNewFolder}
+              >
+                <Icon name="plus" />
+              </button>
+            </div>
+            <div className="nav-list" data-folder-list="">
+              {hub.folders.map((name, index) => (
+                <SidebarFolderRow
+                  key={name}
+                  name={name}
+                  color={hub.folderColorOf(name)}
+                  count={hub.folderCounts.get(name) ?? 0}
+                  active={hub.view === folderView(name)}
+                  sortable={!hub.shellInert}
+                  dragging={folderDrag.active && folderDrag.draggingId === name}
+                  dragOver={
+                    folderDrag.active &&
+                    folderDrag.overId === name &&
+                    folderDrag.draggingId !== name
+                  }
+                  canMoveUp={index > 0}
+                  canMoveDown={index < hub.folders.length - 1}
+                  menuOpen={hub.folderMenu?.name === name}
+                  {...(hub.rename?.from === name
+                    ? { rename: { value: hub.rename.value, error: hub.rename.error } }
+                    : {})}
+                  onSelect={() => select(folderView(name))}
+                  onOpenMenu={(button) => hub.openFolderMenu(name, button.getBoundingClientRect())}
+                  onMove={(step) =>
+                    hub.saveFolderOrder((names) => arrayMoveByStep(names, name, step))
+                  }
+                  onDragStart={(event) => folderDrag.beginPointerDrag(event, name)}
+                  onRenameChange={(value) =>
+                    hub.setRename((current) =>
+                      current ? { ...current, value, error: "" } : current,
+                    )
+                  }
+                  onRenameSubmit={() => void hub.submitRename()}
+                  onRenameCancel={() => hub.setRename(null)}
+                  onRenameBlur={() => hub.later(() => hub.setRename(null), 120)}
+                />
+              ))}
+              {hub.newFolder && <NewFolderForm hub={hub} />}
+            </div>
+          </>
+        )}
+      </div>
+      <div className="nav-footer">
+        <NavItem
+          active={hub.imageView ? hub.images.library.filter === "trash" : hub.view === "trash"}
+          icon="trash"
+          label="回收站"
+          {...(trashCount > 0 ? { count: trashCount } : {})}
+          onSelect={() => (hub.imageView ? hub.images.library.setFilter("trash") : select("trash"))}
+        />
+        <NavItem
+          active={hub.settingsOpen}
+          icon="settings"
+          label="设置"
+          onSelect={hub.openSettings}
+        />
+        <SheetFileInput sheetImport={hub.sheetImport} />
+        <SecureBackupFileInput secureBackup={hub.secureBackup} />
+      </div>
+    </nav>
+  );
+}

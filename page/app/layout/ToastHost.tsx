@@ -1,0 +1,59 @@
+// The one toast of the page, with the undo offer taking its place while it lasts.
+import { AnimatePresence, motion } from "motion/react";
+import { PresenceText, motionTokens, usePrefersReducedMotion } from "../../ui/motion";
+import type { Hub } from "../useHub";
+import { undoOfferText } from "../../snippets";
+import { Icon } from "../../ui/icons/Icon";
+import { PICTURE_UNDO_TEXT } from "../../images";
+
+const morph = motionTokens.spring.morph;
+
+export function ToastHost({ hub }: { hub: Hub }) {
+  const reduced = usePrefersReducedMotion();
+  const pictureOffer = hub.images.pictureUndo;
+  const offer = pictureOffer ?? hub.undoOffer;
+  const text = pictureOffer
+    ? PICTURE_UNDO_TEXT
+    : hub.undoOffer
+      ? undoOfferText(hub.undoOffer.ids.length)
+      : hub.toast;
+  const tone = offer ? "ok" : hub.toastTone;
+  const classes = ["toast"];
+  if (tone === "error") classes.push("error");
+  if (offer) classes.push("undo-toast");
+  return (
+    <div className="toast-host" role="status" aria-live="polite" aria-atomic="true">
+      <AnimatePresence>
+        {text !== "" && (
+          <motion.div
+            key="toast"
+            className={classes.join(" ")}
+            initial={reduced ? { opacity: 0 } : { opacity: 0, y: 12, scale: 0.96 }}
+            animate={reduced ? { opacity: 1 } : { opacity: 1, y: 0, scale: 1 }}
+            exit={{ opacity: 0, transition: { duration: motionTokens.duration.exit } }}
+            transition={reduced ? { duration: 0 } : morph}
+          >
+            <span className="toast-mark" aria-hidden="true">
+              {tone === "error" ? <b>!</b> : <Icon name="check" />}
+            </span>
+            <span className="toast-text">
+              <AnimatePresence mode="popLayout" initial={false}>
+                <PresenceText key={text}>{text}</PresenceText>
+              </AnimatePresence>
+            </span>
+            {offer && (
+              <button
+                type="button"
+                onClick={() =>
+                  void (pictureOffer ? hub.images.undoPictureTrash() : hub.undoTrash())
+                }
+              >
+                撤销
+              </button>
+            )}
+          </motion.div>
+        )}
+      </AnimatePresence>
+    </div>
+  );
+}

@@ -1,0 +1,32 @@
+/**
+ * The settings dialog and the hub's settings state.
+ *
+ * SettingsDialog (props: SettingsDialogProps in ./types; loads with its first opening): the hub
+ * renders it while `settingsOpen`; other features plug their blocks in through `slots` (SettingsSlots, one
+ * optional field per feature, documented there). Content of a slot renders its rows with
+ * SettingsRow / SettingsNote so the settings search finds them; a part that handles Escape itself
+ * spreads `ownEscapeProps`; a dialog over the settings puts BACKUP_BACKDROP_CLASS on its backdrop.
+ *
+ * useSettings({ store, notify }): open state, preferences and setters, reload and data folder.
+ * The phrase folders (`snippetFolders`) and the test-content rows come from the snippets.
+ */
+export { SettingsDialog } from "./LazySettingsDialog";
+export {
+  SettingsRow,
+  SettingsNote,
+  ownEscapeProps,
+  OWN_ESCAPE_ATTRIBUTE,
+  BACKUP_BACKDROP_CLASS,
+  type SettingsRowProps,
+} from "./SettingsRow";
+export { useSettings, type SettingsState } from "./useSettings";
+export type {
+  FolderEntry,
+  FolderGroup,
+  FolderGroupBinding,
+  FolderGroupOps,
+  FullBackupMode,
+  SamplePreview,
+  SettingsDialogProps,
+  SettingsSlots,
+} from "./types";

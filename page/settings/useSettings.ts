@@ -1,0 +1,112 @@
+// The settings' state on the hub's side: whether the dialog is open, the stored preferences with
+// their setters (each stored, applied and pushed to the shell at once) and the reload.
+import { useCallback, useEffect, useState } from "react";
+import { desktopBridge } from "../bridge/desktop";
+import type { ToastTone } from "../vault/pipeline";
+import type { RefreshRequest } from "../vault/refreshVault";
+import {
+  KEY_CLOSE_BEHAVIOR,
+  KEY_MINI_HIDE_POLICY,
+  KEY_THEME,
+  KEY_TRASH_RETENTION_DAYS,
+} from "../vault/storageKeys";
+import type { ViewId } from "../vault/types";
+import type { VaultStore } from "../vault/vaultStore";
+import {
+  applyThemeAttribute,
+  readPreferences,
+  writePreference,
+  type CloseBehavior,
+  type MiniHidePolicy,
+  type Preferences,
+  type Theme,
+} from "./preferences";
+
+export interface SettingsDependencies {
+  store: VaultStore;
+  notify: (message: string, tone?: ToastTone, ms?: number) => void;
+}
+
+const DATA_FOLDER_FAILED = "无法打开数据文件夹";
+
+export function useSettings({ store, notify }: SettingsDependencies) {
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const [preferences, setPreferences] = useState<Preferences>(readPreferences);
+  const [reloading, setReloading] = useState(false);
+
+  useEffect(() => {
+    const desktop = desktopBridge();
+    desktop?.setMiniHidePolicy?.(preferences.miniHidePolicy);
+    desktop?.setCloseBehavior?.(preferences.closeBehavior);
+    // Pushed once at mount; the setters push every change.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  useEffect(() => {
+    applyThemeAttribute(preferences.theme, document.documentElement);
+    desktopBridge()?.setTheme?.(preferences.theme);
+  }, [preferences.theme]);
+
+  const setTheme = useCallback((theme: Theme) => {
+    writePreference(KEY_THEME, theme);
+    setPreferences((current) => ({ ...current, theme }));
+  }, []);
+
+  const setCloseBehavior = useCallback((closeBehavior: CloseBehavior) => {
+    writePreference(KEY_CLOSE_BEHAVIOR, closeBehavior);
+    setPreferences((current) => ({ ...current, closeBehavior }));
+    desktopBridge()?.setCloseBehavior?.(closeBehavior);
+  }, []);
+
+  const setMiniHidePolicy = useCallback((miniHidePolicy: MiniHidePolicy) => {
+    writePreference(KEY_MINI_HIDE_POLICY, miniHidePolicy);
+    setPreferences((current) => ({ ...current, miniHidePolicy }));
+    desktopBridge()?.setMiniHidePolicy?.(miniHidePolicy);
+  }, []);
+
+  const setTrashRetentionDays = useCallback(
+    (trashRetentionDays: number) => {
+      writePreference(KEY_TRASH_RETENTION_DAYS, trashRetentionDays);
+      setPreferences((current) => ({ ...current, trashRetentionDays }));
+      void store.purgeExpiredTrash(trashRetentionDays);
+    },
+    [store],
+  );
+
+  const openSettings = useCallback(() => setSettingsOpen(true), []);
+  const closeSettings = useCallback(() => setSettingsOpen(false), []);
+
+  const openDataFolder = useCallback(() => {
+    const open = desktopBridge()?.openDataFolder;
+    if (!open) return;
+    open().catch(() => notify(DATA_FOLDER_FAILED, "error"));
+  }, [notify]);
+
+  /** Re-reads the vault; a reload in place hands the view that fits the re-read folders back. */
+  const reloadVault = useCallback(
+    async (request: RefreshRequest, showView: (view: ViewId) => void) => {
+      setReloading(true);
+      const outcome = await store.refreshVault(request);
+      if (outcome.status === "relaunching") return;
+      setReloading(false);
+      if (outcome.status === "refreshed") showView(outcome.view);
+    },
+    [store],
+  );
+
+  return {
+    settingsOpen,
+    openSettings,
+    closeSettings,
+    preferences,
+    setTheme,
+    setCloseBehavior,
+    setMiniHidePolicy,
+    setTrashRetentionDays,
+    reloading,
+    reloadVault,
+    openDataFolder,
+  };
+}
+
+export type SettingsState = ReturnType<typeof useSettings>;
