@@ -39,8 +39,8 @@ async function freePort(): Promise<number> {
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** The processes below `root`: the program a driver started and the web engine's helpers. */
-async function descendantsOf(root: number): Promise<number[]> {
+/** Every running process with its parent's id. */
+async function processParents(): Promise<Map<number, number>> {
   const parents = new Map<number, number>();
   for (const entry of await readdir("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
@@ -51,6 +51,12 @@ async function descendantsOf(root: number): Promise<number[]> {
       // gone meanwhile
     }
   }
+  return parents;
+}
+
+/** The processes below `root`: the program a driver started and the web engine's helpers. */
+async function descendantsOf(root: number): Promise<number[]> {
+  const parents = await processParents();
   const found: number[] = [];
   for (let queue = [root]; queue.length > 0;) {
     const parent = queue.shift();
@@ -62,6 +68,24 @@ async function descendantsOf(root: number): Promise<number[]> {
     }
   }
   return found;
+}
+
+/** Which of `pids` run the program under test (the driver may start it through a wrapper). */
+async function programsAmong(pids: number[]): Promise<number[]> {
+  const programs: number[] = [];
+  for (const pid of pids) {
+    const name = await readFile(`/proc/${pid}/comm`, "utf8").catch(() => "");
+    if (name.trim() === "quillett") programs.push(pid);
+  }
+  return programs;
+}
+
+function signal(pid: number, name: NodeJS.Signals): void {
+  try {
+    process.kill(pid, name);
+  } catch {
+    // already gone
+  }
 }
 
 function alive(pid: number): boolean {
@@ -205,7 +229,9 @@ export class WebDriver {
    * still open.
    */
   async quit(): Promise<void> {
-    const started = this.process.pid ? await descendantsOf(this.process.pid) : [];
+    const driverPid = this.process.pid;
+    const started = driverPid ? await descendantsOf(driverPid) : [];
+    const programs = await programsAmong(started);
     if (this.sessionId) {
       try {
         await this.request("DELETE", this.sessionPath(""));
@@ -223,7 +249,11 @@ export class WebDriver {
         this.process.kill("SIGKILL");
       }
     }
+    // A program whose close behaviour keeps it in the tray outlives its session: it is asked to
+    // quit as a user's logout would, which flushes and closes its storage.
+    for (const pid of programs.filter(alive)) signal(pid, "SIGTERM");
     const deadline = Date.now() + WAIT_MS;
     while (started.some(alive) && Date.now() < deadline) await sleep(50);
+    for (const pid of started.filter(alive)) signal(pid, "SIGKILL");
   }
 }
