@@ -47,17 +47,26 @@ async function windowManagerAnnounced(env: NodeJS.ProcessEnv): Promise<boolean> 
  */
 async function startWindowManager(env: NodeJS.ProcessEnv): Promise<ChildProcess> {
   const deadline = Date.now() + 3 * WAIT_MS;
+  const ends: string[] = [];
+  let said = "";
   while (Date.now() < deadline) {
-    const manager = spawn("openbox", ["--sm-disable"], { env, stdio: "ignore" });
+    const manager = spawn("openbox", ["--sm-disable"], {
+      env,
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    manager.stderr!.on("data", (chunk: Buffer) => (said = (said + chunk.toString()).slice(-2000)));
     let ended = false;
-    manager.once("exit", () => (ended = true));
+    manager.once("exit", (code, signal) => {
+      ended = true;
+      ends.push(String(code ?? signal));
+    });
     while (!ended && Date.now() < deadline) {
       if (await windowManagerAnnounced(env)) return manager;
       await sleep(50);
     }
     if (!ended) manager.kill();
   }
-  throw new Error("openbox did not start");
+  throw new Error(`openbox did not start (ended: ${ends.join(", ") || "never"}; said: ${said})`);
 }
 
 const { server, display } = await startX();
