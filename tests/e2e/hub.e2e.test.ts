@@ -87,10 +87,19 @@ interface AppOptions extends OpenOptions {
   storage?: Record<string, string>;
   /** Opens without waiting for the pinyin dictionary, which loads after the start screen. */
   beforePinyin?: boolean;
+  /** Opens without waiting for the window of the opened vault (nor the dictionary). */
+  beforeWindow?: boolean;
 }
 
 async function openHub(options: AppOptions = {}): Promise<Page> {
-  const { stub = {}, storage = {}, seeded = true, beforePinyin = false, ...rest } = options;
+  const {
+    stub = {},
+    storage = {},
+    seeded = true,
+    beforePinyin = false,
+    beforeWindow = false,
+    ...rest
+  } = options;
   const scripts: NonNullable<OpenOptions["initScript"]> = [
     { content: seeded ? `(${seedScript.toString()})(${JSON.stringify(seed)});` : "" },
     {
@@ -100,6 +109,7 @@ async function openHub(options: AppOptions = {}): Promise<Page> {
   if (stub !== false)
     scripts.push({ content: `(${stubDesktop.toString()})(${JSON.stringify(stub)});` });
   const { page } = await e2e.openApp({ reducedMotion: "reduce", ...rest, initScript: scripts });
+  if (beforeWindow) return page;
   await page.locator(".app-shell, .start-error").first().waitFor();
   if (!beforePinyin) await pinyinLoaded(page);
   await nextFrames(page);
@@ -549,6 +559,30 @@ describe("trash and undo", () => {
 });
 
 describe("plain browser, start-up and locked accounts", () => {
+  it("fetches the opened window after the load event and keeps the start screen until it is in", async () => {
+    let requested = () => {};
+    const asked = new Promise<void>((resolve) => (requested = resolve));
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const page = await openHub({
+      beforeWindow: true,
+      prepare: (context) =>
+        context.route(/\/AppWindow-[^/]*\.js$/, async (route) => {
+          requested();
+          await held;
+          await route.continue();
+        }),
+    });
+    await asked;
+    // The load event (the desktop's page_ready) has not waited for the chunk.
+    expect(await page.evaluate(() => document.readyState)).toBe("complete");
+    expect(await countOf(page.locator(".app-shell"))).toBe(0);
+    expect(await textOf(page.locator(".loading-page"))).toContain("正在打开 Quillett…");
+    release();
+    await row(page, "欢迎语").waitFor();
+    expect(await countOf(page.locator(".loading-page"))).toBe(0);
+  });
+
   it("shows the start-up error when the vault cannot be opened, and retries by reloading", async () => {
     const page = await openHub({ seeded: false, storage: { "quillet.vault.v1": "{}" } });
     await expect.poll(() => textOf(page.locator(".start-error h1"))).toBe("Quillett 无法打开数据");
