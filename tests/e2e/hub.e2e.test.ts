@@ -7,7 +7,14 @@ import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import { sampleItems } from "../fixtures/sample-items";
 import type { Locator } from "playwright-core";
-import { nextFrames, screenshotPath, useBrowser, type OpenOptions, type Page } from "./harness";
+import {
+  nextFrames,
+  screenshotPath,
+  useBrowser,
+  type BrowserContext,
+  type OpenOptions,
+  type Page,
+} from "./harness";
 
 const e2e = useBrowser();
 
@@ -156,18 +163,25 @@ const textOf = (locator: Locator) => locator.evaluate((el) => el.textContent ?? 
 const hasClass = (locator: Locator, name: string) =>
   locator.evaluate((el, cls) => el.classList.contains(cls), name);
 
+/** Holds the page's requests for a script back until `release`; `asked` settles on the first. */
+function holdScript(file: RegExp) {
+  let requested = () => {};
+  const asked = new Promise<void>((resolve) => (requested = resolve));
+  let release = () => {};
+  const held = new Promise<void>((resolve) => (release = resolve));
+  const prepare = (context: BrowserContext) =>
+    context.route(file, async (route) => {
+      requested();
+      await held;
+      await route.continue();
+    });
+  return { prepare, asked, release: () => release() };
+}
+
 describe("search and copy", () => {
   it("searches by pinyin once the dictionary, which loads after the start, has arrived", async () => {
-    let release = () => {};
-    const held = new Promise<void>((resolve) => (release = resolve));
-    const page = await openHub({
-      beforePinyin: true,
-      prepare: (context) =>
-        context.route(/\/pinyinConverter-[^/]*\.js$/, async (route) => {
-          await held;
-          await route.continue();
-        }),
-    });
+    const dictionary = holdScript(/\/pinyinConverter-[^/]*\.js$/);
+    const page = await openHub({ beforePinyin: true, prepare: dictionary.prepare });
     const titles = async () =>
       (await page.locator("article.native-row .row-title").allInnerTexts()).map(
         (text) => text.split("\n")[0],
@@ -178,7 +192,7 @@ describe("search and copy", () => {
     await search(page).fill("bjsm");
     await nextFrames(page);
     expect(await titles()).toEqual([]);
-    release();
+    dictionary.release();
     await pinyinLoaded(page);
     await expect.poll(titles).toEqual(["报价说明"]);
     await search(page).fill("wl");
@@ -560,25 +574,14 @@ describe("trash and undo", () => {
 
 describe("plain browser, start-up and locked accounts", () => {
   it("fetches the opened window after the load event and keeps the start screen until it is in", async () => {
-    let requested = () => {};
-    const asked = new Promise<void>((resolve) => (requested = resolve));
-    let release = () => {};
-    const held = new Promise<void>((resolve) => (release = resolve));
-    const page = await openHub({
-      beforeWindow: true,
-      prepare: (context) =>
-        context.route(/\/AppWindow-[^/]*\.js$/, async (route) => {
-          requested();
-          await held;
-          await route.continue();
-        }),
-    });
-    await asked;
+    const chunk = holdScript(/\/AppWindow-[^/]*\.js$/);
+    const page = await openHub({ beforeWindow: true, prepare: chunk.prepare });
+    await chunk.asked;
     // The load event (the desktop's page_ready) has not waited for the chunk.
     expect(await page.evaluate(() => document.readyState)).toBe("complete");
     expect(await countOf(page.locator(".app-shell"))).toBe(0);
     expect(await textOf(page.locator(".loading-page"))).toContain("正在打开 Quillett…");
-    release();
+    chunk.release();
     await row(page, "欢迎语").waitFor();
     expect(await countOf(page.locator(".loading-page"))).toBe(0);
   });
