@@ -18,5 +18,8 @@ export default defineConfig({
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
     reportCompressedSize: false,
+    // Non-ASCII characters escaped: an all-ASCII script stays a one-byte string in the web
+    // engine, so it decodes and parses faster and its retained source takes half the memory.
+    rolldownOptions: { output: { charset: "ascii" } },
   },
 });

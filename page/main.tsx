@@ -2,6 +2,7 @@ import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import "./styles/global.css";
 import { App } from "./app/App";
+import { loadAppWindow } from "./app/useAppWindow";
 import { loadPinyinDictionary } from "./vault/pinyinDictionary";
 
 // The document's loading markup stays on screen until the page's own loading screen has
@@ -28,6 +29,7 @@ function afterStartScreen(task: () => void): void {
 }
 
 afterStartScreen(() => {
+  void loadAppWindow();
   // The mark lets a driver of the page wait for pinyin search; without the dictionary a search
   // finds what it finds without pinyin.
   loadPinyinDictionary().then(

@@ -7,7 +7,14 @@ import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import { sampleItems } from "../fixtures/sample-items";
 import type { Locator } from "playwright-core";
-import { nextFrames, screenshotPath, useBrowser, type OpenOptions, type Page } from "./harness";
+import {
+  nextFrames,
+  screenshotPath,
+  useBrowser,
+  type BrowserContext,
+  type OpenOptions,
+  type Page,
+} from "./harness";
 
 const e2e = useBrowser();
 
@@ -87,10 +94,19 @@ interface AppOptions extends OpenOptions {
   storage?: Record<string, string>;
   /** Opens without waiting for the pinyin dictionary, which loads after the start screen. */
   beforePinyin?: boolean;
+  /** Opens without waiting for the window of the opened vault (nor the dictionary). */
+  beforeWindow?: boolean;
 }
 
 async function openHub(options: AppOptions = {}): Promise<Page> {
-  const { stub = {}, storage = {}, seeded = true, beforePinyin = false, ...rest } = options;
+  const {
+    stub = {},
+    storage = {},
+    seeded = true,
+    beforePinyin = false,
+    beforeWindow = false,
+    ...rest
+  } = options;
   const scripts: NonNullable<OpenOptions["initScript"]> = [
     { content: seeded ? `(${seedScript.toString()})(${JSON.stringify(seed)});` : "" },
     {
@@ -100,6 +116,7 @@ async function openHub(options: AppOptions = {}): Promise<Page> {
   if (stub !== false)
     scripts.push({ content: `(${stubDesktop.toString()})(${JSON.stringify(stub)});` });
   const { page } = await e2e.openApp({ reducedMotion: "reduce", ...rest, initScript: scripts });
+  if (beforeWindow) return page;
   await page.locator(".app-shell, .start-error").first().waitFor();
   if (!beforePinyin) await pinyinLoaded(page);
   await nextFrames(page);
@@ -146,18 +163,25 @@ const textOf = (locator: Locator) => locator.evaluate((el) => el.textContent ?? 
 const hasClass = (locator: Locator, name: string) =>
   locator.evaluate((el, cls) => el.classList.contains(cls), name);
 
+/** Holds the page's requests for a script back until `release`; `asked` settles on the first. */
+function holdScript(file: RegExp) {
+  let requested = () => {};
+  const asked = new Promise<void>((resolve) => (requested = resolve));
+  let release = () => {};
+  const held = new Promise<void>((resolve) => (release = resolve));
+  const prepare = (context: BrowserContext) =>
+    context.route(file, async (route) => {
+      requested();
+      await held;
+      await route.continue();
+    });
+  return { prepare, asked, release: () => release() };
+}
+
 describe("search and copy", () => {
   it("searches by pinyin once the dictionary, which loads after the start, has arrived", async () => {
-    let release = () => {};
-    const held = new Promise<void>((resolve) => (release = resolve));
-    const page = await openHub({
-      beforePinyin: true,
-      prepare: (context) =>
-        context.route(/\/pinyinConverter-[^/]*\.js$/, async (route) => {
-          await held;
-          await route.continue();
-        }),
-    });
+    const dictionary = holdScript(/\/pinyinConverter-[^/]*\.js$/);
+    const page = await openHub({ beforePinyin: true, prepare: dictionary.prepare });
     const titles = async () =>
       (await page.locator("article.native-row .row-title").allInnerTexts()).map(
         (text) => text.split("\n")[0],
@@ -168,7 +192,7 @@ describe("search and copy", () => {
     await search(page).fill("bjsm");
     await nextFrames(page);
     expect(await titles()).toEqual([]);
-    release();
+    dictionary.release();
     await pinyinLoaded(page);
     await expect.poll(titles).toEqual(["报价说明"]);
     await search(page).fill("wl");
@@ -549,6 +573,19 @@ describe("trash and undo", () => {
 });
 
 describe("plain browser, start-up and locked accounts", () => {
+  it("fetches the opened window after the load event and keeps the start screen until it is in", async () => {
+    const chunk = holdScript(/\/AppWindow-[^/]*\.js$/);
+    const page = await openHub({ beforeWindow: true, prepare: chunk.prepare });
+    await chunk.asked;
+    // The load event (the desktop's page_ready) has not waited for the chunk.
+    expect(await page.evaluate(() => document.readyState)).toBe("complete");
+    expect(await countOf(page.locator(".app-shell"))).toBe(0);
+    expect(await textOf(page.locator(".loading-page"))).toContain("正在打开 Quillett…");
+    chunk.release();
+    await row(page, "欢迎语").waitFor();
+    expect(await countOf(page.locator(".loading-page"))).toBe(0);
+  });
+
   it("shows the start-up error when the vault cannot be opened, and retries by reloading", async () => {
     const page = await openHub({ seeded: false, storage: { "quillet.vault.v1": "{}" } });
     await expect.poll(() => textOf(page.locator(".start-error h1"))).toBe("Quillett 无法打开数据");

@@ -1,0 +1,125 @@
+// The window once the vault is open: the layout of the window mode with its dialogs and toast.
+// It is its own chunk, loaded after the start screen, so the start parses only what draws that.
+import type { ReactNode } from "react";
+import { ErrorBoundary } from "../ui/components";
+import { FullLayout } from "./layout/FullLayout";
+import { MiniLayout } from "./layout/MiniLayout";
+import { ToastHost } from "./layout/ToastHost";
+import { SheetImportDialog } from "../import";
+import { SecureBackupDialog } from "../backup";
+import { DeleteConfirmDialog, SnippetList, SnippetMiniList } from "../snippets";
+import { HubEditor } from "./HubEditor";
+import { HubGallery } from "./HubGallery";
+import { HubSettings } from "./HubSettings";
+import type { Hub } from "./useHub";
+import type { SharedLibraryHub } from "../library";
+
+/** A settings dialog that failed to draw still sits over the window, so it can be closed. */
+const settingsFailureFrame = (notice: ReactNode) => (
+  <div className="settings-backdrop">
+    <div
+      className="settings-dialog settings-failure"
+      role="dialog"
+      aria-modal="true"
+      aria-label="设置"
+    >
+      {notice}
+    </div>
+  </div>
+);
+
+export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHub }) {
+  const mini = hub.windowMode === "mini";
+  // A part that failed to draw is tried again once the user moves to another view.
+  const viewKey = [hub.kind, hub.view, hub.imageView].join("\n");
+  const gallery = (
+    <ErrorBoundary resetKey={viewKey}>
+      <HubGallery hub={hub} />
+    </ErrorBoundary>
+  );
+  const shellClasses = ["app-shell", mini ? "mini" : "full"];
+  if (hub.shellInert) shellClasses.push("editing");
+  return (
+    <main className={mini ? "desktop-stage mini-stage" : "desktop-stage"}>
+      <section
+        className={shellClasses.join(" ")}
+        inert={hub.shellInert}
+        aria-hidden={hub.shellInert ? true : undefined}
+      >
+        {mini ? (
+          <MiniLayout
+            hub={hub}
+            list={
+              hub.imageView ? (
+                gallery
+              ) : (
+                <ErrorBoundary resetKey={viewKey}>
+                  <SnippetMiniList snippets={hub.snippets} kind={hub.kind} view={hub.view} />
+                </ErrorBoundary>
+              )
+            }
+          />
+        ) : (
+          <FullLayout
+            hub={hub}
+            list={
+              hub.imageView ? (
+                gallery
+              ) : (
+                <ErrorBoundary resetKey={viewKey}>
+                  <SnippetList
+                    snippets={hub.snippets}
+                    editor={hub.snippetEditor}
+                    editorNode={
+                      <ErrorBoundary resetKey={hub.editor?.id} onClose={hub.closeEditor}>
+                        <HubEditor hub={hub} />
+                      </ErrorBoundary>
+                    }
+                    kind={hub.kind}
+                    view={hub.view}
+                    reorderBlock={hub.reorderBlock}
+                    library={library}
+                    importSheet={hub.sheetImport.openSheetPicker}
+                    importBackup={hub.secureBackup.openBackupPicker}
+                    dragResets={[hub.sheetImport.preview, hub.secureBackup.mode]}
+                  />
+                </ErrorBoundary>
+              )
+            }
+          />
+        )}
+      </section>
+      {hub.deleteRequest && (
+        <DeleteConfirmDialog
+          request={hub.deleteRequest}
+          close={hub.closeDeleteRequest}
+          confirm={hub.confirmPermanentDelete}
+        />
+      )}
+      {hub.settingsOpen && (
+        <ErrorBoundary onClose={hub.closeSettings} frame={settingsFailureFrame}>
+          <HubSettings hub={hub} library={library} />
+        </ErrorBoundary>
+      )}
+      {hub.secureBackup.mode && (
+        <SecureBackupDialog
+          mode={hub.secureBackup.mode}
+          needsPassword={hub.secureBackup.needsPassword}
+          kindWord="账号"
+          close={hub.secureBackup.closeSecureBackup}
+          onExport={hub.secureBackup.runExport}
+          onImport={hub.secureBackup.runImport}
+        />
+      )}
+      {hub.sheetImport.preview && (
+        <SheetImportDialog
+          plan={hub.sheetImport.preview.plan}
+          fileName={hub.sheetImport.preview.fileName}
+          close={hub.sheetImport.closeSheetImport}
+          onImport={hub.sheetImport.applySheetImport}
+        />
+      )}
+      <ToastHost hub={hub} />
+    </main>
+  );
+}
