@@ -7,6 +7,7 @@ import { collectImageRefs, imageFileName, type ImageRef } from "./dailyFile";
 import type { BackupImageStore } from "./dailyStores";
 import { inTransaction, openIfExists } from "./idb";
 import { listDatabases } from "./pictureDatabases";
+import { yieldToPage } from "./slicedText";
 import { IMAGES_DB, isPictureRecordId, type DataSnapshot, type DatabaseRecords } from "./snapshot";
 
 export const RECORDS_PER_BATCH = 4;
@@ -32,8 +33,6 @@ export interface DailySnapshot {
   /** Picture files the payload refers to, by name with their size. */
   imageFiles: Map<string, number>;
 }
-
-export const yieldToPage = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 function isEncoded(value: object): value is { $b64: string } {
   const keys = Object.keys(value);
