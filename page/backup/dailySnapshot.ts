@@ -166,6 +166,8 @@ export async function takeDailySnapshot(
   if (records) snapshot.indexedDB[IMAGES_DB] = records;
   // Only refs that stayed in the payload count (a dropped meta record has none).
   if (pictures) {
+    // Walking thousands of records is a task of its own, apart from the dropping before it.
+    await yieldToPage();
     const kept = new Set(collectImageRefs(records).map((ref) => ref.$ref));
     for (const [name, size] of pictures.used) if (kept.has(name)) imageFiles.set(name, size);
   }
