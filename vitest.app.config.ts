@@ -1,6 +1,6 @@
 import { defineConfig } from "vitest/config";
 
-import { forLaunches } from "./tests/app/deadlines";
+import { forLaunches } from "./tests/app/deadlines.ts";
 
 // The real application under WebKitWebDriver: one file after another, each
 // with its own X server and session bus, starting its own instances. A test

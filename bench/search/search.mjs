@@ -20,7 +20,7 @@ const WARM_RATIO_TARGET = 0.25;
 
 const server = await pageModules();
 const { rankSnippets } = await server.ssrLoadModule("/page/vault/search.ts");
-const { PREPARE_SLICE_MS, prepareSearchRecords } = await server.ssrLoadModule(
+const { PREPARE_SLICE_MS, prepareSearchList, prepareSearchRecords } = await server.ssrLoadModule(
   "/page/vault/searchPrepare.ts",
 );
 const dictionary = await server.ssrLoadModule("/page/vault/pinyinDictionary.ts");
@@ -196,16 +196,22 @@ function timeMedian(run) {
 const verdict = (ms, target) => (ms < target ? "ok" : "OVER");
 const fmt = (ms) => ms.toFixed(2).padStart(7);
 
-// The page's idle preparation: slices of its budget back to back; the longest slice and the sum.
+// The page's idle preparation: slices of its budget back to back, the search list in the last;
+// the longest slice and the sum.
 function prepareAtIdle(items) {
   let next = 0;
   let longest = 0;
   let total = 0;
   let slices = 0;
-  while (next < items.length) {
+  while (next <= items.length) {
     const start = performance.now();
     const end = start + PREPARE_SLICE_MS;
-    next = prepareSearchRecords(items, next, () => performance.now() >= end);
+    if (next < items.length)
+      next = prepareSearchRecords(items, next, () => performance.now() >= end);
+    else {
+      prepareSearchList(items);
+      next += 1;
+    }
     const ms = performance.now() - start;
     longest = Math.max(longest, ms);
     total += ms;

@@ -3,7 +3,7 @@
 // arrives.
 import { useEffect, useSyncExternalStore } from "react";
 import { onPinyinDictionary, pinyinDictionaryLoaded } from "../vault/pinyinDictionary";
-import { PREPARE_SLICE_MS, prepareSearchRecords } from "../vault/searchPrepare";
+import { PREPARE_SLICE_MS, prepareSearchList, prepareSearchRecords } from "../vault/searchPrepare";
 import type { VaultItem } from "../vault/types";
 import { itemsOfKind } from "../vault/views";
 import { runInIdleSlices } from "./idleSlices";
@@ -17,8 +17,11 @@ export function useSearchPreparation(items: readonly VaultItem[]): void {
     const mark = (state: string) => document.documentElement.setAttribute("data-search", state);
     mark("preparing");
     return runInIdleSlices((timeUp) => {
-      next = prepareSearchRecords(snippets, next, timeUp);
-      if (next < snippets.length) return false;
+      if (next < snippets.length) {
+        next = prepareSearchRecords(snippets, next, timeUp);
+        return false;
+      }
+      prepareSearchList(snippets);
       mark("prepared");
       return true;
     }, PREPARE_SLICE_MS);

@@ -1,9 +1,11 @@
 // Builds what the snippet search reads ahead of the first keystroke, a slice at a time: each
 // item's search record with the text Latin-1 tokens scan and, once the dictionary is there, the
 // pinyin of its fields. Records are kept per item record, so after an edit only the items it
-// touched are built again.
+// touched are built again. Last, in a slice of its own, the list the search runs over when it
+// spans every snippet.
 import { pinyinDictionaryLoaded } from "./pinyinDictionary";
 import { recordPinyinOf } from "./recordPinyin";
+import { searchListOf } from "./searchList";
 import { pinyinFieldsOf, searchRecordOf } from "./searchRecords";
 import type { VaultItem } from "./types";
 
@@ -31,4 +33,9 @@ export function prepareSearchRecords(
     }
   }
   return items.length;
+}
+
+/** Builds the search's list of these items, which holds their records in the order given. */
+export function prepareSearchList(items: readonly VaultItem[]): void {
+  searchListOf(items);
 }

@@ -12,7 +12,11 @@ export interface WeightedPinyinField extends PinyinField {
   weight: number;
 }
 
-const wide = /[^\x00-\xff]/g;
+const wide = /[^\x00-\xff]/;
+
+// Split and joined rather than replaced: the engine hands a replacement with many hits back as a
+// rope of its pieces, which the first search of it would then join on the keystroke.
+const narrowed = (text: string): string => text.split(wide).join("\n");
 
 export class SearchRecord {
   /** Lazily: the fields with Chinese characters among title, notes and facts, in that order. */
@@ -41,7 +45,7 @@ export class SearchRecord {
 
   /** Makes the text that tokens of Latin-1 characters search now, ahead of the search. */
   prepareNarrow(): void {
-    this.narrow ??= this.plain.replace(wide, "\n");
+    this.narrow ??= narrowed(this.plain);
   }
 
   /**
@@ -52,7 +56,7 @@ export class SearchRecord {
     let text = this.plain;
     if (latin1) {
       if (this.narrow !== undefined) text = this.narrow;
-      else if (++this.narrowScans > 1) text = this.narrow = text.replace(wide, "\n");
+      else if (++this.narrowScans > 1) text = this.narrow = narrowed(text);
     }
     const at = text.indexOf(token);
     if (at < 0) return 0;

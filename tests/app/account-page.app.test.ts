@@ -10,7 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openAccountItemStore } from "../../page/crypto/accountItemStore";
 import { KEY_ACCOUNT_ITEMS } from "../../page/vault/storageKeys";
 import { sampleItems } from "../fixtures/sample-items";
-import { WAIT_MS } from "./deadlines";
+import { forPictures, WAIT_MS } from "./deadlines";
 import { makeHome, type AppHome } from "./harness";
 import { endInstances, isMapped, until, windowOf } from "./support-app";
 import {
@@ -178,18 +178,22 @@ describe("the account page in the program", () => {
     await backToList();
   });
 
-  it("paints the list, the login form and the API-key form in both themes", async () => {
-    for (const theme of ["light", "dark"] as const) {
-      if (theme === "dark") await openAccounts("dark");
-      await picture(`webkit-account-list-${theme}`);
-      await openRow("Shopify 后台");
-      await session().click(await session().button("修改", ".account-page"));
-      await picture(`webkit-account-login-form-${theme}`);
-      await backToList();
-      await openRow("客服 AI 接口");
-      await session().click(await session().button("修改", ".account-page"));
-      await picture(`webkit-account-apikey-form-${theme}`);
-      await backToList();
-    }
-  }, 300_000);
+  it(
+    "paints the list, the login form and the API-key form in both themes",
+    async () => {
+      for (const theme of ["light", "dark"] as const) {
+        if (theme === "dark") await openAccounts("dark");
+        await picture(`webkit-account-list-${theme}`);
+        await openRow("Shopify 后台");
+        await session().click(await session().button("修改", ".account-page"));
+        await picture(`webkit-account-login-form-${theme}`);
+        await backToList();
+        await openRow("客服 AI 接口");
+        await session().click(await session().button("修改", ".account-page"));
+        await picture(`webkit-account-apikey-form-${theme}`);
+        await backToList();
+      }
+    },
+    forPictures(6),
+  );
 });

@@ -15,3 +15,11 @@ export const LAUNCH_MS = 60_000;
 export function forLaunches(launches: number): number {
   return WAIT_MS + launches * LAUNCH_MS;
 }
+
+/** One step that redraws and captures the window (a screenshot after a dialog settled). */
+export const PICTURE_MS = 40_000;
+
+/** The budget of a test that takes `pictures` screenshots of the window. */
+export function forPictures(pictures: number): number {
+  return WAIT_MS + pictures * PICTURE_MS;
+}

@@ -32,17 +32,41 @@ async function startX(): Promise<{ server: ChildProcess; display: string }> {
   return { server, display: `:${number}` };
 }
 
-/** Waits until a window manager has announced itself on the root window. */
-async function windowManagerUp(env: NodeJS.ProcessEnv): Promise<void> {
-  const deadline = Date.now() + WAIT_MS;
+/** Whether a window manager has announced itself on the root window. */
+async function windowManagerAnnounced(env: NodeJS.ProcessEnv): Promise<boolean> {
+  const { stdout } = await run("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { env }).catch(
+    () => ({ stdout: "" }),
+  );
+  return /window id #/.test(stdout);
+}
+
+/**
+ * Starts openbox and waits until it has announced itself; one that ends first (as it can when
+ * the machine is starved) is started again. The X server, bus and window manager of a file
+ * start together, so they get three conditions' time.
+ */
+async function startWindowManager(env: NodeJS.ProcessEnv): Promise<ChildProcess> {
+  const deadline = Date.now() + 3 * WAIT_MS;
+  const ends: string[] = [];
+  let said = "";
   while (Date.now() < deadline) {
-    const { stdout } = await run("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { env }).catch(
-      () => ({ stdout: "" }),
-    );
-    if (/window id #/.test(stdout)) return;
-    await sleep(50);
+    const manager = spawn("openbox", ["--sm-disable"], {
+      env,
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    manager.stderr!.on("data", (chunk: Buffer) => (said = (said + chunk.toString()).slice(-2000)));
+    let ended = false;
+    manager.once("exit", (code, signal) => {
+      ended = true;
+      ends.push(String(code ?? signal));
+    });
+    while (!ended && Date.now() < deadline) {
+      if (await windowManagerAnnounced(env)) return manager;
+      await sleep(50);
+    }
+    if (!ended) manager.kill();
   }
-  throw new Error("openbox did not start");
+  throw new Error(`openbox did not start (ended: ${ends.join(", ") || "never"}; said: ${said})`);
 }
 
 const { server, display } = await startX();
@@ -50,8 +74,7 @@ const bus = await PrivateBus.start("/usr/share/dbus-1/session.conf");
 process.env.DISPLAY = display;
 process.env.DBUS_SESSION_BUS_ADDRESS = bus.address;
 delete process.env.WAYLAND_DISPLAY;
-const windowManager = spawn("openbox", ["--sm-disable"], { env: process.env, stdio: "ignore" });
-await windowManagerUp(process.env);
+const windowManager = await startWindowManager(process.env);
 
 const stop = () => {
   windowManager.kill();

@@ -9,7 +9,7 @@ import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { sampleItems } from "../fixtures/sample-items";
-import { WAIT_MS } from "./deadlines";
+import { forPictures, WAIT_MS } from "./deadlines";
 import { makeHome, type AppHome } from "./harness";
 import { endInstances, isMapped, until, windowOf } from "./support-app";
 import { installStandInHandler } from "./support-opener";
@@ -77,36 +77,40 @@ describe("the settings dialog in the program", () => {
     if (home) await endInstances(home);
   });
 
-  it("opens from the sidebar and shows each tab in both themes, the dark one in GTK too", async () => {
-    await session().click(await session().button("设置", ".sidebar"));
-    await session().element(".settings-dialog");
-    for (const theme of ["light", "dark"] as const) {
-      if (theme === "dark") {
-        await openTab("外观");
-        await session().click(await radio("深色"));
-        await session().waitFor(
-          "the dark page",
-          "return document.documentElement.dataset.theme === 'dark';",
-        );
-        await until("the dark GTK window", async () =>
-          (await themeVariant(window)).includes('"dark"'),
-        );
+  it(
+    "opens from the sidebar and shows each tab in both themes, the dark one in GTK too",
+    async () => {
+      await session().click(await session().button("设置", ".sidebar"));
+      await session().element(".settings-dialog");
+      for (const theme of ["light", "dark"] as const) {
+        if (theme === "dark") {
+          await openTab("外观");
+          await session().click(await radio("深色"));
+          await session().waitFor(
+            "the dark page",
+            "return document.documentElement.dataset.theme === 'dark';",
+          );
+          await until("the dark GTK window", async () =>
+            (await themeVariant(window)).includes('"dark"'),
+          );
+        }
+        for (const label of TABS) {
+          await openTab(label);
+          await dialogSettled(session());
+          const png = await session().screenshot();
+          await saveScreenshot(`webkit-settings-${TABS.indexOf(label) + 1}-${theme}`, png);
+          expect(readPng(png).width).toBeGreaterThan(600);
+        }
       }
-      for (const label of TABS) {
-        await openTab(label);
-        await dialogSettled(session());
-        const png = await session().screenshot();
-        await saveScreenshot(`webkit-settings-${TABS.indexOf(label) + 1}-${theme}`, png);
-        expect(readPng(png).width).toBeGreaterThan(600);
-      }
-    }
-    await openTab("外观");
-    await session().click(await radio("跟随系统"));
-    await until(
-      "the GTK window back on the system theme",
-      async () => !(await themeVariant(window)).includes('"dark"'),
-    );
-  }, 180_000);
+      await openTab("外观");
+      await session().click(await radio("跟随系统"));
+      await until(
+        "the GTK window back on the system theme",
+        async () => !(await themeVariant(window)).includes('"dark"'),
+      );
+    },
+    forPictures(2 * TABS.length),
+  );
 
   it("writes and removes the autostart entry from the window tab", async () => {
     const entry = join(home.env.XDG_CONFIG_HOME!, "autostart", "dev.quillett.desktop.desktop");

@@ -2,12 +2,12 @@
 // form at a time, the new recovery code, and the premigration copy's row.
 import { useEffect, useRef, useState } from "react";
 import { readEmailHint, type LockStatus } from "../../crypto/accountLock";
-import { CopyCodeButton } from "./CopyCodeButton";
 import { keepEscape, OWN_ESCAPE } from "./ownEscape";
 import { PasswordActionForm } from "./PasswordActionForm";
 import { PremigrationRow } from "./PremigrationRow";
 import { RecoveryCodeView } from "./RecoveryCodeView";
 import type { PasswordAction } from "./passwordActions";
+import { RecoveryCodeActions } from "./RecoveryCodeActions";
 import { useCodeConfirmation } from "./useCodeConfirmation";
 
 export interface AccountPasswordSettingsProps {
@@ -77,22 +77,7 @@ export function AccountPasswordSettings({
             </div>
           )}
           <RecoveryCodeView code={code} saved={saved} onSaved={setSaved} />
-          <div className="account-lock-actions">
-            <CopyCodeButton code={code} />
-            <button
-              type="button"
-              className="btn primary"
-              disabled={!saved}
-              onClick={confirmation.confirm}
-            >
-              完成
-            </button>
-          </div>
-          {confirmation.error !== "" && (
-            <div className="account-lock-error" role="alert">
-              {confirmation.error}
-            </div>
-          )}
+          <RecoveryCodeActions code={code} saved={saved} confirmation={confirmation} />
         </div>
         <PremigrationRow mode={mode} version={copyVersion} />
       </div>

@@ -6,9 +6,9 @@ import { resumeMigration } from "../../crypto/accountMigration";
 import { renewUnconfirmedCode, unlockWithPassword } from "../../crypto/encryptedLock";
 import { countPremigrationUnlock } from "../../crypto/premigration";
 import { VaultMark } from "../../ui/icons/VaultMark";
-import { CopyCodeButton } from "./CopyCodeButton";
 import { LockRecovery } from "./LockRecovery";
 import { RecoveryCodeView } from "./RecoveryCodeView";
+import { RecoveryCodeActions } from "./RecoveryCodeActions";
 import { useCodeConfirmation } from "./useCodeConfirmation";
 
 export interface LockScreenProps {
@@ -79,22 +79,7 @@ export function LockScreen({ deviceKey, onUnlock }: LockScreenProps) {
           上次的恢复码还没确认保存，已经换成下面这个新的，旧的不能再用了。
         </p>
         <RecoveryCodeView code={renewed.code} saved={saved} onSaved={setSaved} compact />
-        <div className="account-lock-actions">
-          <CopyCodeButton code={renewed.code} />
-          <button
-            type="button"
-            className="btn primary"
-            disabled={!saved}
-            onClick={confirmation.confirm}
-          >
-            完成
-          </button>
-        </div>
-        {confirmation.error !== "" && (
-          <div className="account-lock-error" role="alert">
-            {confirmation.error}
-          </div>
-        )}
+        <RecoveryCodeActions code={renewed.code} saved={saved} confirmation={confirmation} />
       </div>
     );
   }
