@@ -273,6 +273,35 @@ describe("reading daily backups", () => {
   });
 });
 
+describe("pruning after a save", () => {
+  it("keeps the just-saved day's pictures without reading that day back", async () => {
+    await seedPictures({
+      meta: [metaOf("p1"), metaOf("p2")],
+      blobs: [picture("p1", 1, 2, 3), picture("p2", 4)],
+    });
+    const store = new MemoryBackupStore();
+    const older = dailyBackupName(noon - DAY);
+    store.files.set(older, "an older day that cannot be read");
+    const read = vi.spyOn(store, "read");
+    // The older day fails to read, so the first prune deletes nothing.
+    expect(await runDailyBackup(store, true, () => noon)).toBe("saved");
+    expect(read.mock.calls).toEqual([[older]]);
+    store.files.delete(older);
+    const stray = await imageFileName(new Uint8Array([9]));
+    store.pictures.set(stray, new Uint8Array([9]));
+    const saved = [...store.pictures.keys()].filter((name) => name !== stray);
+
+    await pruneBackupImages(store, { name: dailyBackupName(noon), imageNames: saved });
+    expect([...store.pictures.keys()].sort()).toEqual([...saved].sort());
+    expect(read.mock.calls).toEqual([[older]]);
+
+    // A saved day that is no longer listed (seven newer ones stood) keeps nothing.
+    store.files.clear();
+    await pruneBackupImages(store, { name: dailyBackupName(noon), imageNames: saved });
+    expect(store.pictures.size).toBe(0);
+  });
+});
+
 describe("browser backup store", () => {
   it("keeps the seven newest days, listing them newest first with their length", async () => {
     const store = webBackupStore(storage);

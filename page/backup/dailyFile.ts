@@ -1,6 +1,7 @@
 // The daily backup file, its picture references and the names both kinds of
 // file go by.
 import { toHex } from "../crypto/base64";
+import { stringifyInSlices } from "./slicedText";
 import { type DataSnapshot } from "./snapshot";
 
 export const AUTO_BACKUP_FORMAT = "quillet-auto-backup";
@@ -61,17 +62,27 @@ export async function imageFileName(bytes: Uint8Array<ArrayBuffer>): Promise<str
   return `${toHex(new Uint8Array(digest))}.bin`;
 }
 
-/** The text of a daily file: version 2 only when the payload refers to picture files. */
+/**
+ * Levels of a daily file opened member by member when its text is built: the
+ * file, the payload, its two parts, each database and each store's records.
+ */
+const DAILY_FILE_DEPTH = 5;
+
+/**
+ * The text of a daily file (JSON.stringify of it), built in slices between
+ * which the page has its turns: version 2 only when the payload refers to
+ * picture files.
+ */
 export function dailyBackupText(
   payload: DataSnapshot,
   savedAt: number,
   imageBytes: number | null,
-): string {
+): Promise<string> {
   const file: DailyBackupFile =
     imageBytes === null
       ? { format: AUTO_BACKUP_FORMAT, version: 1, savedAt, payload }
       : { format: AUTO_BACKUP_FORMAT, version: 2, savedAt, imageBytes, payload };
-  return JSON.stringify(file);
+  return stringifyInSlices(file, DAILY_FILE_DEPTH);
 }
 
 /** Every `ImageRef` inside `value`, depth first. */

@@ -8,10 +8,10 @@ import {
   isImageFileName,
   isImageRef,
 } from "./dailyFile";
-import { yieldToPage } from "./dailySnapshot";
 import type { BackupFileInfo, BackupStore } from "./dailyStores";
 import { BackupError } from "./errors";
 import { parseBackupPayload } from "./payload";
+import { yieldToPage } from "./slicedText";
 import { checkSnapshot, type DataSnapshot } from "./snapshot";
 
 export const DAILY_IMAGE_BROKEN = "这份备份里有图片文件找不到或已损坏，现有内容没有改动";

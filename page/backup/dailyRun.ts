@@ -64,12 +64,25 @@ function noteFailure(storage: Storage, at: number, error: unknown): void {
   }
 }
 
-/** Keeps exactly the picture files that a listed daily backup refers to. */
-export async function pruneBackupImages(store: BackupStore): Promise<void> {
+/** A daily file this attempt has just saved, with the picture files its payload refers to. */
+export interface SavedDailyFile {
+  name: string;
+  imageNames: Iterable<string>;
+}
+
+/**
+ * Keeps exactly the picture files that a listed daily backup refers to. The
+ * file `saved` names is not read back: its references are known already.
+ */
+export async function pruneBackupImages(store: BackupStore, saved?: SavedDailyFile): Promise<void> {
   if (!store.images) return;
   const keep = new Set<string>();
   // Any read or parse failure throws before the prune: nothing is deleted on partial knowledge.
   for (const entry of await store.list()) {
+    if (entry.name === saved?.name) {
+      for (const name of saved.imageNames) keep.add(name);
+      continue;
+    }
     const text = await store.read(entry.name);
     const snapshot = parseBackupPayload(text, AUTO_BACKUP_FORMAT, DAILY_BACKUP_VERSIONS);
     for (const ref of collectImageRefs(snapshot.indexedDB)) keep.add(ref.$ref);
@@ -85,18 +98,16 @@ async function attempt(
   replaceToday: boolean,
 ): Promise<DailyBackupResult> {
   const name = dailyBackupName(now);
+  let imageFiles: Map<string, number>;
   try {
     if (!replaceToday && (await store.list()).some((entry) => entry.name === name)) {
       return "skipped";
     }
-    const { snapshot, imageFiles } = await takeDailySnapshot({
-      images: store.images,
-      shouldStop,
-      storage,
-    });
+    const taken = await takeDailySnapshot({ images: store.images, shouldStop, storage });
+    imageFiles = taken.imageFiles;
     let imageBytes: number | null = null;
     if (imageFiles.size > 0) imageBytes = [...imageFiles.values()].reduce((a, b) => a + b, 0);
-    const text = dailyBackupText(snapshot, now, imageBytes);
+    const text = await dailyBackupText(taken.snapshot, now, imageBytes);
     if (shouldStop()) return "skipped";
     await store.save(name, text);
   } catch (error) {
@@ -106,7 +117,7 @@ async function attempt(
   }
   storage.removeItem(KEY_AUTO_BACKUP_LAST_ERROR);
   try {
-    await pruneBackupImages(store);
+    await pruneBackupImages(store, { name, imageNames: imageFiles.keys() });
   } catch {
     // Unreferenced picture files only take space until the next prune.
   }

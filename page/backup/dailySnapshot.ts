@@ -7,6 +7,7 @@ import { collectImageRefs, imageFileName, type ImageRef } from "./dailyFile";
 import type { BackupImageStore } from "./dailyStores";
 import { inTransaction, openIfExists } from "./idb";
 import { listDatabases } from "./pictureDatabases";
+import { yieldToPage } from "./slicedText";
 import { IMAGES_DB, isPictureRecordId, type DataSnapshot, type DatabaseRecords } from "./snapshot";
 
 export const RECORDS_PER_BATCH = 4;
@@ -32,8 +33,6 @@ export interface DailySnapshot {
   /** Picture files the payload refers to, by name with their size. */
   imageFiles: Map<string, number>;
 }
-
-export const yieldToPage = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 function isEncoded(value: object): value is { $b64: string } {
   const keys = Object.keys(value);
@@ -167,6 +166,8 @@ export async function takeDailySnapshot(
   if (records) snapshot.indexedDB[IMAGES_DB] = records;
   // Only refs that stayed in the payload count (a dropped meta record has none).
   if (pictures) {
+    // Walking thousands of records is a task of its own, apart from the dropping before it.
+    await yieldToPage();
     const kept = new Set(collectImageRefs(records).map((ref) => ref.$ref));
     for (const [name, size] of pictures.used) if (kept.has(name)) imageFiles.set(name, size);
   }

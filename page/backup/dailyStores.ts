@@ -1,9 +1,9 @@
 // Where daily backups live: files the shell keeps, or one local-storage entry
 // in a plain browser.
 import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
-import { fromUtf8, utf8 } from "../crypto/base64";
 import { KEY_WEB_BACKUPS } from "../vault/storageKeys";
 import { isDailyBackupName, isImageFileName } from "./dailyFile";
+import { fromUtf8InSlices, utf8InSlices } from "./slicedText";
 
 export interface BackupFileInfo {
   name: string;
@@ -54,8 +54,9 @@ function imagePart(bridge: QuilletDesktop): BackupImageStore | undefined {
 export function desktopBackupStore(bridge: QuilletDesktop & DesktopBackups): BackupStore {
   const store: BackupStore = {
     list: async () => (await bridge.backupList()).filter((file) => isDailyBackupName(file.name)),
-    save: (name, text) => bridge.backupSave(name, utf8(text)),
-    read: async (name) => fromUtf8(await bridge.backupRead(name)),
+    // A day's text runs to megabytes: encoded and decoded in slices, so the page keeps its turns.
+    save: async (name, text) => bridge.backupSave(name, await utf8InSlices(text)),
+    read: async (name) => fromUtf8InSlices(await bridge.backupRead(name)),
   };
   const images = imagePart(bridge);
   if (images) store.images = images;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string_view>
 
@@ -14,6 +16,43 @@ namespace {
 
 using platform::Reply;
 using DirFn = platform::Result<std::filesystem::path> (*)(platform::App&);
+
+// The backup commands run on the worker pool, yet one at a time: a save and its
+// pruning never overlap another backup command.
+struct Lane {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool busy = false;
+  int waiting = 0;
+};
+
+Lane& lane() {
+  static Lane shared;
+  return shared;
+}
+
+// Held for the whole of one command.
+class Turn {
+ public:
+  Turn() {
+    Lane& l = lane();
+    std::unique_lock lock(l.mutex);
+    ++l.waiting;
+    l.changed.wait(lock, [&l] { return !l.busy; });
+    --l.waiting;
+    l.busy = true;
+  }
+  ~Turn() {
+    Lane& l = lane();
+    {
+      std::lock_guard lock(l.mutex);
+      l.busy = false;
+    }
+    l.changed.notify_all();
+  }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+};
 
 Reply save_named(platform::App& app, platform::InvokeBody&& body, const platform::Headers& headers,
                  std::size_t limit, NameRule rule, DirFn dir_of, std::filesystem::path* saved_in) {
@@ -46,6 +85,7 @@ void remove_all(const std::filesystem::path& dir, const std::vector<std::string>
 
 Reply backup_save(platform::App& app, platform::InvokeBody&& body, const platform::Headers& headers,
                   std::size_t limit) {
+  Turn turn;
   std::filesystem::path dir;
   Reply reply =
       save_named(app, std::move(body), headers, limit, is_auto_backup_name, backups_dir, &dir);
@@ -56,23 +96,27 @@ Reply backup_save(platform::App& app, platform::InvokeBody&& body, const platfor
 }
 
 Reply backup_list(platform::App& app) {
+  Turn turn;
   auto dir = backups_dir(app);
   if (!dir) return Reply::of_error(dir.error());
   return respond_file_list(list_named_files(dir.value(), is_auto_backup_name));
 }
 
 Reply backup_read(platform::App& app, const std::string& name) {
+  Turn turn;
   return read_named(app, name, is_auto_backup_name, backups_dir);
 }
 
 Reply backup_image_save(platform::App& app, platform::InvokeBody&& body,
                         const platform::Headers& headers, std::size_t limit) {
+  Turn turn;
   std::filesystem::path dir;
   return save_named(app, std::move(body), headers, limit, is_image_file_name, backup_images_dir,
                     &dir);
 }
 
 Reply backup_image_list(platform::App& app) {
+  Turn turn;
   auto dir = backup_images_dir(app);
   if (!dir) return Reply::of_error(dir.error());
   std::vector<FileInfo> intact;
@@ -83,15 +127,23 @@ Reply backup_image_list(platform::App& app) {
 }
 
 Reply backup_image_read(platform::App& app, const std::string& name) {
+  Turn turn;
   return read_named(app, name, is_image_file_name, backup_images_dir);
 }
 
 Reply backup_image_prune(platform::App& app, const std::vector<std::string>& keep) {
+  Turn turn;
   auto dir = backup_images_dir(app);
   if (!dir) return Reply::of_error(dir.error());
   const std::set<std::string> kept(keep.begin(), keep.end());
   remove_all(dir.value(), unkept_image_names(entry_names(dir.value(), is_image_file_name), kept));
   return Reply::of_null();
+}
+
+void wait_for_backup_commands() {
+  Lane& l = lane();
+  std::unique_lock lock(l.mutex);
+  l.changed.wait(lock, [&l] { return !l.busy && l.waiting == 0; });
 }
 
 }  // namespace quillett::backup

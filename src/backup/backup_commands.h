@@ -26,4 +26,9 @@ platform::Reply backup_image_list(platform::App& app);
 platform::Reply backup_image_read(platform::App& app, const std::string& name);
 platform::Reply backup_image_prune(platform::App& app, const std::vector<std::string>& keep);
 
+// The commands above run one at a time, whichever threads call them. This
+// returns once none is running or waiting for its turn: the exit waits here,
+// so a save in flight on a worker ends before the process does.
+void wait_for_backup_commands();
+
 }  // namespace quillett::backup

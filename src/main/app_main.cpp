@@ -10,6 +10,7 @@
 
 #include "ai/ai_keys.h"
 #include "automation/bridge_state.h"
+#include "backup/backup_commands.h"
 #include "flush/flush.h"
 #include "flush/handshake.h"
 #include "main/context.h"
@@ -45,6 +46,13 @@ void* context_thread_main(void* out) {
   if (!built) fail_fast(built.error());
   *static_cast<std::optional<platform::AppConfig>*>(out) = std::move(built).value();
   return nullptr;
+}
+
+void on_run_event(platform::App& app, const platform::RunEvent& event) {
+  flush::on_run_event(app, event);
+  // The loop has ended: a backup save still running on a worker finishes
+  // before the program ends or starts again.
+  if (event.kind == platform::RunEvent::Kind::Exit) backup::wait_for_backup_commands();
 }
 
 }  // namespace
@@ -101,7 +109,7 @@ void app_main(int argc, char** argv) {
   auto app = platform::gtk::build_app(std::move(builder), std::move(config), std::move(args));
   if (!app) fail_fast("Quillet failed to start: " + app.error());
 
-  int code = platform::gtk::run_app(*app.value(), flush::on_run_event);
+  int code = platform::gtk::run_app(*app.value(), on_run_event);
   std::fflush(nullptr);
   // Workers may still be inside a task; end without running their destructors.
   std::_Exit(code);

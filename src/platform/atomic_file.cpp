@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace quillett::platform {
 
@@ -25,10 +29,42 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
-std::mutex& write_mutex() {
-  static std::mutex mutex;
-  return mutex;
+// Paths being written now. Only writes of one path share a temporary file, so
+// only they wait for each other: a small file saved on the main thread never
+// waits behind a large one written on a worker.
+struct WritesInProgress {
+  std::mutex mutex;
+  std::condition_variable done;
+  std::set<std::string> paths;
+};
+
+WritesInProgress& writes() {
+  static WritesInProgress shared;
+  return shared;
 }
+
+class PathTurn {
+ public:
+  explicit PathTurn(std::string path) : path_(std::move(path)) {
+    WritesInProgress& w = writes();
+    std::unique_lock lock(w.mutex);
+    w.done.wait(lock, [&] { return !w.paths.contains(path_); });
+    w.paths.insert(path_);
+  }
+  ~PathTurn() {
+    WritesInProgress& w = writes();
+    {
+      std::lock_guard lock(w.mutex);
+      w.paths.erase(path_);
+    }
+    w.done.notify_all();
+  }
+  PathTurn(const PathTurn&) = delete;
+  PathTurn& operator=(const PathTurn&) = delete;
+
+ private:
+  std::string path_;
+};
 
 }  // namespace
 
@@ -37,7 +73,7 @@ std::string os_error_text(int code) {
 }
 
 std::string write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
-  std::lock_guard lock(write_mutex());
+  const PathTurn turn(path.string());
   const std::string temp = path.string() + ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return os_error_text(errno);

@@ -1,6 +1,8 @@
 #include "backup/backup_commands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "backup/backup_files.h"
 #include "main/dispatch_command.h"
@@ -214,9 +217,8 @@ TEST_F(BackupCommandsTest, ThePictureListingIsWorkedOutOffTheMainThreadWhileItsC
   EXPECT_FALSE(listing->reply());
   // The pool holds the hashing until the main thread has answered other calls and run its work.
   ASSERT_EQ(app.pending_spawned(), 1u);
-  auto other = app.invoke("backup_list");
+  auto other = app.invoke("get_build_time");
   ASSERT_TRUE(other->reply());
-  EXPECT_EQ(other->reply()->json.dump(), "[]");
   bool main_ran = false;
   app.post([&] { main_ran = true; });
   app.run_posted();
@@ -230,6 +232,94 @@ TEST_F(BackupCommandsTest, ThePictureListingIsWorkedOutOffTheMainThreadWhileItsC
   std::set<std::string> listed;
   for (const auto& entry : reply->json) listed.insert(entry["name"].get<std::string>());
   EXPECT_EQ(listed, intact);  // the damaged file left out
+}
+
+TEST_F(BackupCommandsTest, EveryBackupCommandAnswersFromTheWorkerPoolInTurn) {
+  app.set_command_handler(main::dispatch_command);
+  const InvokeBody none = InvokeBody::from_json(nlohmann::json::object());
+  struct Call {
+    std::string name;
+    InvokeBody body;
+    Headers headers;
+    std::string answer;  // the reply's JSON, or "bytes" followed by them
+  };
+  const Call calls[] = {
+      {"backup_save",
+       InvokeBody::from_bytes(bytes_of("{}")),
+       {{"x-backup-name", daily(15)}},
+       "null"},
+      {"backup_image_save",
+       InvokeBody::from_bytes(bytes_of(kPicture)),
+       {{"x-backup-name", kPictureName}},
+       "null"},
+      {"backup_list", none, {}, "[{\"name\":\"" + daily(15) + "\",\"size\":2}]"},
+      {"backup_read", InvokeBody::from_json({{"name", daily(15)}}), {}, "bytes{}"},
+      {"backup_image_list", none, {}, "[{\"name\":\"" + kPictureName + "\",\"size\":5}]"},
+      {"backup_image_read", InvokeBody::from_json({{"name", kPictureName}}), {}, "byteshello"},
+      {"backup_image_prune",
+       InvokeBody::from_json({{"keep", nlohmann::json::array()}}),
+       {},
+       "null"},
+  };
+  for (const Call& call : calls) {
+    auto pending = app.invoke(call.name, call.body, call.headers);
+    ASSERT_TRUE(pending->handled()) << call.name;
+    EXPECT_FALSE(pending->reply()) << call.name << " answered on the main thread";
+    ASSERT_EQ(app.pending_spawned(), 1u) << call.name;
+    app.run_spawned();
+    auto reply = pending->reply();
+    ASSERT_TRUE(reply) << call.name;
+    const std::string answer =
+        reply->kind == Reply::Kind::Bytes
+            ? "bytes" + std::string(reply->bytes.begin(), reply->bytes.end())
+            : (reply->kind == Reply::Kind::Error ? "error " + reply->error : reply->json.dump());
+    EXPECT_EQ(answer, call.answer) << call.name;
+  }
+  EXPECT_FALSE(fs::exists(images() / kPictureName));  // pruned
+  EXPECT_FALSE(fs::exists(backups() / (daily(15) + ".tmp")));
+}
+
+// A save held inside its write: its temporary file is a pipe that the test reads.
+class HeldSave {
+ public:
+  explicit HeldSave(const fs::path& temp) : temp_(temp) {
+    EXPECT_EQ(::mkfifo(temp.c_str(), 0600), 0);
+  }
+  // Opens the reading end, which returns once the save has opened its end.
+  void wait_until_writing() { fd_ = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC); }
+  // Reads everything the save writes, until it closes its end.
+  void drain() {
+    char buffer[65536];
+    while (::read(fd_, buffer, sizeof buffer) > 0) {
+    }
+    ::close(fd_);
+  }
+
+ private:
+  fs::path temp_;
+  int fd_ = -1;
+};
+
+TEST_F(BackupCommandsTest, TheExitWaitsForASaveInFlight) {
+  ASSERT_EQ(backup_list(app).kind, Reply::Kind::Json);  // makes the folder
+  HeldSave held(backups() / (daily(15) + ".tmp"));
+  // More than a pipe holds, so the save stays inside its write until the test reads.
+  const std::string big(1 << 20, 'x');
+  std::thread saving([&] {
+    backup_save(app, InvokeBody::from_bytes(bytes_of(big)), Headers{{"x-backup-name", daily(15)}},
+                big.size());
+  });
+  held.wait_until_writing();
+  bool save_over_when_waited = false;
+  std::thread exiting([&] {
+    wait_for_backup_commands();
+    // The save removes its temporary file before its turn ends.
+    save_over_when_waited = !fs::exists(backups() / (daily(15) + ".tmp"));
+  });
+  held.drain();
+  exiting.join();
+  saving.join();
+  EXPECT_TRUE(save_over_when_waited);
 }
 
 TEST(BackupFiles, SkipNewestAndUnkept) {

@@ -84,8 +84,9 @@ class PendingRequest {
   void finish(Reply reply) {
     WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
     if (!request) return;
-    auto done = [request, origin = origin_, reply = std::move(reply)]() mutable {
-      finish_scheme_request(request, reply_response(std::move(reply), origin));
+    // Built where the command answered: a task's reply of megabytes is copied on its worker.
+    auto done = [request, response = reply_response(std::move(reply), origin_)]() mutable {
+      finish_scheme_request(request, std::move(response));
       g_object_unref(request);
     };
     if (is_main_thread()) {
