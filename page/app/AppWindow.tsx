@@ -30,6 +30,7 @@ const settingsFailureFrame = (notice: ReactNode) => (
 
 export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHub }) {
   const mini = hub.windowMode === "mini";
+  const Layout = mini ? MiniLayout : FullLayout;
   // A part that failed to draw is tried again once the user moves to another view.
   const viewKey = [hub.kind, hub.view, hub.imageView].join("\n");
   const gallery = (
@@ -46,27 +47,16 @@ export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHu
         inert={hub.shellInert}
         aria-hidden={hub.shellInert ? true : undefined}
       >
-        {mini ? (
-          <MiniLayout
-            hub={hub}
-            list={
-              hub.imageView ? (
-                gallery
-              ) : (
-                <ErrorBoundary resetKey={viewKey}>
+        <Layout
+          hub={hub}
+          list={
+            hub.imageView ? (
+              gallery
+            ) : (
+              <ErrorBoundary resetKey={viewKey}>
+                {mini ? (
                   <SnippetMiniList snippets={hub.snippets} kind={hub.kind} view={hub.view} />
-                </ErrorBoundary>
-              )
-            }
-          />
-        ) : (
-          <FullLayout
-            hub={hub}
-            list={
-              hub.imageView ? (
-                gallery
-              ) : (
-                <ErrorBoundary resetKey={viewKey}>
+                ) : (
                   <SnippetList
                     snippets={hub.snippets}
                     editor={hub.snippetEditor}
@@ -83,11 +73,11 @@ export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHu
                     importBackup={hub.secureBackup.openBackupPicker}
                     dragResets={[hub.sheetImport.preview, hub.secureBackup.mode]}
                   />
-                </ErrorBoundary>
-              )
-            }
-          />
-        )}
+                )}
+              </ErrorBoundary>
+            )
+          }
+        />
       </section>
       {hub.deleteRequest && (
         <DeleteConfirmDialog
