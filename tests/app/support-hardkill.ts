@@ -35,8 +35,11 @@ export function shuffled<T>(list: T[], random: () => number): T[] {
 // set a React-controlled field as typing would, and wait for the next render.
 const PRELUDE =
   "const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
+  // A deadline in time, not in frames: a busy machine renders the frames but the page's update
+  // may take many of them.
   "const waitFor = async (find, what) => {" +
-  "  for (let i = 0; i < 200; i++) { const found = find(); if (found) return found; await frame(); }" +
+  `  const end = performance.now() + ${WAIT_MS};` +
+  "  while (performance.now() < end) { const found = find(); if (found) return found; await frame(); }" +
   "  throw new Error('not found: ' + what);" +
   "};" +
   "const rowOf = (title) => [...document.querySelectorAll('.native-row')].find((row) => {" +
