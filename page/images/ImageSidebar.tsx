@@ -3,9 +3,10 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { folderPalette } from "../vault/colors";
 import { DragHandle } from "../ui/components/DragHandle";
+import { NavItem } from "../ui/components/NavItem";
 import { useDragReorder } from "../ui/components/useDragReorder";
 import { folderFilter, imageFolderCounts } from "./gallery";
-import { ImageIcon, type ImageIconName } from "./icons";
+import { ImageIcon } from "./icons";
 import { imageFolderColor } from "./ImageMoveMenu";
 import { isComposingKey } from "../ui/keys";
 import { imageFolderName } from "./names";
@@ -13,27 +14,6 @@ import { FOLDER_NAME_MAX } from "./records";
 import type { ImageLibrary } from "./useImageLibrary";
 
 const BLUR_CLOSE_MS = 120;
-
-function Entry(props: {
-  active: boolean;
-  icon: ImageIconName;
-  label: string;
-  count: number;
-  onSelect: () => void;
-}) {
-  return (
-    <button
-      type="button"
-      className={props.active ? "nav-item active" : "nav-item"}
-      aria-current={props.active ? "page" : undefined}
-      onClick={props.onSelect}
-    >
-      <ImageIcon name={props.icon} />
-      <span>{props.label}</span>
-      <span className="count">{props.count}</span>
-    </button>
-  );
-}
 
 /** A one-line name field: Enter submits, Escape cancels, an input method's keys do nothing. */
 function NameField(props: {
@@ -205,16 +185,16 @@ export function ImageSidebar({ library, paused }: ImageSidebarProps): ReactNode 
   return (
     <div className="nav-scroll image-sidebar">
       <div className="nav-list" role="group" aria-label="快捷入口">
-        <Entry
+        <NavItem
           active={library.filter === "all"}
-          icon="grid"
+          icon={<ImageIcon name="grid" />}
           label="全部图片"
           count={counts.live}
           onSelect={() => select("all")}
         />
-        <Entry
+        <NavItem
           active={library.filter === "pinned"}
-          icon="star"
+          icon={<ImageIcon name="star" />}
           label="收藏"
           count={counts.pinned}
           onSelect={() => select("pinned")}

@@ -7,6 +7,7 @@ import { Icon, type IconName } from "../../ui/icons/Icon";
 import { KindSwitch } from "./KindSwitch";
 import { ImageSidebar } from "../../images";
 import { SidebarFolderRow } from "../../snippets";
+import { NavItem } from "../../ui/components/NavItem";
 import { useDragReorder } from "../../ui/components/useDragReorder";
 import { arrayMoveByStep } from "../../vault/ordering";
 import { SheetFileInput } from "../../import";
@@ -28,27 +29,6 @@ const quickEntries: { id: "all" | "pinned" | "recent"; label: string; icon: Icon
   { id: "pinned", label: "收藏", icon: "star" },
   { id: "recent", label: "最近", icon: "clock" },
 ];
-
-function NavItem(props: {
-  active: boolean;
-  icon: IconName;
-  label: string;
-  count?: number;
-  onSelect: () => void;
-}) {
-  return (
-    <button
-      type="button"
-      className={props.active ? "nav-item active" : "nav-item"}
-      aria-current={props.active ? "page" : undefined}
-      onClick={props.onSelect}
-    >
-      <Icon name={props.icon} />
-      <span>{props.label}</span>
-      {props.count !== undefined && <span className="count">{props.count}</span>}
-    </button>
-  );
-}
 
 const folderErrorStyle = { color: "var(--danger)", fontSize: 11, padding: "3px 2px 0" } as const;
 
@@ -137,7 +117,7 @@ export function Sidebar({ hub }: { hub: Hub }) {
                 hub.view === entry.id &&
                 (entry.id !== "all" || !accounts || accounts.category === "all")
               }
-              icon={entry.icon}
+              icon={<Icon name={entry.icon} />}
               label={entry.label}
               count={entry.id === "recent" ? recentCount : (counts.get(entry.id) ?? 0)}
               onSelect={() => {
@@ -157,7 +137,7 @@ export function Sidebar({ hub }: { hub: Hub }) {
                 <NavItem
                   key={tab}
                   active={hub.view === "all" && accounts.category === tab}
-                  icon={categoryIcons[tab]}
+                  icon={<Icon name={categoryIcons[tab]} />}
                   label={accountTabLabels[tab]}
                   count={accounts.counts.byCategory[tab] ?? 0}
                   onSelect={() => {
@@ -228,14 +208,14 @@ export function Sidebar({ hub }: { hub: Hub }) {
       <div className="nav-footer">
         <NavItem
           active={hub.imageView ? hub.images.library.filter === "trash" : hub.view === "trash"}
-          icon="trash"
+          icon={<Icon name="trash" />}
           label="回收站"
           {...(trashCount > 0 ? { count: trashCount } : {})}
           onSelect={() => (hub.imageView ? hub.images.library.setFilter("trash") : select("trash"))}
         />
         <NavItem
           active={hub.settingsOpen}
-          icon="settings"
+          icon={<Icon name="settings" />}
           label="设置"
           onSelect={hub.openSettings}
         />
