@@ -7,7 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { VaultItem } from "../../page/vault/types";
 import { WAIT_MS } from "./deadlines";
 import { makeHome, type AppHome } from "./harness";
-import { endInstances, isMapped, sleep, until, windowOf } from "./support-app";
+import { endInstances, isMapped, isWithdrawn, sleep, until, windowOf } from "./support-app";
 import { seedVault, startEngineApp, type EngineApp } from "./support-engine";
 import { WatcherStandIn, type TrayItem } from "./support-tray";
 
@@ -85,7 +85,7 @@ describe("copying from the mini window", () => {
     await until("the text on the clipboard", async () => {
       return (await clipboardText()) === "Hi [Name], thanks for writing in!";
     });
-    await until("the window hidden", async () => !(await isMapped(window)), WAIT_MS);
+    await until("the window hidden", () => isWithdrawn(window), WAIT_MS);
     // The shell waits about 1.2 s after the copy before it hides the window.
     expect(Date.now() - pressed).toBeGreaterThanOrEqual(1_000);
     // The program still owns the clipboard while hidden.

@@ -177,6 +177,17 @@ export async function isMapped(id: string): Promise<boolean> {
   return /Map State: IsViewable/.test(stdout);
 }
 
+/**
+ * Hidden as the window manager sees it: not viewable, and no WM_STATE (the
+ * manager removes it once it has let go of the window). A minimized window is
+ * not viewable either, so a hide from there shows only in WM_STATE.
+ */
+export async function isWithdrawn(id: string): Promise<boolean> {
+  if (await isMapped(id)) return false;
+  const { stdout } = await run("xprop", ["-id", id, "WM_STATE"]);
+  return /not found/.test(stdout);
+}
+
 /** The atoms of _NET_WM_STATE (empty when the property is not set). */
 export async function wmState(id: string): Promise<string[]> {
   const { stdout } = await run("xprop", ["-id", id, "_NET_WM_STATE"]);

@@ -9,6 +9,7 @@ import {
   endInstances,
   geometryOf,
   isMapped,
+  isWithdrawn,
   type Geometry,
   seen,
   sleep,
@@ -75,14 +76,14 @@ describe("the tray icon under a notification-area host", () => {
     await until("focus-search", async () => (await seen(app.driver, "quillet:focus-search")) > 0);
 
     await item.activate();
-    await until("the window hidden", async () => !(await isMapped(window)));
+    await until("the window hidden", () => isWithdrawn(window));
   });
 
   it("hides a mini window summoned from the tray after a copy, not one the page switched to", async () => {
     await item.activate();
     await until("the mini window", () => isMapped(window));
     await app.driver.execute("quilletDesktop.didCopy(); return true;");
-    await until("the window hidden after the copy", async () => !(await isMapped(window)));
+    await until("the window hidden after the copy", () => isWithdrawn(window));
 
     await item.activate();
     await until("the mini window", () => isMapped(window));
@@ -167,7 +168,7 @@ describe("the close button", () => {
 
   it("hides the window to the tray by default; the icon brings it back as the mini window", async () => {
     await closeWindow(window);
-    await until("the window hidden", async () => !(await isMapped(window)));
+    await until("the window hidden", () => isWithdrawn(window));
     expect(alive(app.pid)).toBe(true);
     await item.activate();
     await until(
@@ -182,7 +183,7 @@ describe("the close button", () => {
     await until("the window minimized", minimized);
     expect(alive(app.pid)).toBe(true);
     await item.activate();
-    await until("the window hidden", async () => !(await isMapped(window)));
+    await until("the window hidden", () => isWithdrawn(window));
     await item.activate();
     await until(
       "the mini window shown",
@@ -231,13 +232,13 @@ describe("a host that comes and goes", () => {
     item = await watcher.itemOf(app.pid);
     // The minimized window counts as shown: the first click hides it.
     await item.activate();
-    await until("the window hidden", async () => !(await isMapped(window)));
+    await until("the window hidden", () => isWithdrawn(window));
     await item.activate();
     await until("the mini window", async () => {
       return (await isMapped(window)) && !(await wmState(window)).includes("_NET_WM_STATE_HIDDEN");
     });
     // With a host again, the close button hides the window to the tray.
     await closeWindow(window);
-    await until("the window hidden", async () => !(await isMapped(window)));
+    await until("the window hidden", () => isWithdrawn(window));
   });
 });
