@@ -32,7 +32,9 @@ export async function until<T>(
     }
     await sleep(100);
   }
-  throw new Error(`timed out waiting for ${what}: last ${JSON.stringify(last) ?? String(last)}`);
+  // An Error serializes to "{}": its message is what tells the cause.
+  const told = last instanceof Error ? last.message : (JSON.stringify(last) ?? String(last));
+  throw new Error(`timed out waiting for ${what}: last ${told}`);
 }
 
 /** Process ids of the quillett processes running with this HOME. */
