@@ -182,12 +182,14 @@ export async function isMapped(id: string): Promise<boolean> {
 /**
  * Hidden as the window manager sees it: not viewable, and no WM_STATE (the
  * manager removes it once it has let go of the window). A minimized window is
- * not viewable either, so a hide from there shows only in WM_STATE.
+ * not viewable either, so a hide from there shows only in WM_STATE. Until
+ * then it rejects with the window's state, which a wait that runs out reports.
  */
-export async function isWithdrawn(id: string): Promise<boolean> {
-  if (await isMapped(id)) return false;
-  const { stdout } = await run("xprop", ["-id", id, "WM_STATE"]);
-  return /not found/.test(stdout);
+export async function isWithdrawn(id: string): Promise<true> {
+  const mapState = /Map State: (\w+)/.exec((await run("xwininfo", ["-id", id])).stdout)?.[1];
+  const { stdout } = await run("xprop", ["-id", id, "WM_STATE", "_NET_WM_STATE"]);
+  if (mapState !== "IsViewable" && /^WM_STATE:\s+not found/m.test(stdout)) return true;
+  throw new Error(`map state ${mapState}; ${stdout.replace(/\s+/g, " ").trim()}`);
 }
 
 /** The atoms of _NET_WM_STATE (empty when the property is not set). */
