@@ -125,6 +125,12 @@ describe("mini and full modes", () => {
       const geometry = await geometryOf(window);
       return Math.abs(geometry.x - 150) < 40 && Math.abs(geometry.y - 120) < 60 && geometry;
     });
+    // The X server has moved the frame; the program keeps the place it last
+    // heard of from its toolkit, which the page's screenX/screenY report.
+    await until("the program told of the move", async () => {
+      const [x, y] = await run.driver.execute<number[]>("return [screenX, screenY];");
+      return x === 150 && y === 120;
+    });
     await setMode(run.driver, "full");
     await until("the full window", () => isFull(window));
     expect(await readFile(join(home.dataDir, "mini-window-state.json"), "utf8")).toBe(
