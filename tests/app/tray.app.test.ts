@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { makeHome, type AppHome } from "./harness";
+import { makeHome, runDirect, type AppHome } from "./harness";
 import {
   alive,
   closeWindow,
@@ -154,9 +154,12 @@ describe("the close button", () => {
   beforeAll(async () => {
     watcher = await WatcherStandIn.start();
     home = await makeHome();
-    app = await startApp(home);
+    // Started hidden: a plain start shows the window again 4 s after start-up whatever
+    // happened meanwhile, which on a busy machine could undo a close made before then.
+    app = await startApp(home, ["--hidden"]);
     item = await watcher.itemOf(app.pid);
     window = await until("the main window", () => windowOf(app.pid));
+    await item.click("打开 Quillett");
     await until("the window shown", () => isMapped(window));
   });
 
@@ -212,8 +215,11 @@ describe("a host that comes and goes", () => {
 
   it("minimizes instead of hiding, so the window stays reachable", async () => {
     home = await makeHome();
-    app = await startApp(home);
+    // Started hidden and summoned by a second launch, for the reason the close button's
+    // tests give.
+    app = await startApp(home, ["--hidden"]);
     window = await until("the main window", () => windowOf(app.pid));
+    expect(await runDirect(home, ["--hidden"])).toMatchObject({ code: 0, signal: null });
     await until("the window shown", () => isMapped(window));
     await closeWindow(window);
     await until("the window minimized", async () =>
