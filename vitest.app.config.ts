@@ -2,15 +2,18 @@ import { defineConfig } from "vitest/config";
 
 import { forLaunches } from "./tests/app/deadlines.ts";
 
-// The real application under WebKitWebDriver: one file after another, each
-// with its own X server and session bus, starting its own instances. A test
-// that starts the application more than twice says so with forLaunches().
+// The real application under WebKitWebDriver. Each file has its own X server,
+// session bus and window manager and starts its own instances, so files run
+// side by side (their waits are conditions with deadlines sized for a busy
+// machine). A test that starts the application more than twice says so with
+// forLaunches().
 export default defineConfig({
   test: {
     include: ["tests/app/**/*.app.test.ts"],
     setupFiles: ["tests/app/private-display.ts"],
     environment: "node",
-    fileParallelism: false,
+    fileParallelism: true,
+    maxWorkers: 4,
     testTimeout: forLaunches(2),
     hookTimeout: forLaunches(2),
   },
