@@ -8,7 +8,6 @@ import { DBusConnection, PrivateBus, type DBusValue } from "./support-dbus";
 import {
   alive,
   endInstances,
-  flushRequested,
   flushRequests,
   instancesOf,
   isMapped,
@@ -127,10 +126,8 @@ describe("a quit waits for the page's answer to the flush request", () => {
       await rm(placement, { force: true });
 
       await takeOverFlush(run.driver);
-      const requested = flushRequested(run.driver, 1);
       const asked = Date.now();
       process.kill(run.pid, "SIGTERM");
-      expect(await requested).toBe(1);
       expect(await run.exitCode()).toBe(0);
       // The exit waited out the handshake's limit.
       expect(Date.now() - asked).toBeGreaterThanOrEqual(1_400);
@@ -139,6 +136,17 @@ describe("a quit waits for the page's answer to the flush request", () => {
       expect(saved).toMatch(/^\{"x":-?\d+\.0,"y":-?\d+\.0,"width":680\.0,"height":620\.0\}\n$/);
     } finally {
       await run.close();
+    }
+
+    // The page was asked once. It counts in its storage: a reply to the driver could be
+    // cut off by the exit.
+    const next = await startApp(home);
+    try {
+      expect(
+        await next.driver.execute("return localStorage.getItem('quillet.flush-requests');"),
+      ).toBe("1");
+    } finally {
+      await next.close();
       await endInstances(home);
     }
   });

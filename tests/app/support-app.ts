@@ -289,13 +289,13 @@ export interface FlushAnswer {
 export async function takeOverFlush(driver: WebDriver, answer?: FlushAnswer): Promise<void> {
   await driver.execute(
     "const [answer] = arguments;" +
-      "const probe = { count: 0, passing: false, waiters: [] };" +
+      "const probe = { count: 0, passing: false };" +
       "window.__flushProbe = probe;" +
       "const pageFlushDone = quilletDesktop.flushDone;" +
       "quilletDesktop.flushDone = () => { if (probe.passing) pageFlushDone(); };" +
       "return __quilletShell.listen('quillet:flush', () => {" +
       "  probe.count++;" +
-      "  probe.waiters.filter((w) => w.count <= probe.count).forEach((w) => w.resolve(probe.count));" +
+      "  localStorage.setItem('quillet.flush-requests', String(probe.count));" +
       "  if (!answer) return;" +
       "  setTimeout(() => {" +
       "    localStorage.setItem(answer.key, answer.value);" +
@@ -310,19 +310,4 @@ export async function takeOverFlush(driver: WebDriver, answer?: FlushAnswer): Pr
 
 export async function flushRequests(driver: WebDriver): Promise<number> {
   return driver.execute<number>("return window.__flushProbe.count;");
-}
-
-/**
- * Resolves once the page has seen `count` flush requests. Called before what
- * sends them, it answers while the program still runs: polling after a quit
- * can miss a program that ends once the flush limit has passed.
- */
-export async function flushRequested(driver: WebDriver, count: number): Promise<number> {
-  return driver.execute<number>(
-    "const [count] = arguments;" +
-      "const probe = window.__flushProbe;" +
-      "if (probe.count >= count) return probe.count;" +
-      "return new Promise((resolve) => probe.waiters.push({ count, resolve }));",
-    [count],
-  );
 }

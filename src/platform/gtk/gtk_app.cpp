@@ -40,8 +40,10 @@ namespace {
 constexpr const char* kDefaultOrigin = "quillet://localhost";
 constexpr const char* kAssetScheme = "quillet";
 constexpr const char* kIpcScheme = "ipc";
-// How long the exit waits for WebKit's helper processes to write and end.
-constexpr auto kHelperExitLimit = std::chrono::milliseconds(2000);
+// How long the exit waits at most for WebKit's helper processes to write and
+// end. An idle machine sees them go within a second; a busy one can take
+// longer, and leaving earlier can lose the storage they still write.
+constexpr auto kHelperExitLimit = std::chrono::milliseconds(10000);
 
 // True while a process started by this one (WebKit's web and network
 // processes) is still alive or not yet reaped.
