@@ -13,6 +13,7 @@ import {
   isMapped,
   sleep,
   startApp,
+  requestRelaunch,
   takeOverFlush,
   until,
   windowOf,
@@ -84,7 +85,7 @@ describe("a quit waits for the page's answer to the flush request", () => {
       const first = await startApp(home);
       try {
         await takeOverFlush(first.driver, { key: "quillet.flush-probe", value, delayMs: 0 });
-        await first.driver.execute("quilletDesktop.relaunch(); return true;");
+        await requestRelaunch(first.driver);
         expect(await first.exitCode()).toBe(0);
         const next = await until("the relaunched process", async () => {
           const found = await instancesOf(home);

@@ -2,7 +2,7 @@ import { readFile } from "node:fs/promises";
 import { afterAll, describe, expect, it } from "vitest";
 
 import { launch, makeHome, runDirect, type AppHome } from "./harness";
-import { instancesOf, until, windowOf } from "./support-app";
+import { instancesOf, requestRelaunch, until, windowOf } from "./support-app";
 import type { WebDriver } from "./webdriver";
 
 describe("relaunch", () => {
@@ -21,7 +21,7 @@ describe("relaunch", () => {
     const [first] = await instancesOf(home);
     expect(first).toBeGreaterThan(0);
 
-    await driver.execute("quilletDesktop.relaunch(); return true;");
+    await requestRelaunch(driver);
     const next = await until("the new process alone", async () => {
       const found = await instancesOf(home);
       return found.length === 1 && found[0] !== first ? found[0] : null;

@@ -308,6 +308,14 @@ export async function takeOverFlush(driver: WebDriver, answer?: FlushAnswer): Pr
   );
 }
 
+/**
+ * Asks the page to relaunch the program once the script has answered: the relaunch
+ * can end the process before a reply still on its way reaches the driver.
+ */
+export async function requestRelaunch(driver: WebDriver): Promise<void> {
+  await driver.execute("setTimeout(() => quilletDesktop.relaunch(), 0); return true;");
+}
+
 export async function flushRequests(driver: WebDriver): Promise<number> {
   return driver.execute<number>("return window.__flushProbe.count;");
 }

@@ -11,6 +11,7 @@ import {
   instancesOf,
   isMapped,
   moveWindow,
+  requestRelaunch,
   seen,
   sizeHints,
   sleep,
@@ -310,7 +311,7 @@ describe("relaunch of a start at login", () => {
     home = await makeHome();
     const run = await startApp(home, ["--hidden"]);
     try {
-      await run.driver.execute("quilletDesktop.relaunch(); return true;");
+      await requestRelaunch(run.driver);
       const next = await until("the new process", async () => {
         const found = await instancesOf(home);
         return found.length === 1 && found[0] !== run.pid ? found[0] : null;
