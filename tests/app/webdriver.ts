@@ -181,7 +181,11 @@ export class WebDriver {
   async newSession(browser: BrowserOptions): Promise<string> {
     const value = await this.request<{ sessionId: string }>("POST", "/session", {
       capabilities: {
-        alwaysMatch: { "webkitgtk:browserOptions": { binary: browser.binary, args: browser.args } },
+        alwaysMatch: {
+          "webkitgtk:browserOptions": { binary: browser.binary, args: browser.args },
+          // Past the page-side waits' own deadline, so a wait that runs out names what it waited for.
+          timeouts: { script: WAIT_MS + 30_000 },
+        },
       },
     });
     this.sessionId = value.sessionId;
