@@ -47,6 +47,15 @@ const PRELUDE =
   "  const label = main && main.getAttribute('aria-label');" +
   "  return label === '展开 ' + title || label === '已展开 ' + title;" +
   "});" +
+  // The list keeps only the rows near its viewport in the document: one not there yet is
+  // scrolled towards, as a user would, from the top again after the end.
+  "const seek = (title) => {" +
+  "  const row = rowOf(title);" +
+  "  if (row) return row;" +
+  "  const list = document.querySelector('.native-list');" +
+  "  if (list) list.scrollTop = list.scrollTop + list.clientHeight >= list.scrollHeight - 1 ? 0 : list.scrollTop + list.clientHeight / 2;" +
+  "  return null;" +
+  "};" +
   "const buttonIn = (root, name) => [...root.querySelectorAll('button')].find((b) =>" +
   "  !b.disabled && (b.textContent.trim() === name || b.getAttribute('aria-label') === name));" +
   "const setValue = (el, value) => {" +
@@ -55,7 +64,7 @@ const PRELUDE =
   "  el.dispatchEvent(new Event(el.tagName === 'SELECT' ? 'change' : 'input', { bubbles: true }));" +
   "};" +
   "const expand = async (title) => {" +
-  "  const row = await waitFor(() => rowOf(title), title);" +
+  "  const row = await waitFor(() => seek(title), title);" +
   "  if (!row.classList.contains('expanded')) row.querySelector('.row-main').click();" +
   "  return waitFor(() => { const r = rowOf(title); return r && r.querySelector('.row-actions') && r; }, 'expanded ' + title);" +
   "};" +
@@ -90,10 +99,10 @@ const ACTION_SCRIPTS: Record<BurstAction["kind"], string> = {
     "await fillEditor(null, a.text);",
   pin:
     "const [a] = arguments;" +
-    "(await waitFor(() => rowOf(a.title), a.title)).querySelector('.native-pin').click();",
+    "(await waitFor(() => seek(a.title), a.title)).querySelector('.native-pin').click();",
   reorder:
     "const [a] = arguments;" +
-    "const grip = await waitFor(() => { const r = rowOf(a.title); return r && buttonIn(r, '拖动排序 ' + a.title); }, 'grip');" +
+    "const grip = await waitFor(() => { const r = seek(a.title); return r && buttonIn(r, '拖动排序 ' + a.title); }, 'grip');" +
     "grip.click();" +
     "const menu = await waitFor(() => document.querySelector('[role=menu][aria-label=\"拖动排序 ' + a.title + '\"]'), 'menu');" +
     "const step = [...menu.querySelectorAll('[role=menuitem]')].find((b) => !b.disabled);" +
