@@ -8,20 +8,21 @@ namespace quillett::platform {
 
 namespace {
 
-constexpr char kApplicationFolder[] = "libexec";
-constexpr char kProgramName[] = "quillett";
+// Fixed by the build from the install folders; the build tree has the same layout.
+constexpr char kApplicationFromLauncher[] = QUILLETT_APPLICATION_FROM_LAUNCHER;
+constexpr char kLauncherFromApplication[] = QUILLETT_LAUNCHER_FROM_APPLICATION;
 
 }  // namespace
 
 std::filesystem::path application_beside(const std::filesystem::path& launcher) {
-  return launcher.parent_path() / kApplicationFolder / kProgramName;
+  return (launcher.parent_path() / kApplicationFromLauncher).lexically_normal();
 }
 
 std::filesystem::path public_command_for(const std::filesystem::path& executable) {
-  const std::filesystem::path folder = executable.parent_path();
-  if (folder.filename() != kApplicationFolder || executable.filename() != kProgramName)
-    return executable;
-  const std::filesystem::path launcher = folder.parent_path() / kProgramName;
+  const std::filesystem::path launcher =
+      (executable.parent_path() / kLauncherFromApplication).lexically_normal();
+  // Only the application in its place has a launcher; any other program is its own command.
+  if (application_beside(launcher) != executable.lexically_normal()) return executable;
   std::error_code error;
   if (std::filesystem::is_regular_file(launcher, error) && ::access(launcher.c_str(), X_OK) == 0)
     return launcher;

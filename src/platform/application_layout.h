@@ -7,8 +7,9 @@
 namespace quillett::platform {
 
 // Where the installed programs sit: the quillett command users start is a
-// small launcher at <folder>/quillett, and the full application it execs when
-// no instance runs is <folder>/libexec/quillett.
+// small launcher in the bin folder, and the full application it execs when no
+// instance runs lies at a path relative to it that the build fixes
+// (bin/quillett and libexec/quillett/quillett under one prefix).
 
 // The full application beside `launcher`.
 std::filesystem::path application_beside(const std::filesystem::path& launcher);

@@ -3,9 +3,10 @@
  * XDG folders per test file, started by WebKitWebDriver.
  */
 import { execFile, spawn } from "node:child_process";
+import { realpathSync } from "node:fs";
 import { chmod, mkdir, mkdtemp, readFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { promisify } from "node:util";
 
 import { WAIT_MS } from "./deadlines";
@@ -15,6 +16,11 @@ export const REPO = resolve(import.meta.dirname, "../..");
 export const BINARY =
   process.env.QUILLETT_BINARY ?? resolve(REPO, process.env.BUILD ?? "build", "quillett");
 export const IDENTIFIER = "dev.quillett.desktop";
+
+/** The full application that `launcher` execs: bin/quillett finds libexec/quillett/quillett. */
+export function applicationOf(launcher: string): string {
+  return resolve(dirname(realpathSync(launcher)), "../libexec/quillett/quillett");
+}
 
 const run = promisify(execFile);
 
@@ -41,14 +47,18 @@ export async function makeHome(): Promise<AppHome> {
 }
 
 /**
- * Starts the application under the driver with `args` and attaches to it.
- * The driver passes no flag of its own, so the run asks for automation with
- * --automation (the binary allows it for no other run).
+ * Starts the application (the launcher `binary`) under the driver with `args`
+ * and attaches to it. The driver passes no flag of its own, so the run asks
+ * for automation with --automation (the binary allows it for no other run).
  */
-export async function launch(home: AppHome, args: string[] = []): Promise<WebDriver> {
+export async function launch(
+  home: AppHome,
+  args: string[] = [],
+  binary = BINARY,
+): Promise<WebDriver> {
   const driver = await WebDriver.start(home.env);
   try {
-    await driver.newSession({ binary: BINARY, args: ["--automation", ...args] });
+    await driver.newSession({ binary, args: ["--automation", ...args] });
   } catch (error) {
     await driver.quit();
     throw error;

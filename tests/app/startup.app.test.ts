@@ -1,8 +1,9 @@
 import { mkdir, readFile, readlink, stat, writeFile } from "node:fs/promises";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import {
+  applicationOf,
   BINARY,
   builtDocument,
   launch,
@@ -52,7 +53,7 @@ describe("a normal start", () => {
   it("runs the full application in the very process the driver started", async () => {
     const [pid, ...others] = await instancesOf(home);
     expect(others).toEqual([]);
-    expect(await readlink(`/proc/${pid}/exe`)).toBe(join(dirname(BINARY), "libexec", "quillett"));
+    expect(await readlink(`/proc/${pid}/exe`)).toBe(applicationOf(BINARY));
     const parent = (await readFile(`/proc/${pid}/stat`, "utf8")).split(") ")[1].split(" ")[1];
     expect((await readFile(`/proc/${parent}/comm`, "utf8")).trim()).toBe("WebKitWebDriver");
   });

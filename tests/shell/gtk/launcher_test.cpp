@@ -17,6 +17,7 @@
 
 #include "gtk_test_support.h"
 #include "main/generated.h"
+#include "platform/application_layout.h"
 #include "platform/gtk/single_instance.h"
 
 extern char** environ;
@@ -139,9 +140,11 @@ TEST_F(LauncherTest, AnInstanceThatDoesNotTakeTheLaunchEndsItWithTheNotice) {
 TEST_F(LauncherTest, WithNobodyRunningItBecomesTheApplicationInPlace) {
   // A copy of the launcher beside a stand-in application that reports what it got.
   const std::string folder = gtk_test::make_private_dir("quillett-launch-bin");
-  std::filesystem::copy_file(QUILLETT_LAUNCHER, folder + "/quillett");
-  std::filesystem::create_directory(folder + "/libexec");
-  const std::string stand_in = folder + "/libexec/quillett";
+  const std::filesystem::path launcher = folder + "/bin/quillett";
+  std::filesystem::create_directory(launcher.parent_path());
+  std::filesystem::copy_file(QUILLETT_LAUNCHER, launcher);
+  const std::string stand_in = application_beside(launcher).string();
+  std::filesystem::create_directories(application_beside(launcher).parent_path());
   // Perl, not a shell: the shells clear the signal mask on start.
   std::ofstream(stand_in)
       << "#!/usr/bin/perl\n"
@@ -152,7 +155,7 @@ TEST_F(LauncherTest, WithNobodyRunningItBecomesTheApplicationInPlace) {
          "$blocked, @ARGV), \"\\n\";\n";
   ::chmod(stand_in.c_str(), 0755);
 
-  Exit exit = run(folder + "/quillett", {"--hidden", "two words"});
+  Exit exit = run(launcher, {"--hidden", "two words"});
   ASSERT_TRUE(WIFEXITED(exit.status)) << exit.stderr_text;
   EXPECT_EQ(WEXITSTATUS(exit.status), 0) << exit.stderr_text;
 
