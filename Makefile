@@ -4,7 +4,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-asan build-fuzz run test fuzz bench format clean
+.PHONY: deps build build-asan build-fuzz run test package fuzz bench format clean
 
 deps:
 	bash scripts/install-deps
@@ -35,6 +35,10 @@ run: build
 
 test: build build-asan build-fuzz
 	QUILLETT_SANITIZE_BUILD=$(ASAN_BUILD) QUILLETT_FUZZ_BUILD=$(FUZZ_BUILD) BUILD=$(BUILD) bash scripts/run-tests
+
+# The .deb (quillet_<version>_<arch>.deb in $(BUILD)/), made by CPack from the install rules.
+package: build
+	cmake --build $(BUILD) --target package
 
 # Every fuzz target for FUZZ_SECONDS each, in parallel (make fuzz FUZZ_SECONDS=3600).
 fuzz: build-fuzz

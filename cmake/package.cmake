@@ -1,0 +1,36 @@
+# `make package`: the .deb, its runtime dependencies read from the shared
+# libraries the programs link (dpkg-shlibdeps), never listed by hand.
+set(QUILLETT_PACKAGE_MAINTAINER "Quillett developers <developers@quillett.dev>"
+  CACHE STRING "Maintainer field of the package")
+string(TIMESTAMP QUILLETT_RELEASE_TIME "%a, %d %b %Y %H:%M:%S +0000" UTC)
+
+# Debian wants the copyright and a compressed changelog in the package's doc folder.
+set(PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QUILLETT_PACKAGE_NAME})
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${PACKAGING_DIR}/changelog @ONLY)
+find_program(GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${PACKAGING_DIR}/changelog.gz
+  COMMAND ${GZIP} -9nkf ${PACKAGING_DIR}/changelog
+  DEPENDS ${PACKAGING_DIR}/changelog
+  VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${PACKAGING_DIR}/changelog.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${PACKAGING_DIR}/changelog.gz
+  DESTINATION ${PACKAGE_DOC_DIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${QUILLETT_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${QUILLETT_VERSION})
+set(CPACK_PACKAGE_VENDOR ${QUILLETT_DISPLAY_NAME})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${QUILLETT_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_DESCRIPTION ${QUILLETT_LONG_DESCRIPTION})
+set(CPACK_PACKAGE_CONTACT ${QUILLETT_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUILLETT_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(CPack)
