@@ -9,6 +9,7 @@
 
 #include "backup/backup_files.h"
 #include "platform/atomic_file.h"
+#include "platform/bounded_read.h"
 
 namespace quillett::backup {
 
@@ -68,11 +69,13 @@ Reply save_named(platform::App& app, platform::InvokeBody&& body, const platform
   return Reply::of_null();
 }
 
-Reply read_named(platform::App& app, const std::string& name, NameRule rule, DirFn dir_of) {
+// A file over `limit` could not have been saved by its command, so it is not read either.
+Reply read_named(platform::App& app, const std::string& name, std::size_t limit, NameRule rule,
+                 DirFn dir_of) {
   if (!rule(name)) return Reply::of_error("name");
   auto dir = dir_of(app);
   if (!dir) return Reply::of_error(dir.error());
-  auto bytes = read_whole_file(dir.value() / name);
+  auto bytes = platform::read_bounded(dir.value() / name, limit);
   if (!bytes) return Reply::of_error(bytes.error());
   return Reply::of_bytes(std::move(bytes).value());
 }
@@ -104,7 +107,7 @@ Reply backup_list(platform::App& app) {
 
 Reply backup_read(platform::App& app, const std::string& name) {
   Turn turn;
-  return read_named(app, name, is_auto_backup_name, backups_dir);
+  return read_named(app, name, kBackupBodyLimit, is_auto_backup_name, backups_dir);
 }
 
 Reply backup_image_save(platform::App& app, platform::InvokeBody&& body,
@@ -128,7 +131,7 @@ Reply backup_image_list(platform::App& app) {
 
 Reply backup_image_read(platform::App& app, const std::string& name) {
   Turn turn;
-  return read_named(app, name, is_image_file_name, backup_images_dir);
+  return read_named(app, name, kImageBodyLimit, is_image_file_name, backup_images_dir);
 }
 
 Reply backup_image_prune(platform::App& app, const std::vector<std::string>& keep) {

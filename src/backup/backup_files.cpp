@@ -1,9 +1,7 @@
 #include "backup/backup_files.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <glib.h>
 
@@ -14,6 +12,7 @@
 #include <mutex>
 
 #include "platform/atomic_file.h"
+#include "platform/bounded_read.h"
 
 namespace quillett::backup {
 
@@ -121,27 +120,6 @@ platform::Reply respond_file_list(const std::vector<FileInfo>& files) {
   return platform::Reply::of_json(std::move(list));
 }
 
-Result<platform::Bytes> read_whole_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Result<platform::Bytes>::failure(platform::os_error_text(errno));
-  platform::Bytes bytes;
-  std::uint8_t chunk[65536];
-  int error = 0;
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    if (got == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  ::close(fd);
-  if (error != 0) return Result<platform::Bytes>::failure(platform::os_error_text(error));
-  return bytes;
-}
-
 bool picture_file_matches_name(const std::filesystem::path& path) {
   static std::mutex mutex;
   static std::map<std::string, HashMemo> memo;
@@ -156,7 +134,7 @@ bool picture_file_matches_name(const std::filesystem::path& path) {
       it->second.mtime_ns == mtime_ns) {
     return it->second.matches;
   }
-  auto bytes = read_whole_file(path);
+  auto bytes = platform::read_bounded(path, kImageBodyLimit);
   const bool matches = bytes && sha256_hex(bytes.value()) + ".bin" == path.filename().string();
   memo[path.string()] = {info.st_ino, size, mtime_ns, matches};
   return matches;

@@ -44,9 +44,6 @@ std::vector<FileInfo> list_named_files(const std::filesystem::path& dir, NameRul
 // [{"name", "size"}, ...] in the given order.
 platform::Reply respond_file_list(const std::vector<FileInfo>& files);
 
-// The whole file, or the OS text of the failed step.
-platform::Result<platform::Bytes> read_whole_file(const std::filesystem::path& path);
-
 // Whether the file's content hashes (SHA-256, lower-case hex + ".bin") to its
 // name. The answer is remembered per path with the file's inode, size and
 // modification time, so an unchanged file is hashed once per process (a save

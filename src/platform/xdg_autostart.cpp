@@ -9,16 +9,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/bounded_read.h"
+
 namespace quillett::platform {
 
 namespace {
+
+// A desktop entry is a few lines; anything far larger is not ours.
+constexpr std::size_t kAutostartEntryLimit = 64 * 1024;
 
 constexpr std::string_view kReservedInExec = " \t\n\"'\\><~|&;$*?#()`";
 
@@ -202,10 +205,11 @@ Result<bool> XdgAutostart::is_enabled() {
   const auto status = std::filesystem::status(path.value(), ec);
   if (status.type() == std::filesystem::file_type::not_found) return false;
   if (ec) return Result<bool>::failure(ec.message());
-  std::ifstream in(path.value(), std::ios::binary);
-  if (!in) return Result<bool>::failure("cannot read the autostart entry");
-  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Result<bool>::failure("cannot read the autostart entry");
+  // The autostart folder is shared with the desktop and the user's own tools,
+  // which may link entries in, so a link is read through.
+  const auto read = read_bounded_text(path.value(), kAutostartEntryLimit, Links::Follow);
+  if (!read) return Result<bool>::failure("cannot read the autostart entry");
+  const std::string& content = read.value();
   if (entry_value(content, "Hidden") == "true") return false;
   if (entry_value(content, "X-GNOME-Autostart-enabled") == "false") return false;
   return true;

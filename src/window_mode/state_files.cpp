@@ -1,23 +1,20 @@
 #include "window_mode/state_files.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/atomic_file.h"
+#include "platform/bounded_read.h"
 
 namespace quillett::window_mode {
 
 namespace {
 
 std::optional<nlohmann::json> read_object(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  auto json = nlohmann::json::parse(text, nullptr, false);
+  auto text = platform::read_bounded_text(path, platform::kStateFileLimit);
+  if (!text) return std::nullopt;
+  auto json = nlohmann::json::parse(text.value(), nullptr, false);
   if (json.is_discarded() || !json.is_object()) return std::nullopt;
   return json;
 }

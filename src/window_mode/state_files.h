@@ -21,8 +21,9 @@ std::string full_state_text(const Bounds& rounded);
 // mini-window-state.json: compact, keys x, y as given, then a line feed.
 std::string mini_state_text(const Point& point);
 
-// A missing or unreadable file, malformed JSON or a missing or non-number
-// field reads as none. Other keys are ignored.
+// A missing or unreadable file, anything but a regular file (a link too), one
+// over a few KB, malformed JSON or a missing or non-number field reads as none. Other keys are
+// ignored.
 std::optional<Bounds> read_full_state(const std::filesystem::path& path);
 std::optional<Point> read_mini_state(const std::filesystem::path& path);
 

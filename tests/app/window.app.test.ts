@@ -1,4 +1,6 @@
-import { readFile, stat } from "node:fs/promises";
+import { execFile } from "node:child_process";
+import { chmod, mkdir, readFile, stat, symlink, truncate, writeFile } from "node:fs/promises";
+import { promisify } from "node:util";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
@@ -233,6 +235,69 @@ describe("placement across a restart", () => {
       await endInstances(home);
     }
   });
+});
+
+const STATE_FILES = ["window-state.json", "mini-window-state.json", "ai-key.json"];
+const mkfifo = async (path: string) => {
+  await promisify(execFile)("mkfifo", ["-m", "600", path]);
+};
+
+// What a file the program reads at start, on the switch to mini and on an AI status may be instead
+// of its own small JSON file: each is planted at all three.
+const PLANTED: [string, (path: string, outside: string) => Promise<void>][] = [
+  ["a pipe nobody writes to", (path) => mkfifo(path)],
+  ["a folder", (path) => mkdir(path)],
+  ["a sparse file of 1 GiB", (path) => writeFile(path, "").then(() => truncate(path, 2 ** 30))],
+  [
+    "a link to a pipe outside the data folder",
+    async (path, outside) => {
+      const pipe = join(outside, `${path.split("/").pop()}.pipe`);
+      await mkfifo(pipe);
+      await symlink(pipe, path);
+    },
+  ],
+];
+
+describe("state files that are not the program's small files", () => {
+  let home: AppHome | undefined;
+
+  afterAll(async () => {
+    if (home) await endInstances(home);
+  });
+
+  async function comesUpWith(plant: (path: string, outside: string) => Promise<void>) {
+    home = await makeHome();
+    await mkdir(home.dataDir, { recursive: true });
+    for (const name of STATE_FILES) await plant(join(home.dataDir, name), home.root);
+    const run = await startApp(home);
+    try {
+      const window = await until("the main window", () => windowOf(run.pid));
+      await until("the window shown", () => isMapped(window));
+      await setMode(run.driver, "mini");
+      await until("the mini window", () => isMini(window));
+      expect(await run.driver.execute("return quilletDesktop.aiStatus();")).toEqual({
+        hasKey: false,
+        origin: "",
+      });
+    } finally {
+      await run.close();
+      await endInstances(home);
+    }
+  }
+
+  it.each(PLANTED)(
+    "with %s at each, the window comes up, turns mini and AI status answers",
+    async (_, plant) => comesUpWith(plant),
+  );
+
+  it.skipIf(process.getuid?.() === 0)(
+    "with a file it may not read at each, the same (skipped as root, who reads any file)",
+    async () =>
+      comesUpWith(async (path) => {
+        await writeFile(path, '{"x":1,"y":2,"width":900,"height":700}');
+        await chmod(path, 0);
+      }),
+  );
 });
 
 describe("a second launch", () => {

@@ -124,6 +124,8 @@ TEST(StateFiles, ReadAnythingElseAsAbsent) {
     EXPECT_EQ(read_full_state(path), c.expected) << c.text;
   }
   EXPECT_EQ(read_full_state(dir.path() / "missing.json"), std::nullopt);
+  std::filesystem::create_directory(dir.path() / "folder.json");
+  EXPECT_EQ(read_full_state(dir.path() / "folder.json"), std::nullopt);
   write_text(path, "{\"x\":-3.5,\"y\":7}");
   EXPECT_EQ(read_mini_state(path), (Point{-3.5, 7}));
 }
