@@ -1,5 +1,7 @@
 #include "ai/ai_commands.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -152,6 +154,13 @@ TEST_F(AiCommandsTest, OriginFileDeletedByHandReadsAsNoKey) {
   // Other fields are ignored.
   std::ofstream(key_file()) << R"({"origin":"https://api.example.com","x":1})";
   EXPECT_EQ(call("ai_status").json, status(true, "https://api.example.com"));
+}
+
+TEST_F(AiCommandsTest, APipeAtTheOriginFileReadsAsNoKeyAndFailsTheSaveAtOnce) {
+  ASSERT_EQ(::mkfifo(key_file().c_str(), 0600), 0);
+  EXPECT_EQ(call("ai_status").json, status(false, ""));
+  EXPECT_EQ(save("https://api.example.com/v1", "sk-one").kind, Reply::Kind::Error);
+  EXPECT_EQ(call("ai_status").json, status(false, ""));
 }
 
 // A save to a new origin fails at each of its steps; the old origin never
