@@ -132,7 +132,9 @@ TEST_F(SingleInstanceTest, ALockFileThatCannotBeMadeIsNotTakenForARunningCopy) {
   data_ = blocker + "/" + kIdentifier;
 
   for (bool runtime_private : {true, false}) {
-    if (!runtime_private) ASSERT_EQ(::chmod(runtime_.c_str(), 0755), 0);
+    if (!runtime_private) {
+      ASSERT_EQ(::chmod(runtime_.c_str(), 0755), 0);
+    }
     SingleInstance::Role role = SingleInstance::Role::First;
     std::string reason;
     auto launch = SingleInstance::start(kIdentifier, "unused", data_, role, &reason);
