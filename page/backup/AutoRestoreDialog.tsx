@@ -35,7 +35,7 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
   const [chosen, setChosen] = useState<Chosen | null>(null);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
-  const safety = useSafetyCopy({ setBusy, setError });
+  const safety = useSafetyCopy({ setBusy, setError, onClose });
 
   useEffect(() => {
     let current = true;
@@ -88,6 +88,7 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
 
   const frame = { header: "自动备份", title: "从自动备份恢复", busy, onClose, error };
   if (secretGate.step) return secretGate.step;
+  if (safety.step) return safety.step;
   if (chosen) {
     const pictures = snapshotImageCount(chosen.snapshot);
     return (

@@ -205,7 +205,7 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
   const [pending, setPending] = useState<PendingRestore | null>(null);
   const { busy, setBusy, setError, frame } = useStep(onClose);
   const fileInput = useRef<HTMLInputElement>(null);
-  const safety = useSafetyCopy({ setBusy, setError });
+  const safety = useSafetyCopy({ setBusy, setError, onClose });
 
   const chooseFile = async (event: ChangeEvent<HTMLInputElement>) => {
     const input = event.currentTarget;
@@ -265,6 +265,7 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
   };
 
   if (secretGate.step) return secretGate.step;
+  if (safety.step) return safety.step;
   const submitLabel = busy ? "正在导入…" : pending ? "确认替换" : "验证并替换";
   return (
     <FullBackupFrame

@@ -5,7 +5,13 @@ import { enableAccountEncryption } from "../crypto/accountMigration";
 import { newDeviceKey, writeDeviceKey } from "../crypto/deviceKey";
 import { MemoryStorage } from "../crypto/testing/memoryStorage";
 import { KEY_ACCOUNT_LOCK, KEY_THEME, KEY_TOTP } from "../vault/storageKeys";
-import { OLD_BACKUPS_LEFT_OPEN, sealDailyBackupsAccountPart } from "./dailyAccountPart";
+import { lockPhase, readEncryptedLock } from "../crypto/accountLock";
+import { backupsResealOwed, markLockMigrating } from "../crypto/encryptedLock";
+import {
+  OLD_BACKUPS_LEFT_OPEN,
+  resealOwedBackups,
+  sealDailyBackupsAccountPart,
+} from "./dailyAccountPart";
 import { dailyBackupName } from "./dailyFile";
 import { dailyBackupSettled, runDailyBackup } from "./dailyRun";
 import type { DataSnapshot } from "./snapshot";
@@ -119,5 +125,69 @@ describe("daily backups once the account password is switched on", () => {
     release();
     await Promise.all([early, settled]);
     expect(events).toEqual(["saved", "settled"]);
+  });
+});
+
+describe("the re-seal owed by a switch-on", () => {
+  it("is recorded by the write that switches the mode and kept until a run succeeds", async () => {
+    const store = new MemoryBackupStore();
+    await runDailyBackup(store, true, () => noon - DAY, storage);
+    const lockWrites: string[] = [];
+    const setItem = storage.setItem.bind(storage);
+    storage.setItem = (key, value) => {
+      if (key === KEY_ACCOUNT_LOCK) lockWrites.push(value);
+      setItem(key, value);
+    };
+    const { dataKey } = await enableAccountEncryption(
+      { deviceKey, password: PASSWORD, email: "" },
+      storage,
+    );
+    const first = JSON.parse(lockWrites[0]!) as { phase: string; resealOwed?: boolean };
+    expect(first).toMatchObject({ phase: "migrating", resealOwed: true });
+    expect(lockPhase(storage)).toBe("ready");
+    expect(backupsResealOwed(storage)).toBe(true);
+
+    // A start whose backups cannot be written keeps the debt.
+    store.saveError = new Error("No space left on device (os error 28)");
+    await expect(resealOwedBackups(store, storage, () => noon)).rejects.toThrow(
+      OLD_BACKUPS_LEFT_OPEN,
+    );
+    expect(backupsResealOwed(storage)).toBe(true);
+    expect(await itemsIn(fileOf(store, noon - DAY), deviceKey)).toEqual([login]);
+
+    // The next one seals them and clears it; later ones have nothing to do.
+    store.saveError = null;
+    await resealOwedBackups(store, storage, () => noon);
+    expect(backupsResealOwed(storage)).toBe(false);
+    expect(readEncryptedLock(storage)).not.toHaveProperty("resealOwed");
+    for (const time of [noon - DAY, noon]) {
+      expect(await itemsIn(fileOf(store, time), deviceKey)).toBe(
+        "保险箱数据无法读取，数据没有改动",
+      );
+      expect(await itemsIn(fileOf(store, time), dataKey)).toEqual([login]);
+    }
+    const saved = new Map(store.files);
+    await resealOwedBackups(store, storage, () => noon + DAY);
+    expect(store.files).toEqual(saved);
+  });
+
+  it("waits while the migration is unfinished, which only an unlock completes", async () => {
+    const store = new MemoryBackupStore();
+    await runDailyBackup(store, true, () => noon - DAY, storage);
+    await enableAccountEncryption({ deviceKey, password: PASSWORD, email: "" }, storage);
+    markLockMigrating(storage);
+    const before = new Map(store.files);
+    await resealOwedBackups(store, storage, () => noon);
+    expect(store.files).toEqual(before);
+    expect(backupsResealOwed(storage)).toBe(true);
+  });
+
+  it("is not left by a switch-on that failed", async () => {
+    storage.setItem(KEY_TOTP, "not readable with the device key");
+    await expect(
+      enableAccountEncryption({ deviceKey, password: PASSWORD, email: "" }, storage),
+    ).rejects.toThrow();
+    expect(storage.getItem(KEY_ACCOUNT_LOCK)).toBeNull();
+    expect(backupsResealOwed(storage)).toBe(false);
   });
 });

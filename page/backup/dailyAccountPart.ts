@@ -3,7 +3,11 @@
 // key, which every daily file carries. Right after the switch, today's backup
 // is taken again and every other daily backup gets the account part stored
 // now (the stores under the data key and the lock record); its snippets,
-// settings and pictures stay as they were.
+// settings and pictures stay as they were. The lock record says the re-seal
+// is owed from the switch on, so a run that was cut off is done again at the
+// next start or unlock.
+import { backupsResealOwed, markBackupsResealed } from "../crypto/encryptedLock";
+import { lockPhase } from "../crypto/accountLock";
 import { ACCOUNT_AREA_KEYS } from "./accountCheck";
 import { AUTO_BACKUP_FORMAT, DAILY_BACKUP_VERSIONS } from "./dailyFile";
 import { autoBackupEnabled, dailyBackupSettled, runDailyBackup } from "./dailyRun";
@@ -63,4 +67,28 @@ export async function sealDailyBackupsAccountPart(
     }
   }
   if (leftOpen) throw new Error(OLD_BACKUPS_LEFT_OPEN);
+}
+
+let resealing: Promise<void> | null = null;
+
+/**
+ * Re-seals the daily backups when the lock record owes it and its migration is
+ * done, then clears the debt; fails with `OLD_BACKUPS_LEFT_OPEN` while a backup
+ * stays open. One run at a time: a caller meanwhile shares the running one.
+ */
+export function resealOwedBackups(
+  store?: BackupStore,
+  storage: Storage = globalThis.localStorage,
+  now: () => number = Date.now,
+): Promise<void> {
+  if (!backupsResealOwed(storage) || lockPhase(storage) !== "ready") return Promise.resolve();
+  resealing ??= (async () => {
+    try {
+      await sealDailyBackupsAccountPart(store ?? pickBackupStore(), storage, now);
+      markBackupsResealed(storage);
+    } finally {
+      resealing = null;
+    }
+  })();
+  return resealing;
 }

@@ -127,4 +127,4 @@ export { useDailyBackup, AUTO_BACKUP_EVENT } from "./useDailyBackup";
 export { AutoBackupSettings, type AutoBackupSettingsProps } from "./AutoBackupSettings";
 export { AutoRestoreDialog } from "./AutoRestoreDialog";
 export { sealVaultEnvelope, openVaultEnvelope } from "./secureBackupFile";
-export { sealDailyBackupsAccountPart } from "./dailyAccountPart";
+export { OLD_BACKUPS_LEFT_OPEN, resealOwedBackups } from "./dailyAccountPart";

@@ -79,6 +79,12 @@ export async function restoreSnapshot(value: DataSnapshot): Promise<void> {
   await clearSafetyCopy();
 }
 
+/** The contents a safety copy left by an interrupted restore holds; null when there is none. */
+export async function readSafetyCopySnapshot(): Promise<DataSnapshot | null> {
+  const records = await readSafetyCopies();
+  return records.length === 0 ? null : checkSnapshot(safetyCopyPayload(records[0]));
+}
+
 /**
  * Re-applies a safety copy left by an interrupted restore. False when there
  * is none (nothing closed). Otherwise writes are closed first, so that no
@@ -86,9 +92,8 @@ export async function restoreSnapshot(value: DataSnapshot): Promise<void> {
  * the reload, also after a failure (the copy then stays).
  */
 export async function restoreSafetyCopy(): Promise<boolean> {
-  const records = await readSafetyCopies();
-  if (records.length === 0) return false;
-  const snapshot = checkSnapshot(safetyCopyPayload(records[0]));
+  const snapshot = await readSafetyCopySnapshot();
+  if (snapshot === null) return false;
   await closeWrites();
   await applySnapshot(snapshot);
   await clearSafetyCopy();

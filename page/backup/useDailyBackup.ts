@@ -1,5 +1,6 @@
 // Schedules the daily backup attempts while the page lives.
 import { useEffect } from "react";
+import { resealOwedBackups } from "./dailyAccountPart";
 import { autoBackupEnabled, runDailyBackup } from "./dailyRun";
 import { pickBackupStore } from "./dailyStores";
 
@@ -8,10 +9,15 @@ export const ATTEMPT_INTERVAL_MS = 1_800_000;
 /** Dispatched on the window after an attempt that saved or failed. */
 export const AUTO_BACKUP_EVENT = "quillet-auto-backup";
 
-/** Starts attempts once `ready`; an attempt due while the last one runs is dropped. */
+/**
+ * Starts attempts once `ready`; an attempt due while the last one runs is dropped.
+ * A re-seal of the older backups still owed by the account lock runs at once.
+ */
 export function useDailyBackup(ready: boolean): void {
   useEffect(() => {
     if (!ready) return;
+    // A failure keeps the debt for the next start or unlock.
+    resealOwedBackups().catch(() => {});
     let running = false;
     let interval: ReturnType<typeof setInterval> | undefined;
     const attempt = async () => {

@@ -18,6 +18,11 @@ export interface AccountLockV2 {
   wrapRecovery: LockWrap;
   email?: string;
   codeShown: boolean;
+  /**
+   * Set by the write that switches the lock on: the daily backups taken before
+   * still hold the account stores under the device key until they are re-sealed.
+   */
+  resealOwed?: true;
 }
 
 export interface AccountLockV1 {
@@ -72,6 +77,7 @@ function toV2(record: Record<string, unknown> | null): AccountLockV2 | null {
     codeShown: record.codeShown === true,
   };
   if (typeof record.email === "string" && record.email !== "") lock.email = record.email;
+  if (record.resealOwed === true) lock.resealOwed = true;
   return lock;
 }
 
@@ -109,7 +115,7 @@ export function lockPhase(storage?: Storage): LockPhase | null {
   return readEncryptedLock(storage)?.phase ?? null;
 }
 
-/** Field order as stored: version, phase, at, wrapPw, wrapRecovery, email, codeShown. */
+/** Field order as stored: version, phase, at, wrapPw, wrapRecovery, email, codeShown, resealOwed. */
 export function storeEncryptedLock(lock: AccountLockV2, storage?: Storage): void {
   const record: AccountLockV2 = {
     version: 2,
@@ -119,6 +125,7 @@ export function storeEncryptedLock(lock: AccountLockV2, storage?: Storage): void
     wrapRecovery: lock.wrapRecovery,
     ...(lock.email ? { email: lock.email } : {}),
     codeShown: lock.codeShown,
+    ...(lock.resealOwed ? { resealOwed: true as const } : {}),
   };
   (storage ?? defaultStorage()).setItem(KEY_ACCOUNT_LOCK, JSON.stringify(record));
 }

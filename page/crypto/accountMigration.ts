@@ -83,7 +83,8 @@ export async function enableAccountEncryption(
         { version: 1, at: Date.now(), data: snapshot, session, unlocks: [] },
         storage,
       );
-      await writeEncryptedLock("migrating", dataKey, password, recoveryCode, email, storage);
+      // The record that switches the mode also owes the older daily backups their re-seal.
+      await writeEncryptedLock("migrating", dataKey, password, recoveryCode, email, storage, true);
       await writeAccountStores(dataKey, before, storage);
       await verifyStores(dataKey, before, storage, ENABLE_CHECK_FAILED);
       markLockReady(storage);

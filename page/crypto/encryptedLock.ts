@@ -22,6 +22,7 @@ export async function writeEncryptedLock(
   recoveryCode: string,
   email: string,
   storage?: Storage,
+  resealOwed = false,
 ): Promise<void> {
   const wrapPw = await wrapDataKey(dataKey, password);
   const wrapRecovery = await wrapDataKey(dataKey, normalizeRecoveryCode(recoveryCode));
@@ -35,12 +36,25 @@ export async function writeEncryptedLock(
   };
   const hint = email.trim();
   if (hint !== "") lock.email = hint;
+  if (resealOwed) lock.resealOwed = true;
   storeEncryptedLock(lock, storage);
 }
 
 function setPhase(phase: LockPhase, storage?: Storage): void {
   const lock = readEncryptedLock(storage);
   if (lock && lock.phase !== phase) storeEncryptedLock({ ...lock, phase }, storage);
+}
+
+/** Whether the daily backups taken before the switch-on still wait for their re-seal. */
+export function backupsResealOwed(storage?: Storage): boolean {
+  return readEncryptedLock(storage)?.resealOwed === true;
+}
+
+export function markBackupsResealed(storage?: Storage): void {
+  const lock = readEncryptedLock(storage);
+  if (!lock?.resealOwed) return;
+  const { resealOwed: _done, ...rest } = lock;
+  storeEncryptedLock(rest, storage);
 }
 
 export function markLockReady(storage?: Storage): void {

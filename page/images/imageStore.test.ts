@@ -1,8 +1,10 @@
-import { IDBFactory } from "fake-indexeddb";
+import { IDBFactory, IDBObjectStore } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { closeWrites, reopenWrites, WRITES_CLOSED_MESSAGE } from "../vault/writeGate";
 import { openImageStore, type ImageStore, type ImageStoreDeps } from "./imageStore";
-import { imageMessages, unreadableImageText } from "./messages";
+import { saveMessages } from "../vault/saveMessages";
+import { SAVE_FAILED } from "./addPictures";
+import { displayedError, imageMessages, unreadableImageText } from "./messages";
 import { waitForImageOps } from "./tracking";
 import { expiredImages } from "./expiry";
 import { checkImageFile } from "./pictures";
@@ -143,6 +145,31 @@ describe("adding and reading", () => {
       imageSize: () => Promise.reject(new Error(imageMessages.undecodable)),
     });
     await expect(broken.add(png(), "t")).rejects.toThrow(imageMessages.undecodable);
+    expect(await store.list()).toEqual([]);
+  });
+});
+
+describe("a store out of space", () => {
+  it("aborts the add with the engine's quota error, which reads as the storage-full text", async () => {
+    const store = await open();
+    // What an engine's write answers when the origin's quota or the disk is used up.
+    const quota = new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    const put = vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(() => {
+      throw quota;
+    });
+    let failure: unknown;
+    try {
+      await store.add(png(), "t");
+    } catch (error) {
+      failure = error;
+    } finally {
+      put.mockRestore();
+    }
+    expect(failure).toBe(quota);
+    expect(displayedError(failure, SAVE_FAILED)).toBe(saveMessages.storageFull);
+    expect(displayedError(new Error(imageMessages.interrupted), SAVE_FAILED)).toBe(
+      imageMessages.interrupted,
+    );
     expect(await store.list()).toEqual([]);
   });
 });

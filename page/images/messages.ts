@@ -1,4 +1,5 @@
 // The picture store's messages, shown to the user as they are.
+import { isQuotaError, saveMessages } from "../vault/saveMessages";
 
 export const imageMessages = {
   notFound: "找不到这张图片",
@@ -24,7 +25,9 @@ export function hasChineseText(text: string): boolean {
   return /[\u4e00-\u9fff]/.test(text);
 }
 
+/** A store that ran out of space says so, whatever the engine's own words. */
 export function displayedError(error: unknown, fallback: string): string {
+  if (isQuotaError(error)) return saveMessages.storageFull;
   const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
   return hasChineseText(message) ? message : fallback;
 }

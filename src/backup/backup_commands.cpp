@@ -56,7 +56,7 @@ class Turn {
 };
 
 Reply save_named(platform::App& app, platform::InvokeBody&& body, const platform::Headers& headers,
-                 std::size_t limit, NameRule rule, DirFn dir_of, std::filesystem::path* saved_in) {
+                 std::size_t limit, NameRule rule, DirFn dir_of, std::filesystem::path* saved_as) {
   NamedBody named = take_named_body(std::move(body), headers, limit, rule);
   if (!named.error.empty()) return Reply::of_error(named.error);
   auto dir = dir_of(app);
@@ -65,7 +65,7 @@ Reply save_named(platform::App& app, platform::InvokeBody&& body, const platform
   if (auto error = platform::write_file_atomic(dir.value() / named.name, bytes); !error.empty()) {
     return Reply::of_error(error);
   }
-  *saved_in = dir.value();
+  *saved_as = dir.value() / named.name;
   return Reply::of_null();
 }
 
@@ -89,11 +89,13 @@ void remove_all(const std::filesystem::path& dir, const std::vector<std::string>
 Reply backup_save(platform::App& app, platform::InvokeBody&& body, const platform::Headers& headers,
                   std::size_t limit) {
   Turn turn;
-  std::filesystem::path dir;
+  std::filesystem::path saved;
   Reply reply =
-      save_named(app, std::move(body), headers, limit, is_auto_backup_name, backups_dir, &dir);
+      save_named(app, std::move(body), headers, limit, is_auto_backup_name, backups_dir, &saved);
   if (reply.kind != Reply::Kind::Error) {
-    remove_all(dir, skip_newest(entry_names(dir, is_auto_backup_name), kKeptDailyBackups));
+    const auto dir = saved.parent_path();
+    remove_all(dir, daily_backups_to_prune(entry_names(dir, is_auto_backup_name),
+                                           saved.filename().string(), kKeptDailyBackups));
   }
   return reply;
 }
@@ -113,9 +115,9 @@ Reply backup_read(platform::App& app, const std::string& name) {
 Reply backup_image_save(platform::App& app, platform::InvokeBody&& body,
                         const platform::Headers& headers, std::size_t limit) {
   Turn turn;
-  std::filesystem::path dir;
+  std::filesystem::path saved;
   return save_named(app, std::move(body), headers, limit, is_image_file_name, backup_images_dir,
-                    &dir);
+                    &saved);
 }
 
 Reply backup_image_list(platform::App& app) {

@@ -86,10 +86,13 @@ std::vector<std::string> entry_names(const std::filesystem::path& dir, NameRule 
   return names;
 }
 
-std::vector<std::string> skip_newest(std::vector<std::string> names, std::size_t keep) {
+std::vector<std::string> daily_backups_to_prune(std::vector<std::string> names,
+                                                const std::string& saved, std::size_t keep) {
+  std::erase_if(names, [&saved](const std::string& name) { return name >= saved; });
   std::sort(names.begin(), names.end(), std::greater<>());
-  if (names.size() <= keep) return {};
-  return {names.begin() + static_cast<std::ptrdiff_t>(keep), names.end()};
+  const std::size_t older_kept = keep == 0 ? 0 : keep - 1;
+  if (names.size() <= older_kept) return {};
+  return {names.begin() + static_cast<std::ptrdiff_t>(older_kept), names.end()};
 }
 
 std::vector<std::string> unkept_image_names(const std::vector<std::string>& names,

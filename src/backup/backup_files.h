@@ -31,8 +31,12 @@ platform::Result<std::filesystem::path> backup_images_dir(platform::App& app);
 // cannot be listed giving nothing.
 std::vector<std::string> entry_names(const std::filesystem::path& dir, NameRule rule);
 
-// The names after the `keep` greatest by byte order.
-std::vector<std::string> skip_newest(std::vector<std::string> names, std::size_t keep);
+// The daily files a save of `saved` deletes. The saved file stands for today:
+// it is never deleted, and names dated after it (what a clock set back leaves)
+// are kept without counting, so they never push today's out. Of the older
+// names, those beyond the newest `keep` - 1 go.
+std::vector<std::string> daily_backups_to_prune(std::vector<std::string> names,
+                                                const std::string& saved, std::size_t keep);
 
 // Picture file names not in `keep`.
 std::vector<std::string> unkept_image_names(const std::vector<std::string>& names,

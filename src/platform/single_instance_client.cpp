@@ -105,9 +105,15 @@ Connect connect_before(int fd, const sockaddr_un& address, Clock::time_point dea
 
 FileLock::FileLock(const std::filesystem::path& path, Clock::time_point deadline) {
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    failure_ = errno;
+    return;
+  }
   while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    if ((errno != EWOULDBLOCK && errno != EINTR) || remaining_ms(deadline) == 0) {
+    const int error = errno;
+    const bool busy = error == EWOULDBLOCK || error == EINTR;
+    if (!busy || remaining_ms(deadline) == 0) {
+      if (!busy) failure_ = error;
       ::close(fd_);
       fd_ = -1;
       return;
@@ -171,7 +177,11 @@ HandOver hand_over(const std::string& identifier, const std::string& message,
   }
 
   auto lock = std::make_unique<FileLock>(*folder / (identifier + "-sim.lock"), deadline);
-  if (!lock->held()) return result;
+  if (!lock->held()) {
+    // A lock file that cannot be made is no sign of a running copy.
+    if (lock->failure() != 0) result.outcome = HandOver::Outcome::NoSocket;
+    return result;
+  }
 
   int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (client < 0) {

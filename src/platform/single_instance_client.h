@@ -31,11 +31,15 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
   bool held() const { return fd_ >= 0; }
+  // Why the lock file could not be opened or locked at all (an errno); 0 when
+  // it is held, or when another process holds it.
+  int failure() const { return failure_; }
   // Hands the descriptor (and with it the lock) to the caller.
   int release_fd();
 
  private:
   int fd_ = -1;
+  int failure_ = 0;
 };
 
 // The folder holding the socket: $XDG_RUNTIME_DIR when it is private to us,
@@ -54,7 +58,7 @@ struct HandOver {
     Handed,    // the running instance has the message
     Refused,   // something holds the socket but did not take the message
     Nobody,    // nobody listens: the caller may become the first instance
-    NoSocket,  // no safe place or name for a socket
+    NoSocket,  // no safe place or name for a socket, or its lock file cannot be made
   };
   Outcome outcome = Outcome::Refused;
   // Nobody: where to listen, and the socket's lock, held so that no other

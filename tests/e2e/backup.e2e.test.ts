@@ -47,6 +47,29 @@ function seedPage(page: Page) {
 const loads = (page: Page) =>
   page.evaluate(() => Number(sessionStorage.getItem("backup-test-loads")));
 
+/** What a restore cut off after its safety copy leaves: the copy of these settings. */
+function leaveSafetyCopy(page: Page, settings: Record<string, string>) {
+  return page.evaluate(
+    (localStorageCopy) =>
+      new Promise<void>((resolve, reject) => {
+        const request = indexedDB.open("quillet-import-backup", 1);
+        request.onupgradeneeded = () =>
+          request.result.createObjectStore("backup", { keyPath: "id" });
+        request.onsuccess = () => {
+          const tx = request.result.transaction("backup", "readwrite");
+          const payload = { localStorage: localStorageCopy, indexedDB: {} };
+          tx.objectStore("backup").put({ id: "last", json: JSON.stringify(payload) });
+          tx.oncomplete = () => {
+            request.result.close();
+            resolve();
+          };
+          tx.onerror = () => reject(tx.error);
+        };
+      }),
+    settings,
+  );
+}
+
 describe("full backup dialog", () => {
   it("exports under an 8-character password and restores the file after a second confirmation", async () => {
     const { page, errors } = await e2e.openTestPage("backup", { path: "?mode=export" });
@@ -161,25 +184,8 @@ describe("full backup dialog", () => {
 
   it("offers a safety copy left by an interrupted restore and applies it", async () => {
     const { page, errors } = await e2e.openTestPage("backup", { path: "?mode=restore" });
-    await page.evaluate(
-      () =>
-        new Promise<void>((resolve, reject) => {
-          localStorage.setItem("quillet.theme", "light");
-          const request = indexedDB.open("quillet-import-backup", 1);
-          request.onupgradeneeded = () =>
-            request.result.createObjectStore("backup", { keyPath: "id" });
-          request.onsuccess = () => {
-            const tx = request.result.transaction("backup", "readwrite");
-            const payload = { localStorage: { "quillet.theme": "dark" }, indexedDB: {} };
-            tx.objectStore("backup").put({ id: "last", json: JSON.stringify(payload) });
-            tx.oncomplete = () => {
-              request.result.close();
-              resolve();
-            };
-            tx.onerror = () => reject(tx.error);
-          };
-        }),
-    );
+    await page.evaluate(() => localStorage.setItem("quillet.theme", "light"));
+    await leaveSafetyCopy(page, { "quillet.theme": "dark" });
     await page.reload();
     await page.getByText("上一次导入没有完成。").waitFor();
     const before = await loads(page);
@@ -188,6 +194,53 @@ describe("full backup dialog", () => {
     expect(await page.evaluate(() => localStorage.getItem("quillet.theme"))).toBe("dark");
     await page.getByRole("dialog").waitFor();
     expect(await page.getByText("上一次导入没有完成。").count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
+  it("puts a safety copy back over a lock set since only with the account password", async () => {
+    const { page, errors } = await e2e.openTestPage("backup", { path: "?mode=restore" });
+    const lock = doorLockRecord("账号页的密码-2026");
+    // The copy from before the password: putting it back would open the area without it.
+    await leaveSafetyCopy(page, { "quillet.theme": "dark" });
+    await page.evaluate((text) => localStorage.setItem("quillet.account-lock.v1", text), lock);
+    await page.reload();
+    await page.getByText("上一次导入没有完成。").waitFor();
+    const before = await loads(page);
+    await page.getByRole("button", { name: "恢复导入前的内容" }).click();
+    const step = page.getByRole("dialog", { name: "账号页已上锁" });
+    await step.getByRole("button", { name: "取消" }).click();
+    await poll(() => page.getByRole("alert").textContent()).toBe(
+      "没有输入账号页密码，这次没有恢复，现有内容没有改动。",
+    );
+    expect(await page.evaluate(() => localStorage.getItem("quillet.account-lock.v1"))).toBe(lock);
+    expect(await loads(page)).toBe(before);
+
+    await page.getByRole("button", { name: "恢复导入前的内容" }).click();
+    await step.getByLabel("账号页密码").fill("不是这个密码");
+    await step.getByRole("button", { name: "确认替换" }).click();
+    await poll(() => step.getByRole("alert").textContent()).toBe("密码不对，请再试一次");
+    await step.getByLabel("账号页密码").fill("账号页的密码-2026");
+    await step.getByRole("button", { name: "确认替换" }).click();
+    await poll(() => loads(page)).toBe(before + 1);
+    expect(
+      await page.evaluate(() => [
+        localStorage.getItem("quillet.account-lock.v1"),
+        localStorage.getItem("quillet.theme"),
+      ]),
+    ).toEqual([null, "dark"]);
+    expect(errors).toEqual([]);
+  });
+
+  it("puts back a safety copy holding the stored account area without asking", async () => {
+    const { page, errors } = await e2e.openTestPage("backup", { path: "?mode=restore" });
+    const lock = doorLockRecord("账号页的密码-2026");
+    await page.evaluate((text) => localStorage.setItem("quillet.account-lock.v1", text), lock);
+    await leaveSafetyCopy(page, { "quillet.theme": "dark", "quillet.account-lock.v1": lock });
+    await page.reload();
+    const before = await loads(page);
+    await page.getByRole("button", { name: "恢复导入前的内容" }).click();
+    await poll(() => loads(page)).toBe(before + 1);
+    expect(await page.evaluate(() => localStorage.getItem("quillet.theme"))).toBe("dark");
     expect(errors).toEqual([]);
   });
 

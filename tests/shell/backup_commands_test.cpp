@@ -137,9 +137,11 @@ TEST_F(BackupCommandsTest, EighthSaveLeavesTheSevenNewestAndForeignFiles) {
   EXPECT_TRUE(fs::exists(backups() / "quillet-auto-2026-12-1.json"));
   EXPECT_EQ(backup_list(app).json.size(), 7u);
 
-  // An older day saved now is gone right after its own save.
+  // An older day saved now is today after a clock set back: it stays, and so
+  // do the later-dated files.
   ASSERT_EQ(save(daily(1), "{}").kind, Reply::Kind::Json);
-  EXPECT_FALSE(fs::exists(backups() / daily(1)));
+  for (int day = 1; day <= 8; ++day) EXPECT_TRUE(fs::exists(backups() / daily(day))) << day;
+  EXPECT_EQ(backup_list(app).json.size(), 8u);
 }
 
 TEST_F(BackupCommandsTest, PruneWithNothingKeptDeletesOnlyPictureFiles) {
@@ -322,9 +324,31 @@ TEST_F(BackupCommandsTest, TheExitWaitsForASaveInFlight) {
   EXPECT_TRUE(save_over_when_waited);
 }
 
-TEST(BackupFiles, SkipNewestAndUnkept) {
-  EXPECT_EQ(skip_newest({"b", "d", "a", "c"}, 2), (std::vector<std::string>{"b", "a"}));
-  EXPECT_TRUE(skip_newest({"a"}, 7).empty());
+TEST(BackupFiles, DailyPruneKeepsTheSavedFileAndLaterDates) {
+  struct Case {
+    std::vector<std::string> names;
+    std::string saved;
+    std::size_t keep;
+    std::vector<std::string> pruned;
+  };
+  const std::vector<Case> cases = {
+      // The saved file is the newest: it and the next newest stay.
+      {{"b", "d", "a", "c"}, "d", 2, {"b", "a"}},
+      {{"a"}, "a", 7, {}},
+      // Later-dated names neither go nor count.
+      {{"a", "b", "c", "x", "y", "z"}, "c", 2, {"a"}},
+      {{"c", "x", "y", "z"}, "c", 2, {}},
+      // The saved file is the oldest: only later-dated ones beside it, nothing goes.
+      {{"a", "b", "c", "d", "e", "f", "g", "h"}, "a", 7, {}},
+      {{"a", "b", "c", "d", "e", "f", "g", "h", "i"}, "i", 7, {"b", "a"}},
+      {{"a", "b"}, "b", 1, {"a"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(daily_backups_to_prune(c.names, c.saved, c.keep), c.pruned) << c.saved;
+  }
+}
+
+TEST(BackupFiles, UnkeptImageNames) {
   EXPECT_EQ(unkept_image_names({kPictureName, "x.bin", std::string(64, 'c') + ".bin"},
                                {std::string(64, 'c') + ".bin"}),
             (std::vector<std::string>{kPictureName}));

@@ -1,7 +1,9 @@
 // The account password rows of the settings: the idle row by mode, one action
 // form at a time, the new recovery code, and the premigration copy's row.
 import { useEffect, useRef, useState } from "react";
+import { OLD_BACKUPS_LEFT_OPEN } from "../../backup";
 import { readEmailHint, type LockStatus } from "../../crypto/accountLock";
+import { backupsResealOwed } from "../../crypto/encryptedLock";
 import { keepEscape, OWN_ESCAPE } from "./ownEscape";
 import { PasswordActionForm } from "./PasswordActionForm";
 import { PremigrationRow } from "./PremigrationRow";
@@ -66,14 +68,17 @@ export function AccountPasswordSettings({
     setAction(next);
   };
 
+  // Until the older daily backups are re-sealed, they still say so.
+  const shownWarning = warning !== "" ? warning : backupsResealOwed() ? OLD_BACKUPS_LEFT_OPEN : "";
+
   if (code !== null) {
     return (
       <div className="account-lock-settings" {...OWN_ESCAPE} onKeyDown={keepEscape}>
         <div className="account-lock-panel">
           <h3 className="account-lock-panel-title">请保存好恢复码</h3>
-          {warning !== "" && (
+          {shownWarning !== "" && (
             <div className="account-lock-error" role="alert">
-              {warning}
+              {shownWarning}
             </div>
           )}
           <RecoveryCodeView code={code} saved={saved} onSaved={setSaved} />

@@ -7,6 +7,7 @@ import {
   requestPasswordReset,
   type LockStatus,
 } from "../../crypto/accountLock";
+import { resealOwedBackups } from "../../backup";
 import { resumeMigration } from "../../crypto/accountMigration";
 import { resetPasswordWithCode } from "../../crypto/encryptedLock";
 import { NewPasswordFields } from "./NewPasswordFields";
@@ -48,6 +49,8 @@ export function LockRecovery({ status, deviceKey, onUnlock }: LockRecoveryProps)
         return;
       }
       await resumeMigration(deviceKey, dataKey);
+      // A failure keeps the debt for the next start or unlock.
+      resealOwedBackups().catch(() => {});
       onUnlock(dataKey);
     } catch (error) {
       setMessage(failureText(error, FAILED));

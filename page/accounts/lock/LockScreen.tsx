@@ -2,6 +2,7 @@
 // never confirmed as saved is replaced first and shown once more.
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { checkDoorPassword, lockStatus } from "../../crypto/accountLock";
+import { resealOwedBackups } from "../../backup";
 import { resumeMigration } from "../../crypto/accountMigration";
 import { renewUnconfirmedCode, unlockWithPassword } from "../../crypto/encryptedLock";
 import { countPremigrationUnlock } from "../../crypto/premigration";
@@ -51,6 +52,8 @@ export function LockScreen({ deviceKey, onUnlock }: LockScreenProps) {
         const dataKey = await unlockWithPassword(password);
         if (dataKey !== null) {
           await resumeMigration(deviceKey, dataKey);
+          // A failure keeps the debt for the next start or unlock.
+          resealOwedBackups().catch(() => {});
           const code = await renewUnconfirmedCode(password);
           if (code !== null) setRenewed({ code, dataKey });
           else unlockWithKey(dataKey);

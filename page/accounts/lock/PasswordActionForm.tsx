@@ -1,6 +1,6 @@
 // One action of the account password rows: its fields, its note and its submit.
 import { useEffect, useRef, useState, type FormEvent } from "react";
-import { sealDailyBackupsAccountPart } from "../../backup";
+import { resealOwedBackups } from "../../backup";
 import { EMAIL_HINT_MAX_LENGTH, type LockStatus } from "../../crypto/accountLock";
 import { NewPasswordFields } from "./NewPasswordFields";
 import { keepEscape, OWN_ESCAPE } from "./ownEscape";
@@ -79,7 +79,7 @@ export function PasswordActionForm({
       if (outcome.kind === "code" && outcome.change?.mode === "encrypted") {
         // The backups taken before the switch must not keep the stores open.
         try {
-          await sealDailyBackupsAccountPart();
+          await resealOwedBackups();
         } catch (failure) {
           outcome.warning = failureText(failure, SAVE_FAILED);
         }

@@ -19,6 +19,7 @@
 #include "platform/application_layout.h"
 #include "platform/data_home.h"
 #include "platform/gtk/asset_scheme.h"
+#include "platform/gtk/data_folder_alert.h"
 #include "platform/gtk/downloads.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/gtk_window.h"
@@ -515,14 +516,23 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, AppConfig config,
   std::unique_ptr<SingleInstance> guard;
   if (builder.on_second_instance) {
     SingleInstance::Role role;
-    guard = SingleInstance::start(config.identifier, second_launch_message(args),
-                                  data_home() / config.identifier, role);
+    std::string unwritable_reason;
+    const std::filesystem::path data_folder = data_home() / config.identifier;
+    guard = SingleInstance::start(config.identifier, second_launch_message(args), data_folder, role,
+                                  &unwritable_reason);
     if (role == SingleInstance::Role::Handed) {
       std::fflush(nullptr);
       std::exit(0);
     }
     if (role == SingleInstance::Role::Refused) {
       std::fputs(refused_launch_notice(config.display_name, config.identifier).c_str(), stderr);
+      std::fflush(nullptr);
+      std::exit(1);
+    }
+    if (role == SingleInstance::Role::Unwritable) {
+      alert_unwritable_data_folder(
+          config.display_name.empty() ? config.identifier : config.display_name, data_folder,
+          unwritable_reason);
       std::fflush(nullptr);
       std::exit(1);
     }

@@ -11,6 +11,8 @@
 
 #include <glib-unix.h>
 
+#include "platform/atomic_file.h"
+
 namespace quillett::platform::gtk {
 
 namespace {
@@ -44,7 +46,7 @@ struct SingleInstance::Connection {
 std::unique_ptr<SingleInstance> SingleInstance::start(const std::string& identifier,
                                                       const std::string& message,
                                                       const std::filesystem::path& data_folder,
-                                                      Role& role) {
+                                                      Role& role, std::string* unwritable_reason) {
   role = Role::Refused;
   const auto deadline = Clock::now() + kHandOverStepTimeout;
 
@@ -53,6 +55,12 @@ std::unique_ptr<SingleInstance> SingleInstance::start(const std::string& identif
     std::error_code error;
     std::filesystem::create_directories(data_folder, error);
     FileLock lock(data_folder / "instance.lock", Clock::now());
+    if (lock.failure() != 0) {
+      role = Role::Unwritable;
+      // A folder that could not be made explains the lock file best.
+      const int cause = error ? error.value() : lock.failure();
+      if (unwritable_reason) *unwritable_reason = os_error_text(cause);
+    }
     return lock.held() ? lock.release_fd() : -1;
   };
   auto run_without_socket = [&]() -> std::unique_ptr<SingleInstance> {
@@ -93,7 +101,8 @@ std::unique_ptr<SingleInstance> SingleInstance::start(const std::string& identif
   ::stat(path.c_str(), &info);
   int data_lock = take_data_folder();
   if (data_lock < 0) {
-    // Another process holds the data folder (its socket lives elsewhere).
+    // Another process holds the data folder (its socket lives elsewhere), or
+    // nobody can.
     ::close(server);
     ::unlink(path.c_str());
     return nullptr;

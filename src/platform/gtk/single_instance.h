@@ -26,18 +26,20 @@ class SingleInstance {
   using MessageHandler = std::function<void(const SecondInstanceMessage&)>;
 
   enum class Role {
-    First,    // we hold the data folder (and listen on the socket when one could be made)
-    Handed,   // another instance runs and has our message: exit 0
-    Refused,  // another instance holds the data folder but did not take our message: exit 1
+    First,       // we hold the data folder (and listen on the socket when one could be made)
+    Handed,      // another instance runs and has our message: exit 0
+    Refused,     // another instance holds the data folder but did not take our message: exit 1
+    Unwritable,  // the data folder's lock file cannot be made: nobody holds it, nothing can run
   };
 
   // Called on the main thread before any window exists. `data_folder` is the
   // application data folder: the socket goes there when the runtime folder is
   // not private, and its lock keeps a second process off it in every case.
+  // `unwritable_reason`, when given, gets the OS text of an Unwritable role.
   static std::unique_ptr<SingleInstance> start(const std::string& identifier,
                                                const std::string& message,
-                                               const std::filesystem::path& data_folder,
-                                               Role& role);
+                                               const std::filesystem::path& data_folder, Role& role,
+                                               std::string* unwritable_reason = nullptr);
 
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;

@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gtk_test_support.h"
+#include "platform/atomic_file.h"
 #include "platform/gtk/single_instance.h"
 
 namespace quillett::platform::gtk {
@@ -121,6 +123,32 @@ TEST_F(SingleInstanceTest, WithNoSocketPossibleASecondProcessStillStaysOffTheDat
   first->release();  // as at exit or relaunch: the next process may start
   auto next = start("unused", second_role);
   EXPECT_EQ(second_role, SingleInstance::Role::First);
+}
+
+TEST_F(SingleInstanceTest, ALockFileThatCannotBeMadeIsNotTakenForARunningCopy) {
+  // A plain file where a folder should be: nothing can be made below it.
+  const std::string blocker = gtk_test::make_private_dir("quillett-si-blocked") + "/file";
+  std::ofstream(blocker) << "not a folder";
+  data_ = blocker + "/" + kIdentifier;
+
+  for (bool runtime_private : {true, false}) {
+    if (!runtime_private) {
+      ASSERT_EQ(::chmod(runtime_.c_str(), 0755), 0);
+    }
+    SingleInstance::Role role = SingleInstance::Role::First;
+    std::string reason;
+    auto launch = SingleInstance::start(kIdentifier, "unused", data_, role, &reason);
+    EXPECT_EQ(role, SingleInstance::Role::Unwritable) << runtime_private;
+    EXPECT_EQ(launch, nullptr);
+    EXPECT_EQ(reason, os_error_text(ENOTDIR)) << runtime_private;
+  }
+}
+
+TEST_F(SingleInstanceTest, ASocketLockThatCannotBeMadeHandsTheStartOnInsteadOfRefusingIt) {
+  ASSERT_EQ(::mkdir((socket_path() + ".lock").c_str(), 0700), 0);
+  HandOver attempt =
+      hand_over(kIdentifier, "unused", data_, SingleInstanceClock::now() + kHandOverStepTimeout);
+  EXPECT_EQ(attempt.outcome, HandOver::Outcome::NoSocket);
 }
 
 TEST_F(SingleInstanceTest, AStalledFirstInstanceIsGivenUpOnInsteadOfWaitedForForever) {
