@@ -1,3 +1,4 @@
+import { readFileSync } from "node:fs";
 import { strFromU8 } from "fflate";
 import Papa from "papaparse";
 import { describe, expect, it } from "vitest";
@@ -52,6 +53,20 @@ describe("readSpreadsheet: XLSX", () => {
     expect(rows[1].every((cell) => cell === "")).toBe(true);
     expect(rows[2].slice(1)).toEqual(["weight", "day", "date", "share", "text", "plain"]);
     expect(rows[3]).toEqual(["", "3.14 kg", "3/15/23", "2023年3月15日", "50%", "A & B", "0.3"]);
+  });
+
+  it("reads a workbook saved by another spreadsheet program as that program shows it", async () => {
+    // The same table exported by that program as CSV: the texts it displays.
+    const fixture = (name: string) =>
+      readFileSync(
+        new URL("../../tests/fixtures/phrase-table-libreoffice." + name, import.meta.url),
+      );
+    const shown = Papa.parse<string[]>(fixture("csv").toString("utf8"), {
+      skipEmptyLines: true,
+    }).data;
+    const [sheet] = await readSpreadsheet(new Uint8Array(fixture("xlsx")), "话术.xlsx");
+    expect(sheet.rows).toEqual(shown);
+    expect(sheet.rows[5].slice(6)).toEqual(["2023-03-15", "12:30:00 PM", "3.14159"]);
   });
 
   it("counts dates from 1904 when the workbook says so", async () => {
