@@ -1,6 +1,8 @@
 import { defineConfig } from "vitest/config";
+import { readExcelModules } from "./vite.config.js";
 
 export default defineConfig({
+  resolve: { alias: [readExcelModules] },
   test: {
     include: ["page/**/*.test.{ts,tsx}"],
     environment: "node",

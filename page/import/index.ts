@@ -1,5 +1,5 @@
 // Phrase-table import: the row mapping and plan (also used by the sample snippets and the company
-// library), the product groups, and the preview dialog. The spreadsheet readers load on first use.
+// library), the product groups, and the preview dialog. The spreadsheet readers run in a worker.
 export { productFilterChoices, productGroupNames, productGroupsOf } from "./products";
 export {
   needsVerification,
@@ -9,7 +9,7 @@ export {
   type SheetRowResult,
 } from "./rowMapping";
 export { planSheetImport, withSheetImport, type SheetImportPlan } from "./plan";
-export { readSnippetSheet, type SheetRecord, type SnippetSheet } from "./records";
+export type { SheetRecord, SnippetSheet } from "./records";
 export { REQUIRED_COLUMNS, SheetImportError, sheetMessages } from "./messages";
 export { useSheetImport, type SheetImport } from "./useSheetImport";
 export { previewSheetFile, saveSheetImport, type SheetPreview } from "./sheetImportFlow";

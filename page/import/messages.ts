@@ -14,6 +14,8 @@ export const sheetMessages = {
   tooLarge: "表格文件太大，请拆成几个小文件再导入",
   badWorkbook: "无法读取这个表格文件，请确认它是有效的 XLSX 文件",
   noSheet: "表格中没有可读取的工作表",
+  csvNotUtf8:
+    "这个 CSV 文件不是 UTF-8 编码，读不出列名。请在表格程序中另存为“CSV UTF-8”或 XLSX 文件后再导入",
   unreadable: "无法读取这份话术表格",
   importFailed: "导入没有成功，原来的内容没有改动",
 } as const;

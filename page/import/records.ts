@@ -1,6 +1,7 @@
 // Picking the phrase sheet of a workbook and turning its rows into records by column title.
+import { checkSpreadsheetFile } from "./fileCheck";
 import { REQUIRED_COLUMNS, SheetImportError, missingColumnsText, sheetMessages } from "./messages";
-import type { SheetData } from "./spreadsheet";
+import { readSpreadsheet, type SheetData } from "./spreadsheet";
 
 /** One data row: column title → cell text. */
 export type SheetRecord = Readonly<Record<string, string>>;
@@ -68,7 +69,23 @@ export function chooseSnippetSheet(sheets: readonly SheetData[]): SheetData {
   return chosen;
 }
 
+/** A CSV is read as UTF-8: replacement characters in its header mean another encoding, which is
+ *  why its columns were not found. */
+const readInAnotherEncoding = (sheet: SheetData) =>
+  headerCells(sheet).some((cell) => cell.includes("\uFFFD"));
+
+/** Reads a file into the phrase sheet's records; it runs in the reader's worker. */
 export async function readSnippetSheet(bytes: Uint8Array, fileName: string): Promise<SnippetSheet> {
-  const { readSpreadsheet } = await import("./spreadsheet");
-  return sheetRecords(chooseSnippetSheet(await readSpreadsheet(bytes, fileName)));
+  const sheets = await readSpreadsheet(bytes, fileName);
+  try {
+    return sheetRecords(chooseSnippetSheet(sheets));
+  } catch (error) {
+    if (
+      checkSpreadsheetFile(fileName, bytes.byteLength) === "csv" &&
+      sheets.some(readInAnotherEncoding)
+    ) {
+      throw new SheetImportError(sheetMessages.csvNotUtf8);
+    }
+    throw error;
+  }
 }

@@ -6,6 +6,7 @@ import { saveMessages } from "../vault/saveMessages";
 import { KEY_VAULT } from "../vault/storageKeys";
 import { createVaultStore } from "../vault/vaultStore";
 import { REQUIRED_COLUMNS } from "./messages";
+import { readSnippetSheet } from "./records";
 import { previewSheetFile, saveSheetImport } from "./sheetImportFlow";
 
 vi.mock("../crypto/params", async (importOriginal) => ({
@@ -37,7 +38,11 @@ describe("sheet import flow", () => {
     const storage = new FullStorage();
     const store = createVaultStore({ storage, lifecycle: {} });
     expect((await store.loadVaultOnStart()).ok).toBe(true);
-    const outcome = await previewSheetFile(new File([table], "t.csv"), store.currentVault().items);
+    const outcome = await previewSheetFile(
+      new File([table], "t.csv"),
+      store.currentVault().items,
+      readSnippetSheet,
+    );
     if (!outcome.ok) throw new Error(outcome.message);
     const { plan } = outcome.preview;
     expect(plan.importableCount).toBe(2);
@@ -73,13 +78,13 @@ describe("sheet import flow", () => {
       "无法读取这份话术表格",
     ],
   ])("turns a bad pick into its message: %#", async (file, message) => {
-    expect(await previewSheetFile(file, [])).toEqual({ ok: false, message });
+    expect(await previewSheetFile(file, [], readSnippetSheet)).toEqual({ ok: false, message });
   });
 
   it("refuses a file above 20 MiB without reading it", async () => {
     const arrayBuffer = vi.fn();
     const file = { name: "big.xlsx", size: 20_971_521, arrayBuffer };
-    expect(await previewSheetFile(file, [])).toEqual({
+    expect(await previewSheetFile(file, [], readSnippetSheet)).toEqual({
       ok: false,
       message: "表格文件太大，请拆成几个小文件再导入",
     });

@@ -6,7 +6,8 @@ import type { VaultStore } from "../vault/vaultStore";
 import { checkSpreadsheetFile } from "./fileCheck";
 import { SheetImportError, sheetMessages } from "./messages";
 import { planSheetImport, withSheetImport, type SheetImportPlan } from "./plan";
-import { readSnippetSheet } from "./records";
+import type { SnippetSheet } from "./records";
+import { readSnippetSheetInWorker } from "./sheetReadWorker";
 
 export interface SheetPreview {
   plan: SheetImportPlan;
@@ -15,14 +16,22 @@ export interface SheetPreview {
 
 export type PreviewOutcome = { ok: true; preview: SheetPreview } | { ok: false; message: string };
 
-/** Reads and plans a picked file against the items as they are now. */
+/** Reads the file's bytes into the phrase sheet's records. */
+export type SheetReader = (
+  bytes: Uint8Array<ArrayBuffer>,
+  fileName: string,
+) => Promise<SnippetSheet>;
+
+/** Reads (in a worker unless told otherwise) and plans a picked file against the items as they
+ *  are now. */
 export async function previewSheetFile(
   file: Pick<File, "name" | "size" | "arrayBuffer">,
   currentItems: readonly VaultItem[],
+  read: SheetReader = readSnippetSheetInWorker,
 ): Promise<PreviewOutcome> {
   try {
     checkSpreadsheetFile(file.name, file.size);
-    const sheet = await readSnippetSheet(new Uint8Array(await file.arrayBuffer()), file.name);
+    const sheet = await read(new Uint8Array(await file.arrayBuffer()), file.name);
     const plan = planSheetImport(
       sheet.records,
       currentItems,

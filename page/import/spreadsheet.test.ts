@@ -1,3 +1,4 @@
+import { readFileSync } from "node:fs";
 import { strFromU8 } from "fflate";
 import Papa from "papaparse";
 import { describe, expect, it } from "vitest";
@@ -5,12 +6,15 @@ import {
   buildWorkbook,
   padFirstSheet,
   rowCells,
+  sharedRunArchive,
   type WorkbookCell,
 } from "../../tests/fixtures/workbook";
 import { cellKey, readDisplayedNumbers } from "./displayedNumbers";
 import { sheetMessages } from "./messages";
+import { readSnippetSheet } from "./records";
 import { cellText, decodeXmlEscapes, MAX_SHEET_BYTES, readSpreadsheet } from "./spreadsheet";
 import { MAX_WORKBOOK_XML_BYTES, unzipWorkbook } from "./workbook";
+import { unzipWithin, ZipBudgetError } from "./zipEntries";
 
 const utf8 = (text: string) => new TextEncoder().encode(text);
 
@@ -49,6 +53,20 @@ describe("readSpreadsheet: XLSX", () => {
     expect(rows[1].every((cell) => cell === "")).toBe(true);
     expect(rows[2].slice(1)).toEqual(["weight", "day", "date", "share", "text", "plain"]);
     expect(rows[3]).toEqual(["", "3.14 kg", "3/15/23", "2023年3月15日", "50%", "A & B", "0.3"]);
+  });
+
+  it("reads a workbook saved by another spreadsheet program as that program shows it", async () => {
+    // The same table exported by that program as CSV: the texts it displays.
+    const fixture = (name: string) =>
+      readFileSync(
+        new URL("../../tests/fixtures/phrase-table-libreoffice." + name, import.meta.url),
+      );
+    const shown = Papa.parse<string[]>(fixture("csv").toString("utf8"), {
+      skipEmptyLines: true,
+    }).data;
+    const [sheet] = await readSpreadsheet(new Uint8Array(fixture("xlsx")), "话术.xlsx");
+    expect(sheet.rows).toEqual(shown);
+    expect(sheet.rows[5].slice(6)).toEqual(["2023-03-15", "12:30:00 PM", "3.14159"]);
   });
 
   it("counts dates from 1904 when the workbook says so", async () => {
@@ -121,6 +139,45 @@ describe("readSpreadsheet: XLSX that expands without end", () => {
     expect(() => unzipWorkbook(lying)).toThrow();
   });
 
+  it("refuses 7,000 entries that share one run of empty deflate blocks", async () => {
+    const archive = sharedRunArchive(7000, 100_000);
+    expect(archive.byteLength).toBeLessThan(1 << 20);
+    expect(() => unzipWithin(archive, MAX_WORKBOOK_XML_BYTES, () => true)).toThrow(
+      "invalid zip data",
+    );
+    await expect(readSpreadsheet(archive, "a.xlsx")).rejects.toThrow(sheetMessages.badWorkbook);
+  });
+
+  it("counts the compressed bytes against the budget even when they inflate to nothing", () => {
+    const archive = sharedRunArchive(1, 10_000);
+    const all = () => true;
+    expect(() => unzipWithin(archive, 40_000, all)).toThrow(ZipBudgetError);
+    expect([...unzipWithin(archive, 60_000, all).values()]).toEqual([new Uint8Array()]);
+  });
+
+  it(
+    "reads 2^20 empty rows in one pass and keeps the row numbers after them",
+    async () => {
+      const table = buildWorkbook({
+        sheets: [
+          { name: "S", cells: [...rowCells(1, ["a", "b"]), ...rowCells(2 ** 20 + 2, ["x"])] },
+        ],
+      });
+      const bytes = padFirstSheet(table, "<row/>".repeat(2 ** 20), "</row>");
+      expect(bytes.byteLength).toBeLessThan(64 * 1024);
+      const [sheet] = await readSpreadsheet(bytes, "a.xlsx");
+      expect(sheet.rows).toHaveLength(2 ** 20 + 2);
+      expect([sheet.rows[0], sheet.rows[1], sheet.rows.at(-1)]).toEqual([
+        ["a", "b"],
+        ["", ""],
+        ["x", ""],
+      ]);
+    },
+    // A generous bound for a busy machine; the read used to take time growing with the square of
+    // the rows, far beyond it.
+    120_000,
+  );
+
   it("still reads a cell as long as a spreadsheet application allows", async () => {
     const text = "请先核实库存，再回复客户。".repeat(2520);
     const [sheet] = await readSpreadsheet(oneCell(text), "a.xlsx");
@@ -145,6 +202,22 @@ describe("readSpreadsheet: CSV", () => {
       ["", ""],
       ["AA", "line one\nline two"],
     ]);
+  });
+
+  it("says that a CSV whose header does not read as UTF-8 needs saving as UTF-8", async () => {
+    // 标题,沟通阶段,具体场景,核心动作,英文即时消息,中文对照 and one row, in GBK.
+    const gbk = Uint8Array.from(
+      "b1eacce22cb9b5cda8bdd7b6ce2cbedfcce5b3a1beb02cbacbd0c4b6afd7f72cd3a2cec4bcb4cab1cffbcfa22cd6d0cec4b6d4d5d50d0a742ccadbbaf32ccdcbbfee2cb5c0c7b82c536f7272792cb1a7c7b80d0a".match(
+        /../g,
+      )!,
+      (pair) => parseInt(pair, 16),
+    );
+    await expect(readSnippetSheet(gbk, "话术.csv")).rejects.toThrow(sheetMessages.csvNotUtf8);
+    expect(sheetMessages.csvNotUtf8).toMatch(/UTF-8.*“CSV UTF-8”.*XLSX/);
+    // A UTF-8 file that lacks the columns keeps its own reason.
+    await expect(readSnippetSheet(utf8("标题,备注\n\uFFFD,x"), "t.csv")).rejects.toThrow(
+      "缺少必需列：",
+    );
   });
 
   it("refuses other types and files above 20 MiB before reading them", async () => {

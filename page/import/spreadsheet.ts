@@ -1,10 +1,11 @@
 // Reading an XLSX or CSV file into sheets of cell texts.
 import Papa from "papaparse";
-import readXlsxFile from "read-excel-file/universal";
+import type { Sheet } from "read-excel-file/universal";
 import { displayedNumbersOf, cellKey, worksheetPartNames } from "./displayedNumbers";
 import { checkSpreadsheetFile } from "./fileCheck";
 import { SheetImportError, sheetMessages } from "./messages";
 import { unzipWorkbook, type WorkbookParts } from "./workbook";
+import { readWorkbookSheets } from "./workbookSheets";
 
 export { MAX_SHEET_BYTES } from "./fileCheck";
 
@@ -23,11 +24,12 @@ export function decodeXmlEscapes(text: string): string {
 
 const two = (value: number) => String(value).padStart(2, "0");
 
+/** Numbers and dates are the cells that a displayed text replaces. */
+const takesDisplayedText = (cell: unknown) => typeof cell === "number" || cell instanceof Date;
+
 /** The text of one cell as the reader returns it; a displayed text wins for numbers and dates. */
 export function cellText(cell: unknown, displayed?: string): string {
-  if ((typeof cell === "number" || cell instanceof Date) && displayed !== undefined) {
-    return displayed;
-  }
+  if (takesDisplayedText(cell) && displayed !== undefined) return displayed;
   if (cell === null || cell === undefined || cell === "") return "";
   if (cell instanceof Date) {
     if (Number.isNaN(cell.getTime())) return "";
@@ -44,12 +46,21 @@ export function toSheet(
   rows: readonly (readonly unknown[])[],
   displayed?: ReadonlyMap<string, string>,
 ): SheetData {
-  return {
-    name,
-    rows: rows.map((row, rowIndex) =>
-      Array.from(row, (cell, column) => cellText(cell, displayed?.get(cellKey(rowIndex, column)))),
-    ),
-  };
+  // Plain loops: a mapping Array.from costs several times as much over a million short rows.
+  const texts: string[][] = [];
+  for (let rowIndex = 0; rowIndex < rows.length; rowIndex += 1) {
+    const row = rows[rowIndex];
+    const rowTexts: string[] = [];
+    for (let column = 0; column < row.length; column += 1) {
+      const cell = row[column];
+      const shown = takesDisplayedText(cell)
+        ? displayed?.get(cellKey(rowIndex, column))
+        : undefined;
+      rowTexts.push(cellText(cell, shown));
+    }
+    texts.push(rowTexts);
+  }
+  return { name, rows: texts };
 }
 
 function readCsv(bytes: Uint8Array): SheetData[] {
@@ -61,8 +72,8 @@ function readCsv(bytes: Uint8Array): SheetData[] {
   return [toSheet("Sheet1", rows)];
 }
 
-/** The sheet reader parses a sheet in chunks and stalls on a long stretch without a tag. A cell
- *  holds at most 32,767 characters, so a longer stretch than this only comes from padding. */
+/** A cell holds at most 32,767 characters, so a longer stretch without a tag than this only comes
+ *  from padding. */
 const MAX_SHEET_TEXT_RUN = 131_072;
 
 function hasLongTextRun(xml: string): boolean {
@@ -77,13 +88,13 @@ function hasLongTextRun(xml: string): boolean {
 
 async function readXlsx(bytes: Uint8Array): Promise<SheetData[]> {
   let parts: WorkbookParts;
-  let sheets: Awaited<ReturnType<typeof readXlsxFile>>;
+  let sheets: Sheet[];
   try {
     parts = unzipWorkbook(bytes);
     if (worksheetPartNames(parts).some((name) => hasLongTextRun(parts.text(name)))) {
       throw new SheetImportError(sheetMessages.badWorkbook);
     }
-    sheets = await readXlsxFile(parts.storedArchive());
+    sheets = await readWorkbookSheets(parts.entries);
   } catch {
     throw new SheetImportError(sheetMessages.badWorkbook);
   }

@@ -2,7 +2,7 @@
 //
 // Everything here is synchronous on purpose: fflate's asynchronous unzip starts a blob: worker
 // for large entries, which the page's policy refuses, and it then never calls back.
-import { zipSync, type Unzipped } from "fflate";
+import type { Unzipped } from "fflate";
 import { unzipWithin } from "./zipEntries";
 
 /** What the XML parts read may expand to together: a phrase table of tens of thousands of rows
@@ -12,8 +12,8 @@ export const MAX_WORKBOOK_XML_BYTES = 33_554_432;
 export interface WorkbookParts {
   /** The UTF-8 text of an entry; empty for a missing one. */
   text(name: string): string;
-  /** The XML entries again as an uncompressed archive, which unzips without any worker. */
-  storedArchive(): ArrayBuffer;
+  /** The XML entries by name, as the sheet reader takes them. */
+  readonly entries: Unzipped;
 }
 
 const isXmlPart = (name: string) => name.endsWith(".xml") || name.endsWith(".xml.rels");
@@ -34,9 +34,6 @@ export function unzipWorkbook(bytes: Uint8Array): WorkbookParts {
       }
       return text;
     },
-    storedArchive() {
-      const archive = zipSync(entries, { level: 0 });
-      return archive.buffer.slice(archive.byteOffset, archive.byteOffset + archive.byteLength);
-    },
+    entries,
   };
 }

@@ -1,6 +1,8 @@
 // The entries of a ZIP archive as its central directory lists them, each inflated within a byte
 // budget. The sizes an archive states are only claims: inflation is counted as it goes and stops
-// as soon as the real output passes the budget, so a tiny file cannot expand without end.
+// as soon as the real output passes the budget, so a tiny file cannot expand without end. The
+// compressed bytes are counted too, and no two entries may share bytes, so an archive cannot make
+// the reader inflate one run of data again and again.
 import { Inflate, strFromU8 } from "fflate";
 
 export interface ZipEntryInfo {
@@ -12,6 +14,13 @@ export interface ZipEntryInfo {
 /** Thrown when the entries read would expand past the budget. */
 export class ZipBudgetError extends Error {
   override name = "ZipBudgetError";
+}
+
+interface DirectoryRecord extends ZipEntryInfo {
+  method: number;
+  /** The compressed size. */
+  size: number;
+  localAt: number;
 }
 
 const END_OF_DIRECTORY = 0x06054b50;
@@ -59,15 +68,8 @@ function inflateWithin(compressed: Uint8Array, budget: number): Uint8Array<Array
   return out;
 }
 
-/**
- * The entries `wanted` accepts, by name. Throws `ZipBudgetError` once their claimed or real
- * uncompressed sizes together pass `budget`, and a plain error for a malformed archive.
- */
-export function unzipWithin(
-  bytes: Uint8Array,
-  budget: number,
-  wanted: (entry: ZipEntryInfo) => boolean,
-): Map<string, Uint8Array<ArrayBuffer>> {
+/** Every record of the central directory, in its order. */
+function directoryRecords(bytes: Uint8Array): DirectoryRecord[] {
   let end = bytes.length - 22;
   while (end >= 0 && u32(bytes, end) !== END_OF_DIRECTORY) {
     if (bytes.length - end > 65_557) malformed();
@@ -83,8 +85,7 @@ export function unzipWithin(
       entryAt = u64(bytes, zip64End + 48);
     }
   }
-  const entries = new Map<string, Uint8Array<ArrayBuffer>>();
-  let left = budget;
+  const records: DirectoryRecord[] = [];
   for (let index = 0; index < count; index += 1) {
     if (entryAt + 46 > bytes.length || u32(bytes, entryAt) !== DIRECTORY_ENTRY) malformed();
     const utf8Name = (u16(bytes, entryAt + 8) & 0x800) !== 0;
@@ -109,23 +110,63 @@ export function unzipWithin(
       at += 4 + u16(bytes, at + 2);
     }
     entryAt = nameAt + nameLength + extraLength + u16(bytes, entryAt + 32);
-    if (!wanted({ name, originalSize })) continue;
+    records.push({ name, originalSize, method, size, localAt });
+  }
+  return records;
+}
+
+/** Where a record's data starts; its local header and data lie inside the archive. */
+function dataStart(bytes: Uint8Array, record: DirectoryRecord): number {
+  const { localAt, size } = record;
+  if (localAt + 30 > bytes.length || u32(bytes, localAt) !== LOCAL_HEADER) malformed();
+  const dataAt = localAt + 30 + u16(bytes, localAt + 26) + u16(bytes, localAt + 28);
+  if (dataAt + size > bytes.length) malformed();
+  return dataAt;
+}
+
+/** Refuses records whose local header and data share a byte with another record's. */
+function refuseOverlaps(spans: [start: number, end: number][]): void {
+  spans.sort(([a], [b]) => a - b);
+  for (let index = 1; index < spans.length; index += 1) {
+    if (spans[index][0] < spans[index - 1][1]) malformed();
+  }
+}
+
+/**
+ * The entries `wanted` accepts, by name. Throws `ZipBudgetError` once their claimed or real
+ * uncompressed sizes, or their compressed sizes, together pass `budget`, and a plain error for a
+ * malformed archive.
+ */
+export function unzipWithin(
+  bytes: Uint8Array,
+  budget: number,
+  wanted: (entry: ZipEntryInfo) => boolean,
+): Map<string, Uint8Array<ArrayBuffer>> {
+  const records = directoryRecords(bytes).filter((record) =>
+    wanted({ name: record.name, originalSize: record.originalSize }),
+  );
+  const starts = records.map((record) => dataStart(bytes, record));
+  refuseOverlaps(records.map((record, index) => [record.localAt, starts[index] + record.size]));
+  const entries = new Map<string, Uint8Array<ArrayBuffer>>();
+  let left = budget;
+  let compressedLeft = budget;
+  records.forEach((record, index) => {
+    const { method, size, originalSize } = record;
     if (originalSize > left) throw new ZipBudgetError("entries claim more than the budget");
-    if (localAt + 30 > bytes.length || u32(bytes, localAt) !== LOCAL_HEADER) malformed();
-    const dataAt = localAt + 30 + u16(bytes, localAt + 26) + u16(bytes, localAt + 28);
-    if (dataAt + size > bytes.length) malformed();
-    const data = bytes.subarray(dataAt, dataAt + size);
+    const data = bytes.subarray(starts[index], starts[index] + size);
     let entry: Uint8Array<ArrayBuffer>;
     if (method === STORED) {
       if (size > left) throw new ZipBudgetError("entry is larger than the budget");
       entry = data.slice();
     } else if (method === DEFLATED) {
+      if (size > compressedLeft) throw new ZipBudgetError("entries inflate more than the budget");
+      compressedLeft -= size;
       entry = inflateWithin(data, left);
     } else {
       malformed();
     }
     left -= entry.length;
-    entries.set(name, entry);
-  }
+    entries.set(record.name, entry);
+  });
   return entries;
 }

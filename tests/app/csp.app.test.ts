@@ -1,11 +1,13 @@
 // The document's policy as WebKitGTK enforces it: in a test program on the
 // real backend (a document with listed and unlisted inline scripts) and in the
-// real window (the built document, fallbacks and a script added at run time).
+// real window (the built document, fallbacks, a script added at run time and
+// the phrase-table reader's worker).
 import { execFile } from "node:child_process";
 import { resolve } from "node:path";
 import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
+import { buildWorkbook, rowCells } from "../fixtures/workbook";
 import { launch, makeHome, REPO } from "./harness";
 import type { WebDriver } from "./webdriver";
 
@@ -63,6 +65,52 @@ describe("the built document in the real window", () => {
       expect(answer.policy).toMatch(/(^|; )script-src 'self'[^;]*(;|$)/);
       expect(answer.policy).not.toMatch(/script-src[^;]*'unsafe-inline'/);
     }
+  });
+
+  it("reads a phrase table in a worker loaded from the page's own assets", async () => {
+    const header = ["标题", "沟通阶段", "具体场景", "核心动作", "英文即时消息", "中文对照"];
+    const workbook = buildWorkbook({
+      sheets: [
+        {
+          name: "话术库",
+          cells: [
+            ...rowCells(1, header),
+            ...rowCells(2, ["t", "跟进", "回访", "问候", "Hi!", "嗨"]),
+          ],
+        },
+      ],
+    });
+    await driver.waitFor("return !!document.querySelector('input[data-sheet-input]');");
+    await driver.execute(
+      "const [base64] = arguments;" +
+        "window.__workers = []; window.__refused = [];" +
+        "document.addEventListener('securitypolicyviolation'," +
+        "  (e) => window.__refused.push(e.effectiveDirective));" +
+        "const PageWorker = window.Worker;" +
+        "window.Worker = class extends PageWorker {" +
+        "  constructor(url, options) { super(url, options); window.__workers.push(String(url)); } };" +
+        "const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));" +
+        "const data = new DataTransfer();" +
+        "data.items.add(new File([bytes], '话术.xlsx'));" +
+        "const input = document.querySelector('input[data-sheet-input]');" +
+        "input.files = data.files;" +
+        "input.dispatchEvent(new Event('change', { bubbles: true }));" +
+        "return true;",
+      [Buffer.from(workbook).toString("base64")],
+    );
+    const stats = await driver.waitFor<string[]>(
+      "const stats = document.querySelectorAll('[role=dialog] .sheet-stat');" +
+        "return stats.length > 0 && [...stats].map((stat) => stat.textContent);",
+    );
+    expect(stats).toEqual(["读取1", "可导入1", "重复0", "错误0"]);
+    const seen = await driver.execute<{ workers: string[]; refused: string[] }>(
+      "return { workers: window.__workers, refused: window.__refused };",
+    );
+    expect(seen.workers).toEqual([
+      expect.stringMatching(/^quillet:\/\/localhost\/assets\/sheetReader\.worker-[\w-]+\.js$/),
+    ]);
+    expect(seen.refused).toEqual([]);
+    await driver.execute("document.querySelector('[role=dialog] [aria-label=关闭]').click();");
   });
 
   it("does not run an inline script added at run time", async () => {

@@ -5,6 +5,7 @@ import { join, resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { build, type Plugin } from "vite";
 import type { TestProject } from "vitest/node";
+import { readExcelModules } from "../../vite.config.js";
 import { fakeAiRoute } from "./fake-ai";
 import { startStaticServer } from "./static-server";
 
@@ -91,6 +92,9 @@ async function buildTestPages(outDir: string): Promise<void> {
     base: PAGES_PREFIX,
     logLevel: "warn",
     plugins: [generatedPages(generated), react()],
+    // As the page's own build resolves and bundles the phrase-table reader.
+    resolve: { alias: [readExcelModules] },
+    worker: { format: "es" },
     build: {
       outDir,
       emptyOutDir: true,

@@ -1,7 +1,12 @@
 // Importing a phrase table into a fresh vault in a plain browser, under the page's policy.
 import { describe, expect, it } from "vitest";
 import type { Locator } from "playwright-core";
-import { buildWorkbook, padFirstSheet, type WorkbookCell } from "../fixtures/workbook";
+import {
+  buildWorkbook,
+  padFirstSheet,
+  sharedRunArchive,
+  type WorkbookCell,
+} from "../fixtures/workbook";
 import { useBrowser, type Page } from "./harness";
 
 const e2e = useBrowser();
@@ -33,6 +38,24 @@ const toastText = (page: Page) =>
     return spans.length === 1 ? (spans[0]!.textContent ?? "") : spans.length === 0 ? "" : "…";
   });
 const textOf = (locator: Locator) => locator.evaluate((el) => el.textContent ?? "");
+
+/**
+ * Types into the search box and clears it again until a toast shows, each key awaited in the box:
+ * a page whose thread a read held would not answer, and the test would run out of time.
+ */
+async function typeUntilToast(page: Page): Promise<string> {
+  const box = page.locator(".native-search input");
+  for (;;) {
+    const toast = await toastText(page);
+    if (toast !== "") return toast;
+    await box.press("a");
+    await expect.poll(() => box.inputValue()).toBe("a");
+    await box.press("Backspace");
+    await expect.poll(() => box.inputValue()).toBe("");
+  }
+}
+
+const deadlineScript = (ms: number) => `globalThis.quilletSheetReadDeadlineMs = ${ms};`;
 
 async function pickSheet(page: Page, name: string, buffer: Buffer) {
   const chooser = page.waitForEvent("filechooser");
@@ -106,7 +129,7 @@ describe("phrase-table import", () => {
     expect(errors).toEqual([]);
   });
 
-  it("reads a workbook whose shared strings are above 512 KB without a worker", async () => {
+  it("reads a workbook whose shared strings are above 512 KB without a blob: worker", async () => {
     const { page, errors } = await e2e.openApp({ reducedMotion: "reduce" });
     await page.getByRole("button", { name: "导入话术表格" }).waitFor();
     const longNote = "请先核实库存，再回复客户。".repeat(50_000);
@@ -137,6 +160,53 @@ describe("phrase-table import", () => {
     await page.getByRole("dialog", { name: "导入话术表格" }).waitFor();
     expect(errors).toEqual([]);
   });
+
+  const emptyRows = Buffer.from(
+    padFirstSheet(buildWorkbook({ sheets: [{ name: "S", cells: [] }] }), "<row/>".repeat(2 ** 20)),
+  );
+  it.each([
+    [
+      "7,000 entries over one run of empty deflate blocks",
+      Buffer.from(sharedRunArchive(7000, 100_000)),
+      undefined,
+      "无法读取这个表格文件，请确认它是有效的 XLSX 文件",
+    ],
+    [
+      "2^20 empty rows, read through",
+      emptyRows,
+      600_000,
+      "缺少必需列：标题、沟通阶段、具体场景、核心动作、英文即时消息、中文对照",
+    ],
+    [
+      "2^20 empty rows, past a deadline that ends the reader",
+      emptyRows,
+      0,
+      "无法读取这个表格文件，请确认它是有效的 XLSX 文件",
+    ],
+  ])(
+    "%s: ends in its error while the page answers input",
+    async (_case, file, deadline, message) => {
+      const { page, errors } = await e2e.openApp({
+        reducedMotion: "reduce",
+        initScript: deadline === undefined ? [] : deadlineScript(deadline),
+      });
+      await page.getByRole("button", { name: "导入话术表格" }).waitFor();
+      await pickSheet(page, "hostile.xlsx", file);
+      expect(await typeUntilToast(page)).toBe(message);
+      expect(await page.getByRole("dialog").count()).toBe(0);
+
+      // A later pick is read by a new worker.
+      await page.evaluate(() => (globalThis.quilletSheetReadDeadlineMs = undefined));
+      const table = phraseWorkbook([
+        ["t", "报价", "报价", "给价", "Our price is [Price].", "", ""],
+      ]);
+      await pickSheet(page, "话术.xlsx", table);
+      await page.getByRole("dialog", { name: "导入话术表格" }).waitFor();
+      expect(errors).toEqual([]);
+    },
+    // A busy machine reads a million rows slowly; the page stays answering all along.
+    120_000,
+  );
 
   it("refuses a file of another type with a toast", async () => {
     const { page, errors } = await e2e.openApp({ reducedMotion: "reduce" });
