@@ -1,9 +1,11 @@
 // Opening the stored vault when the page starts, creating key and vault on the first run.
+import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
 import { newDeviceKey, readDeviceKey, writeDeviceKey } from "../crypto/deviceKey";
 import { encryptVault, readVault } from "../crypto/vaultEnvelope";
 import { buildVault } from "./document";
 import { saveMessages } from "./saveMessages";
 import { KEY_DEVICE_KEY, KEY_VAULT } from "./storageKeys";
+import { storageMirror } from "./storageMirror";
 import type { VaultData } from "./types";
 import { assertWritesOpen } from "./writeGate";
 
@@ -12,7 +14,10 @@ export type OpenedVault =
   | { ok: false; error: string };
 
 /** Stores a new empty vault under the stored device key, or a new one when there is none. */
-async function createFirstVault(storage: Storage): Promise<OpenedVault> {
+async function createFirstVault(
+  storage: Storage,
+  bridge: QuilletDesktop | undefined,
+): Promise<OpenedVault> {
   const deviceKey = (await readDeviceKey(storage)) ?? newDeviceKey();
   const data = buildVault([], undefined, 1);
   const envelope = await encryptVault(data, deviceKey);
@@ -20,6 +25,10 @@ async function createFirstVault(storage: Storage): Promise<OpenedVault> {
   await writeDeviceKey(deviceKey, storage);
   assertWritesOpen();
   storage.setItem(KEY_VAULT, JSON.stringify(envelope));
+  // Nothing is lost when this fails: the next start finds local storage newer and writes it.
+  await storageMirror(storage, bridge)
+    ?.commit()
+    .catch(() => {});
   return { ok: true, data, deviceKey, firstRun: true };
 }
 
@@ -27,9 +36,12 @@ async function createFirstVault(storage: Storage): Promise<OpenedVault> {
  * Opens the vault. Failures come back as the start-up error text and leave
  * everything stored as it was.
  */
-export async function openVaultAtStart(storage: Storage): Promise<OpenedVault> {
+export async function openVaultAtStart(
+  storage: Storage,
+  bridge: QuilletDesktop | undefined = desktopBridge(),
+): Promise<OpenedVault> {
   try {
-    if (!storage.getItem(KEY_VAULT)) return await createFirstVault(storage);
+    if (!storage.getItem(KEY_VAULT)) return await createFirstVault(storage, bridge);
     if (!storage.getItem(KEY_DEVICE_KEY)) {
       return { ok: false, error: saveMessages.startupUnavailable };
     }

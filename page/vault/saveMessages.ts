@@ -14,6 +14,11 @@ export const saveMessages = {
   trashPurgeFailed: "自动清理回收站失败，内容已保留",
 } as const;
 
+/** Said once at start when local storage had lost its state and the shell's copy came back. */
+export function recoveredText(savedAt: string): string {
+  return `本地存储的数据缺失或损坏，已恢复到 ${savedAt} 保存的内容`;
+}
+
 /** How long each toast of the pipeline stays, ms; 0 keeps it until replaced. */
 export const saveToastMs = {
   laterSaveFailed: 4800,
@@ -22,6 +27,7 @@ export const saveToastMs = {
   refreshed: 1800,
   refreshFailed: 2400,
   trashPurgeFailed: 2800,
+  recovered: 8000,
 } as const;
 
 const quotaNames: ReadonlySet<unknown> = new Set([

@@ -23,7 +23,9 @@ import {
 import { runRefresh, type RefreshOutcome, type RefreshRequest } from "./refreshVault";
 import { saveMessages, saveToastMs } from "./saveMessages";
 import { isStorageNearlyFull } from "./storageBudget";
+import { reconcileWithMirror } from "./mirrorReconcile";
 import { KEY_VAULT } from "./storageKeys";
+import { setItemMirrored, storageMirror } from "./storageMirror";
 import { expiredTrashIds, withoutTrashed } from "./trashPurge";
 import type { VaultData } from "./types";
 import { assertWritesOpen, waitForTrackedOperations } from "./writeGate";
@@ -39,6 +41,8 @@ export type LoadResult =
       restored?: RestoredView;
       /** The gallery was shown before the reload. */
       imageView: boolean;
+      /** Local storage had lost its state: the mirror's copy of that time (ms) came back. */
+      recoveredAt?: number;
     }
   | { ok: false; error: string };
 
@@ -163,7 +167,8 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
     const storage = storageOf();
     const text = await sealVaultText(next, deviceKey, storedVaultSalt(storage));
     assertWritesOpen();
-    storage.setItem(KEY_VAULT, text);
+    // Confirmed only once the shell's mirror holds it on disk.
+    await setItemMirrored(storage, KEY_VAULT, text, bridgeOf());
     if (!nearlyFullShown && isStorageNearlyFull(storage)) {
       nearlyFullShown = true;
       // After the current step, so the caller's write completes first.
@@ -202,6 +207,8 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
       await waitForChain();
       await waitForStoreWrites();
       await waitForTrackedOperations();
+      // Settings and other records written directly since the last save.
+      await storageMirror(storageOf(), bridgeOf())?.flush();
     } catch {
       // Failures are the writers' to report; the flush only waits.
     }
@@ -227,6 +234,7 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
       flushPendingWrites,
       bridge: bridgeOf(),
       lifecycle: options.lifecycle ?? defaultPageLifecycle(),
+      alsoPending: () => storageMirror(storageOf(), bridgeOf())?.owed() ?? false,
     });
     let stopped = false;
     const stop = () => {
@@ -244,10 +252,13 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
   const load = async (): Promise<LoadResult> => {
     let context: ParsedRefreshContext;
     let opened: OpenedVault;
+    let recoveredAt: number | undefined;
     try {
       const storage = storageOf();
       context = takeRefreshContext(storage);
-      opened = await openVaultAtStart(storage);
+      const reconciled = await reconcileWithMirror(storage, bridgeOf());
+      if (reconciled.action === "restored") recoveredAt = reconciled.savedAt;
+      opened = await openVaultAtStart(storage, bridgeOf());
     } catch {
       opened = { ok: false, error: saveMessages.startupUnavailable };
       context = { imageView: false };
@@ -267,6 +278,7 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
       imageView: context.imageView,
     };
     if (context.memo) result.restored = restoreView(context.memo, opened.data);
+    if (recoveredAt !== undefined) result.recoveredAt = recoveredAt;
     return result;
   };
 
@@ -335,7 +347,10 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
     commitVaultLater,
     flushPendingWrites,
     startPipeline,
-    hasPendingWrites: () => dirtyWithoutWriter || (writer?.hasPending() ?? false),
+    hasPendingWrites: () =>
+      dirtyWithoutWriter ||
+      (writer?.hasPending() ?? false) ||
+      (storageMirror(storageOf(), bridgeOf())?.owed() ?? false),
     refreshVault,
     isRefreshing: () => refreshing,
     purgeExpiredTrash,
