@@ -13,8 +13,11 @@ export type OpenedVault =
   | { ok: true; data: VaultData; deviceKey: string; firstRun: boolean }
   | { ok: false; error: string };
 
+/** Whether daily backups exist, so that an empty storage is lost data rather than a first run. */
+export type HasDailyBackups = () => Promise<boolean>;
+
 /** Stores a new empty vault under the stored device key, or a new one when there is none. */
-async function createFirstVault(
+export async function createFirstVault(
   storage: Storage,
   bridge: QuilletDesktop | undefined,
 ): Promise<OpenedVault> {
@@ -39,9 +42,17 @@ async function createFirstVault(
 export async function openVaultAtStart(
   storage: Storage,
   bridge: QuilletDesktop | undefined = desktopBridge(),
+  hasDailyBackups?: HasDailyBackups,
 ): Promise<OpenedVault> {
   try {
-    if (!storage.getItem(KEY_VAULT)) return await createFirstVault(storage, bridge);
+    if (!storage.getItem(KEY_VAULT)) {
+      // Backups on disk mean this install had data: nothing is created (no device key either)
+      // until the user chose between a restore and an empty vault.
+      if (hasDailyBackups && (await hasDailyBackups().catch(() => false))) {
+        return { ok: false, error: saveMessages.startupMissing };
+      }
+      return await createFirstVault(storage, bridge);
+    }
     if (!storage.getItem(KEY_DEVICE_KEY)) {
       return { ok: false, error: saveMessages.startupUnavailable };
     }

@@ -2,6 +2,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryStorage, storageSnapshot } from "../crypto/testing/memoryStorage";
 import { reconcileAction, reconcileWithMirror } from "./mirrorReconcile";
+import { saveMessages } from "./saveMessages";
 import { standardStages } from "./stages";
 import { KEY_DEVICE_KEY, KEY_MIRROR_SEQ, KEY_THEME, KEY_VAULT } from "./storageKeys";
 import { encodeMirror, parseMirror, type MirrorFile } from "./storageMirror";
@@ -146,5 +147,54 @@ describe("reconciling with the shell's mirror", () => {
     expect(loaded.ok && loaded.recoveredAt).toBe(shell.file()?.savedAt);
     expect(again.currentVault().items).toEqual(saved.items);
     expect(lost.getItem(KEY_DEVICE_KEY)).toBe(first.getItem(KEY_DEVICE_KEY));
+  });
+});
+
+describe("a start that finds no stored vault", () => {
+  it("is lost data, not a first run, while daily backups exist: nothing is written until the choice", async () => {
+    const shell = new FakeMirrorShell();
+    const bridge = shell.bridge();
+    const storage = new MemoryStorage();
+    const store = createVaultStore({
+      storage,
+      bridge: () => bridge,
+      lifecycle: {},
+      hasDailyBackups: async () => true,
+    });
+    const loaded = await store.loadVaultOnStart();
+    expect(loaded).toEqual({ ok: false, error: saveMessages.startupMissing });
+    expect(storage.writes).toEqual([]);
+    expect(shell.saves).toHaveLength(0);
+
+    await store.startEmptyVault();
+    expect(storage.getItem(KEY_DEVICE_KEY)).not.toBeNull();
+    const reopened = createVaultStore({
+      storage,
+      bridge: () => bridge,
+      lifecycle: {},
+      hasDailyBackups: async () => true,
+    });
+    expect((await reopened.loadVaultOnStart()).ok).toBe(true);
+    expect(shell.file()?.records[KEY_VAULT]).toBe(storage.getItem(KEY_VAULT));
+  });
+
+  it("is a first run without daily backups, and when the mirror still holds the vault it comes back", async () => {
+    const shell = new FakeMirrorShell();
+    const bridge = shell.bridge();
+    const first = createVaultStore({
+      storage: new MemoryStorage(),
+      bridge: () => bridge,
+      lifecycle: {},
+    });
+    expect((await first.loadVaultOnStart()).ok).toBe(true);
+    const lost = new MemoryStorage();
+    const again = createVaultStore({
+      storage: lost,
+      bridge: () => bridge,
+      lifecycle: {},
+      hasDailyBackups: async () => true,
+    });
+    const loaded = await again.loadVaultOnStart();
+    expect(loaded.ok && loaded.recoveredAt).toBeTypeOf("number");
   });
 });

@@ -6,7 +6,12 @@ import { parseEnvelope } from "../crypto/envelope";
 import { sealVaultText } from "../crypto/vaultEnvelope";
 import { buildVault } from "./document";
 import type { DebouncedWriter } from "./debouncedWriter";
-import { openVaultAtStart, type OpenedVault } from "./loadVault";
+import {
+  createFirstVault,
+  openVaultAtStart,
+  type HasDailyBackups,
+  type OpenedVault,
+} from "./loadVault";
 import {
   attachPipeline,
   createPipelineWriter,
@@ -55,6 +60,8 @@ export interface VaultStoreOptions {
   toast?: ToastSink;
   bridge?: () => QuilletDesktop | undefined;
   lifecycle?: PageLifecycle;
+  /** Tells lost data from a first run when local storage holds no vault. */
+  hasDailyBackups?: HasDailyBackups;
 }
 
 export interface VaultStore {
@@ -70,6 +77,8 @@ export interface VaultStore {
   setToastSink(toast: ToastSink): void;
   /** Runs once per store; later calls return the same outcome. */
   loadVaultOnStart(): Promise<LoadResult>;
+  /** The user's explicit choice on the lost-data screen: store a new empty vault. */
+  startEmptyVault(): Promise<void>;
   enqueueVaultTask<T>(task: VaultTask<T>): Promise<T>;
   writeVault(data: VaultData): Promise<void>;
   /** Only from inside a vault task. Resolves with the normalised document written. */
@@ -258,7 +267,7 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
       context = takeRefreshContext(storage);
       const reconciled = await reconcileWithMirror(storage, bridgeOf());
       if (reconciled.action === "restored") recoveredAt = reconciled.savedAt;
-      opened = await openVaultAtStart(storage, bridgeOf());
+      opened = await openVaultAtStart(storage, bridgeOf(), options.hasDailyBackups);
     } catch {
       opened = { ok: false, error: saveMessages.startupUnavailable };
       context = { imageView: false };
@@ -340,6 +349,10 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
       toast = next;
     },
     loadVaultOnStart: () => (loading ??= load()),
+    startEmptyVault: async () => {
+      const storage = storageOf();
+      if (!storage.getItem(KEY_VAULT)) await createFirstVault(storage, bridgeOf());
+    },
     enqueueVaultTask,
     writeVault,
     saveVaultNow,
