@@ -136,11 +136,15 @@ export function storageMirror(
   storage: Storage,
   bridge: QuilletDesktop | undefined = desktopBridge(),
 ): StorageMirror | undefined {
-  const save = bridge?.mirrorSave;
-  if (typeof save !== "function") return undefined;
+  if (typeof bridge?.mirrorSave !== "function") return undefined;
   let mirror = mirrors.get(storage);
   if (!mirror) {
-    mirror = openMirror(storage, (bytes) => save(bytes));
+    const shell = bridge;
+    mirror = openMirror(storage, async (bytes) => {
+      const save = shell.mirrorSave;
+      if (typeof save !== "function") throw new Error("The storage mirror is unavailable");
+      await save(bytes);
+    });
     mirrors.set(storage, mirror);
   }
   return mirror;
