@@ -19,9 +19,8 @@ import {
   processTreeOf,
   seededRandom,
   shuffled,
-  takeWrites,
+  confirmThenTakeWrites,
   type BurstAction,
-  type VaultWrite,
 } from "./support-hardkill";
 
 // Two runs in three end the whole session: 40 of the 60.
@@ -184,22 +183,20 @@ describe("a hard kill during a burst of edits", () => {
           }
           const left = killAfterMs - (Date.now() - started);
           if (left > 0) await sleep(left);
-          // The editor closes once the save is confirmed; the kill follows within 200 ms.
-          const confirmed = `Confirmed ${run}`;
-          await perform(
-            app.session,
-            { kind: "add", title: confirmed, text: `Kept ${run}` },
-            picture,
-          );
-          const confirmedAt = Date.now();
           // Every third run ends the application's process alone (its web engine helpers see it
           // go and end on their own); the others end the helpers in the same instant, as a
           // logout would.
           const wholeTree = run % 3 !== 0;
           const victims = wholeTree ? await processTreeOf(home) : [app.pid];
+          // The editor closes once the save is confirmed; the kill follows within 200 ms.
+          const confirmed = `Confirmed ${run}`;
+          const { confirmedAt, writes } = await confirmThenTakeWrites(app.session, {
+            kind: "add",
+            title: confirmed,
+            text: `Kept ${run}`,
+          });
           const wait = Math.round(random() * CONFIRM_TO_KILL_MS) - (Date.now() - confirmedAt);
           if (wait > 0) await sleep(wait);
-          const writes: VaultWrite[] = await takeWrites(app.session);
           for (const pid of victims) process.kill(pid, "SIGKILL");
           const killedAt = Date.now();
           accepted = [before!, ...writes.map((w) => w.value)];
