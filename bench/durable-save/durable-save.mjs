@@ -55,9 +55,12 @@ const ROUND =
   "  const started = performance.now();" +
   "  button(form, '保存').click();" +
   "  await new Promise((done) => {" +
-  "    const look = () => (document.querySelector('.inline-editor') ? queueMicrotask(look) : done());" +
-  "    new MutationObserver(look).observe(document.body, { childList: true, subtree: true });" +
-  "    look();" +
+  "    const observer = new MutationObserver(() => {" +
+  "      if (document.querySelector('.inline-editor')) return;" +
+  "      observer.disconnect();" +
+  "      done();" +
+  "    });" +
+  "    observer.observe(document.body, { childList: true, subtree: true });" +
   "  });" +
   "  const ms = performance.now() - started;" +
   "  desktop.mirrorSave = desktop.__mirrorSave;" +

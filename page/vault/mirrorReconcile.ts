@@ -43,7 +43,7 @@ export function reconcileAction(
 }
 
 /** Makes local storage hold exactly the mirror's copied records and number. */
-export function writeBack(storage: Storage, mirror: MirrorFile): void {
+function writeBack(storage: Storage, mirror: MirrorFile): void {
   for (const key of copiedKeysOf(storage)) {
     if (!Object.hasOwn(mirror.records, key)) storage.removeItem(key);
   }

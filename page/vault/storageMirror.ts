@@ -6,7 +6,7 @@ import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
 import { copiedKeysOf } from "./snapshotKeys";
 import { KEY_MIRROR_SEQ } from "./storageKeys";
 
-export const MIRROR_FORMAT = "quillet-storage-mirror";
+const MIRROR_FORMAT = "quillet-storage-mirror";
 
 /** The mirror file: every copied record as stored, under one write sequence number. */
 export interface MirrorFile {
@@ -19,7 +19,7 @@ export interface MirrorFile {
 }
 
 /** The shell found the disk or the quota full; named so the pipeline's quota test catches it. */
-export class MirrorNoSpaceError extends Error {
+class MirrorNoSpaceError extends Error {
   constructor(cause?: unknown) {
     super("The storage mirror could not be written: no space", { cause });
     this.name = "QuotaExceededError";
@@ -35,7 +35,7 @@ export function localMirrorSeq(storage: Storage): number {
 }
 
 /** The copied records as stored now, as the JSON text the file carries. */
-export function recordsText(storage: Storage): string {
+function recordsText(storage: Storage): string {
   const records: Record<string, string> = {};
   for (const key of copiedKeysOf(storage)) {
     const value = storage.getItem(key);
