@@ -1,7 +1,12 @@
 // The page: start screens, then the window of the opened vault.
 import { useCallback, useState } from "react";
 import { createVaultStore, type VaultStore } from "../vault/vaultStore";
-import { desktopDailyBackups, LoadingScreen, StartupErrorScreen } from "./layout/StartScreens";
+import {
+  desktopDailyBackups,
+  desktopDailyDeviceKey,
+  LoadingScreen,
+  StartupErrorScreen,
+} from "./layout/StartScreens";
 import { useAutomation } from "../automation";
 import { useAppWindow } from "./useAppWindow";
 import { useClickAway } from "./useClickAway";
@@ -14,6 +19,7 @@ export function App({ store }: { store?: VaultStore }) {
       store ??
       createVaultStore({
         hasDailyBackups: async () => (await desktopDailyBackups()).length > 0,
+        dailyDeviceKey: desktopDailyDeviceKey,
       }),
   );
   const hub = useHub(ownStore);

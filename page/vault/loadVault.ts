@@ -1,7 +1,9 @@
 // Opening the stored vault when the page starts, creating key and vault on the first run.
 import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
 import { newDeviceKey, readDeviceKey, writeDeviceKey } from "../crypto/deviceKey";
-import { encryptVault, readVault } from "../crypto/vaultEnvelope";
+import { parseEnvelope } from "../crypto/envelope";
+import { decryptVault, encryptVault, readVault } from "../crypto/vaultEnvelope";
+import { getWrappingKey } from "../crypto/wrappingKey";
 import { buildVault } from "./document";
 import { saveMessages } from "./saveMessages";
 import { KEY_DEVICE_KEY, KEY_VAULT } from "./storageKeys";
@@ -15,6 +17,39 @@ export type OpenedVault =
 
 /** Whether daily backups exist, so that an empty storage is lost data rather than a first run. */
 export type HasDailyBackups = () => Promise<boolean>;
+/** The device key text the newest daily backup carries, if any. */
+export type DailyDeviceKey = () => Promise<string | undefined>;
+
+async function wrappingKeyGone(): Promise<boolean> {
+  try {
+    await getWrappingKey(false);
+    return false;
+  } catch {
+    return true;
+  }
+}
+
+/**
+ * With the wrapping key gone for good the stored key record can never open again; the newest
+ * daily backup's key text opens the stored vault when it is the same install's key. It is then
+ * stored again under a new wrapping key, so the newest data comes back rather than the backup's.
+ */
+async function openWithDailyKey(
+  storage: Storage,
+  dailyDeviceKey: DailyDeviceKey | undefined,
+): Promise<OpenedVault | undefined> {
+  if (!dailyDeviceKey || !(await wrappingKeyGone())) return undefined;
+  try {
+    const key = await dailyDeviceKey();
+    const stored = storage.getItem(KEY_VAULT);
+    if (!key || !stored) return undefined;
+    const data = await decryptVault(parseEnvelope(stored), key);
+    await writeDeviceKey(key, storage);
+    return { ok: true, data, deviceKey: key, firstRun: false };
+  } catch {
+    return undefined;
+  }
+}
 
 /** Stores a new empty vault under the stored device key, or a new one when there is none. */
 export async function createFirstVault(
@@ -43,6 +78,7 @@ export async function openVaultAtStart(
   storage: Storage,
   bridge: QuilletDesktop | undefined = desktopBridge(),
   hasDailyBackups?: HasDailyBackups,
+  dailyDeviceKey?: DailyDeviceKey,
 ): Promise<OpenedVault> {
   try {
     if (!storage.getItem(KEY_VAULT)) {
@@ -63,6 +99,11 @@ export async function openVaultAtStart(
     const { data, deviceKey } = await readVault(storage);
     return { ok: true, data, deviceKey, firstRun: false };
   } catch {
-    return { ok: false, error: saveMessages.startupUnreadable };
+    return (
+      (await openWithDailyKey(storage, dailyDeviceKey)) ?? {
+        ok: false,
+        error: saveMessages.startupUnreadable,
+      }
+    );
   }
 }

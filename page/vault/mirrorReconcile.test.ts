@@ -198,3 +198,40 @@ describe("a start that finds no stored vault", () => {
     expect(loaded.ok && loaded.recoveredAt).toBeTypeOf("number");
   });
 });
+
+describe("a key record whose wrapping key is gone", () => {
+  it("opens with the newest daily backup's key when that key opens the vault, else stays unreadable", async () => {
+    const storage = new MemoryStorage();
+    const first = createVaultStore({ storage, lifecycle: {} });
+    expect((await first.loadVaultOnStart()).ok).toBe(true);
+    await first.commitVault((data: VaultData) => ({
+      ...data,
+      items: [
+        { id: "kept", kind: "snippet", label: "kept", secret: "s", folder: standardStages[0] },
+      ],
+    }));
+    const key = first.deviceKey();
+    // IndexedDB lost: the stored key record can never be opened again.
+    vi.stubGlobal("indexedDB", new IDBFactory());
+    const before = storageSnapshot(storage);
+
+    const wrong = createVaultStore({
+      storage,
+      lifecycle: {},
+      dailyDeviceKey: async () => "A".repeat(43) + "=",
+    });
+    expect(await wrong.loadVaultOnStart()).toEqual({
+      ok: false,
+      error: saveMessages.startupUnreadable,
+    });
+    expect(storageSnapshot(storage)).toBe(before);
+
+    const rescued = createVaultStore({ storage, lifecycle: {}, dailyDeviceKey: async () => key });
+    expect((await rescued.loadVaultOnStart()).ok).toBe(true);
+    expect(rescued.currentVault().items.map((item) => item.id)).toEqual(["kept"]);
+    // Stored again under the new wrapping key: the next start needs no backup.
+    const next = createVaultStore({ storage, lifecycle: {} });
+    expect((await next.loadVaultOnStart()).ok).toBe(true);
+    expect(next.deviceKey()).toBe(key);
+  });
+});

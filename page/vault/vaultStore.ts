@@ -9,6 +9,7 @@ import type { DebouncedWriter } from "./debouncedWriter";
 import {
   createFirstVault,
   openVaultAtStart,
+  type DailyDeviceKey,
   type HasDailyBackups,
   type OpenedVault,
 } from "./loadVault";
@@ -62,6 +63,8 @@ export interface VaultStoreOptions {
   lifecycle?: PageLifecycle;
   /** Tells lost data from a first run when local storage holds no vault. */
   hasDailyBackups?: HasDailyBackups;
+  /** Opens a stored vault whose key record lost its wrapping key. */
+  dailyDeviceKey?: DailyDeviceKey;
 }
 
 export interface VaultStore {
@@ -267,7 +270,12 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
       context = takeRefreshContext(storage);
       const reconciled = await reconcileWithMirror(storage, bridgeOf());
       if (reconciled.action === "restored") recoveredAt = reconciled.savedAt;
-      opened = await openVaultAtStart(storage, bridgeOf(), options.hasDailyBackups);
+      opened = await openVaultAtStart(
+        storage,
+        bridgeOf(),
+        options.hasDailyBackups,
+        options.dailyDeviceKey,
+      );
     } catch {
       opened = { ok: false, error: saveMessages.startupUnavailable };
       context = { imageView: false };

@@ -1,6 +1,11 @@
 // The screens shown before the vault is open: loading, and the start-up error.
 import { useEffect, useState } from "react";
-import { AutoRestoreDialog, pickBackupStore, type BackupFileInfo } from "../../backup";
+import {
+  AutoRestoreDialog,
+  newestDailyDeviceKey,
+  pickBackupStore,
+  type BackupFileInfo,
+} from "../../backup";
 import { desktopBridge } from "../../bridge/desktop";
 import { VaultMark } from "../../ui/icons/VaultMark";
 import { saveMessages } from "../../vault/saveMessages";
@@ -21,6 +26,12 @@ export async function desktopDailyBackups(): Promise<BackupFileInfo[]> {
   return pickBackupStore()
     .list()
     .catch(() => []);
+}
+
+/** The device key of the desktop's newest daily backup, if one carries it. */
+export async function desktopDailyDeviceKey(): Promise<string | undefined> {
+  if (typeof desktopBridge()?.backupList !== "function") return undefined;
+  return newestDailyDeviceKey(pickBackupStore()).catch(() => undefined);
 }
 
 // Screens whose stored data is gone or does not open: a daily backup can bring it back.
