@@ -3,23 +3,15 @@
 // confirmed): once as shipped (local storage, then the mirror on disk) and once with the
 // mirror taken out of the bridge (the plain local-storage write), interleaved.
 import { resolve } from "node:path";
-import { fileURLToPath } from "node:url";
-import { createServer } from "vite";
 import { quitApp as quit } from "../support/app.mjs";
+import { median, pageModules } from "../support/measure.mjs";
 
-const ROOT = fileURLToPath(new URL("../..", import.meta.url)).replace(/\/$/, "");
 const [quillettArg, runsText] = process.argv.slice(2);
 const RUNS = Number(runsText ?? 15);
 const BUDGET = 1.5;
 const SNIPPETS = 10_000;
 
-const server = await createServer({
-  root: ROOT,
-  configFile: false,
-  logLevel: "silent",
-  server: { middlewareMode: true, hmr: false, watch: null },
-  appType: "custom",
-});
+const server = await pageModules();
 process.env.QUILLETT_BINARY = resolve(quillettArg);
 const harness = await server.ssrLoadModule("/tests/app/harness.ts");
 const engine = await server.ssrLoadModule("/tests/app/support-engine.ts");
@@ -66,12 +58,6 @@ const ROUND =
   "  desktop.mirrorSave = desktop.__mirrorSave;" +
   "  return ms;" +
   "})();";
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
 
 const home = await harness.makeHome();
 const app = await engine.startEngineApp(home);
