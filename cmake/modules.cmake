@@ -6,7 +6,7 @@
 #   src/main/main.cpp                        -> the full application (libexec/quillett/quillett)
 #   src/launcher/launcher_main.cpp           -> the quillett command (bin/quillett, no toolkit)
 set(FEATURE_MODULES main window_mode shell flush automation update ai tinify site_icon
-  shared_library backup net)
+  shared_library backup mirror net)
 
 set(CORE_SOURCES)
 file(GLOB PLATFORM_CORE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)

@@ -1,7 +1,12 @@
 // The page: start screens, then the window of the opened vault.
 import { useCallback, useState } from "react";
 import { createVaultStore, type VaultStore } from "../vault/vaultStore";
-import { LoadingScreen, StartupErrorScreen } from "./layout/StartScreens";
+import {
+  desktopDailyBackups,
+  desktopDailyDeviceKey,
+  LoadingScreen,
+  StartupErrorScreen,
+} from "./layout/StartScreens";
 import { useAutomation } from "../automation";
 import { useAppWindow } from "./useAppWindow";
 import { useClickAway } from "./useClickAway";
@@ -9,7 +14,14 @@ import { useHub } from "./useHub";
 import { useSharedLibrary } from "../library";
 
 export function App({ store }: { store?: VaultStore }) {
-  const [ownStore] = useState(() => store ?? createVaultStore());
+  const [ownStore] = useState(
+    () =>
+      store ??
+      createVaultStore({
+        hasDailyBackups: async () => (await desktopDailyBackups()).length > 0,
+        dailyDeviceKey: desktopDailyDeviceKey,
+      }),
+  );
   const hub = useHub(ownStore);
   const appWindow = useAppWindow(hub.status === "loaded");
   // The vault counts as open once its window can be drawn, so what waits for it finds the markup.
@@ -36,7 +48,9 @@ export function App({ store }: { store?: VaultStore }) {
   });
 
   if (hub.status === "loading") return <LoadingScreen />;
-  if (hub.status === "failed") return <StartupErrorScreen reason={hub.startupError} />;
+  if (hub.status === "failed") {
+    return <StartupErrorScreen reason={hub.startupError} onStartEmpty={ownStore.startEmptyVault} />;
+  }
 
   if (!appWindow) return <LoadingScreen />;
   return <appWindow.AppWindow hub={hub} library={library} />;

@@ -18,7 +18,9 @@ import {
   useUndoOffer,
 } from "../snippets";
 import { useLater } from "../ui/useLater";
+import { formatDateTime } from "../vault/datetime";
 import type { ToastTone } from "../vault/pipeline";
+import { recoveredText, saveToastMs } from "../vault/saveMessages";
 import type { ItemKind, VaultData, VaultItem, ViewId } from "../vault/types";
 import type { VaultStore } from "../vault/vaultStore";
 import { dialogKeepsShellInert, homeShortcutGate } from "./gate";
@@ -139,6 +141,9 @@ export function useHub(store: VaultStore) {
       }
       images.setImageView(result.imageView);
       setStatus("loaded");
+      if (result.recoveredAt !== undefined) {
+        notify(recoveredText(formatDateTime(result.recoveredAt)), "ok", saveToastMs.recovered);
+      }
     });
     return () => {
       cancelled = true;

@@ -3,8 +3,8 @@
 import { readDeviceKey } from "../crypto/deviceKey";
 import { isWrappedText, unwrapText } from "../crypto/wrappedText";
 import { KEY_DEVICE_KEY, KEY_TINIFY_KEY } from "../vault/storageKeys";
+import { copiedKeysOf } from "../vault/snapshotKeys";
 import { writeCompressionKey } from "./compressionKey";
-import { NEVER_EXPORTED_KEYS, NOT_COLLECTED_KEYS, pageKeysOf } from "./keySets";
 
 /**
  * Where a snapshot goes: a file sealed under the user's password, a daily
@@ -53,8 +53,7 @@ export async function collectSettings(
   storage: Storage = globalThis.localStorage,
 ): Promise<Record<string, string>> {
   const settings: Record<string, string> = {};
-  for (const key of pageKeysOf(storage)) {
-    if (NEVER_EXPORTED_KEYS.has(key) || NOT_COLLECTED_KEYS.has(key)) continue;
+  for (const key of copiedKeysOf(storage)) {
     const stored = storage.getItem(key);
     if (stored === null) continue;
     let value: string | null = stored;

@@ -109,6 +109,7 @@ export {
   type BackupFileInfo,
 } from "./dailyStores";
 export { takeDailySnapshot } from "./dailySnapshot";
+export { newestDailyDeviceKey } from "./dailyDeviceKey";
 export {
   runDailyBackup,
   backupFailureReason,

@@ -1,34 +1,8 @@
 // Which prefixed storage keys a snapshot carries and a restore touches.
-import {
-  KEY_ACCOUNT_PREMIGRATION,
-  KEY_AI_KEY_WEB,
-  KEY_AUTO_BACKUP_LAST_ERROR,
-  KEY_WEB_BACKUPS,
-  STORAGE_KEY_PREFIX,
-} from "../vault/storageKeys";
-
-/** Never leave this install: a snapshot holding one is refused, a restore leaves them. */
-export const NEVER_EXPORTED_KEYS: ReadonlySet<string> = new Set([KEY_AI_KEY_WEB, KEY_WEB_BACKUPS]);
-
-/** Not taken into a snapshot, and not set by a restore when a snapshot holds one. */
-export const NOT_COLLECTED_KEYS: ReadonlySet<string> = new Set([
-  KEY_ACCOUNT_PREMIGRATION,
-  KEY_AUTO_BACKUP_LAST_ERROR,
-]);
-
-/** Survive a restore: the last daily-backup failure stays visible. */
-export const KEPT_BY_RESTORE_KEYS: ReadonlySet<string> = new Set([KEY_AUTO_BACKUP_LAST_ERROR]);
-
-export function isPageKey(key: string): boolean {
-  return key.startsWith(STORAGE_KEY_PREFIX);
-}
-
-/** Every prefixed key stored now, read before any of them changes. */
-export function pageKeysOf(storage: Storage): string[] {
-  const keys: string[] = [];
-  for (let index = 0; index < storage.length; index += 1) {
-    const key = storage.key(index);
-    if (key !== null && isPageKey(key)) keys.push(key);
-  }
-  return keys;
-}
+export {
+  NEVER_EXPORTED_KEYS,
+  NOT_COLLECTED_KEYS,
+  KEPT_BY_RESTORE_KEYS,
+  isPageKey,
+  pageKeysOf,
+} from "../vault/snapshotKeys";

@@ -2,6 +2,7 @@
 import { writeDeviceKey } from "../crypto/deviceKey";
 import { isWrappedText } from "../crypto/wrappedText";
 import { KEY_DEVICE_KEY, KEY_TINIFY_KEY } from "../vault/storageKeys";
+import { storageMirror } from "../vault/storageMirror";
 import { collectSettings, type SnapshotDestination } from "./collectSettings";
 import { writeCompressionKey } from "./compressionKey";
 import { openIfExists } from "./idb";
@@ -67,4 +68,9 @@ export async function applySnapshot(
     if (NOT_COLLECTED_KEYS.has(key) || NEVER_EXPORTED_KEYS.has(key)) continue;
     await restoreSetting(key, value, storage);
   }
+  // The shell's mirror follows, so a later start does not take it for newer. A failure leaves
+  // local storage the newer one, which the next start writes into the mirror.
+  await storageMirror(storage)
+    ?.commit()
+    .catch(() => {});
 }

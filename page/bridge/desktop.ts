@@ -81,6 +81,10 @@ export interface QuilletDesktop {
   backupImageList?: () => Promise<QuilletBackupFileInfo[]>;
   backupImageRead?: (name: string) => Promise<Uint8Array>;
   backupImagePrune?: (keep: string[]) => Promise<void>;
+  /** Replaces the storage mirror; fails with "no-space" when the disk or quota is full. */
+  mirrorSave?: (bytes: Uint8Array) => Promise<void>;
+  /** The storage mirror's bytes, or null when there is none. */
+  mirrorRead?: () => Promise<Uint8Array | null>;
   didCopy?: () => void;
   setCloseBehavior?: (behavior: string) => void;
   setMiniHidePolicy?: (policy: string) => void;

@@ -1,5 +1,6 @@
 // Reading and writing one account-area store: an envelope of compact JSON with
 // the store's fixed additional data.
+import { setItemMirrored } from "../vault/storageMirror";
 import { assertWritesOpen } from "../vault/writeGate";
 import { fromBase64, fromUtf8, randomBytes, utf8 } from "./base64";
 import { openBytes, parseEnvelope, sealBytes } from "./envelope";
@@ -62,5 +63,5 @@ export async function writeStoreValue(
   );
   assertWritesOpen();
   assertMigrationAllows(storage, keyText);
-  storage.setItem(format.storageKey, JSON.stringify(envelope));
+  await setItemMirrored(storage, format.storageKey, JSON.stringify(envelope));
 }

@@ -1,9 +1,13 @@
 // Opening the stored vault when the page starts, creating key and vault on the first run.
+import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
 import { newDeviceKey, readDeviceKey, writeDeviceKey } from "../crypto/deviceKey";
-import { encryptVault, readVault } from "../crypto/vaultEnvelope";
+import { parseEnvelope } from "../crypto/envelope";
+import { decryptVault, encryptVault, readVault } from "../crypto/vaultEnvelope";
+import { getWrappingKey } from "../crypto/wrappingKey";
 import { buildVault } from "./document";
 import { saveMessages } from "./saveMessages";
 import { KEY_DEVICE_KEY, KEY_VAULT } from "./storageKeys";
+import { storageMirror } from "./storageMirror";
 import type { VaultData } from "./types";
 import { assertWritesOpen } from "./writeGate";
 
@@ -11,8 +15,47 @@ export type OpenedVault =
   | { ok: true; data: VaultData; deviceKey: string; firstRun: boolean }
   | { ok: false; error: string };
 
+/** Whether daily backups exist, so that an empty storage is lost data rather than a first run. */
+export type HasDailyBackups = () => Promise<boolean>;
+/** The device key text the newest daily backup carries, if any. */
+export type DailyDeviceKey = () => Promise<string | undefined>;
+
+async function wrappingKeyGone(): Promise<boolean> {
+  try {
+    await getWrappingKey(false);
+    return false;
+  } catch {
+    return true;
+  }
+}
+
+/**
+ * With the wrapping key gone for good the stored key record can never open again; the newest
+ * daily backup's key text opens the stored vault when it is the same install's key. It is then
+ * stored again under a new wrapping key, so the newest data comes back rather than the backup's.
+ */
+async function openWithDailyKey(
+  storage: Storage,
+  dailyDeviceKey: DailyDeviceKey | undefined,
+): Promise<OpenedVault | undefined> {
+  if (!dailyDeviceKey || !(await wrappingKeyGone())) return undefined;
+  try {
+    const key = await dailyDeviceKey();
+    const stored = storage.getItem(KEY_VAULT);
+    if (!key || !stored) return undefined;
+    const data = await decryptVault(parseEnvelope(stored), key);
+    await writeDeviceKey(key, storage);
+    return { ok: true, data, deviceKey: key, firstRun: false };
+  } catch {
+    return undefined;
+  }
+}
+
 /** Stores a new empty vault under the stored device key, or a new one when there is none. */
-async function createFirstVault(storage: Storage): Promise<OpenedVault> {
+export async function createFirstVault(
+  storage: Storage,
+  bridge: QuilletDesktop | undefined,
+): Promise<OpenedVault> {
   const deviceKey = (await readDeviceKey(storage)) ?? newDeviceKey();
   const data = buildVault([], undefined, 1);
   const envelope = await encryptVault(data, deviceKey);
@@ -20,6 +63,10 @@ async function createFirstVault(storage: Storage): Promise<OpenedVault> {
   await writeDeviceKey(deviceKey, storage);
   assertWritesOpen();
   storage.setItem(KEY_VAULT, JSON.stringify(envelope));
+  // Nothing is lost when this fails: the next start finds local storage newer and writes it.
+  await storageMirror(storage, bridge)
+    ?.commit()
+    .catch(() => {});
   return { ok: true, data, deviceKey, firstRun: true };
 }
 
@@ -27,9 +74,21 @@ async function createFirstVault(storage: Storage): Promise<OpenedVault> {
  * Opens the vault. Failures come back as the start-up error text and leave
  * everything stored as it was.
  */
-export async function openVaultAtStart(storage: Storage): Promise<OpenedVault> {
+export async function openVaultAtStart(
+  storage: Storage,
+  bridge: QuilletDesktop | undefined = desktopBridge(),
+  hasDailyBackups?: HasDailyBackups,
+  dailyDeviceKey?: DailyDeviceKey,
+): Promise<OpenedVault> {
   try {
-    if (!storage.getItem(KEY_VAULT)) return await createFirstVault(storage);
+    if (!storage.getItem(KEY_VAULT)) {
+      // Backups on disk mean this install had data: nothing is created (no device key either)
+      // until the user chose between a restore and an empty vault.
+      if (hasDailyBackups && (await hasDailyBackups().catch(() => false))) {
+        return { ok: false, error: saveMessages.startupMissing };
+      }
+      return await createFirstVault(storage, bridge);
+    }
     if (!storage.getItem(KEY_DEVICE_KEY)) {
       return { ok: false, error: saveMessages.startupUnavailable };
     }
@@ -40,6 +99,11 @@ export async function openVaultAtStart(storage: Storage): Promise<OpenedVault> {
     const { data, deviceKey } = await readVault(storage);
     return { ok: true, data, deviceKey, firstRun: false };
   } catch {
-    return { ok: false, error: saveMessages.startupUnreadable };
+    return (
+      (await openWithDailyKey(storage, dailyDeviceKey)) ?? {
+        ok: false,
+        error: saveMessages.startupUnreadable,
+      }
+    );
   }
 }

@@ -42,6 +42,8 @@ export interface PipelineTriggers {
   flushPendingWrites: () => Promise<void>;
   bridge: QuilletDesktop | undefined;
   lifecycle: PageLifecycle;
+  /** Whether something is unwritten beyond the writer (the mirror behind, say). */
+  alsoPending?: () => boolean;
 }
 
 /** Hooks the writer to the page's flush triggers; returns the function that unhooks them. */
@@ -57,7 +59,7 @@ export function attachPipeline(triggers: PipelineTriggers): () => void {
   lifecycle.document?.addEventListener("visibilitychange", onVisibility);
   const unsubscribe = answerFlushRequests(triggers.bridge, {
     flush: triggers.flushPendingWrites,
-    hasPending: () => writer.hasPending(),
+    hasPending: () => writer.hasPending() || (triggers.alsoPending?.() ?? false),
   });
   const unregister = registerFlusher(triggers.flushPendingWrites);
   return () => {

@@ -8,11 +8,18 @@ export const saveMessages = {
   startupUnavailable: "本地数据无法打开，原数据和密钥已保留。请重试。",
   startupUnreadable:
     "本地数据读取失败，原数据和密钥已保留。请重试；如仍失败，请先备份应用数据再排查。",
+  startupMissing:
+    "本地数据不见了：本机没有找到保存的内容，但还有每日备份。请从每日备份恢复，或确认从空白开始。",
   reloading: "正在重新加载…",
   refreshed: "已刷新",
   refreshFailed: "刷新失败，当前数据未改变",
   trashPurgeFailed: "自动清理回收站失败，内容已保留",
 } as const;
+
+/** Said once at start when local storage had lost its state and the shell's copy came back. */
+export function recoveredText(savedAt: string): string {
+  return `本地存储的数据缺失或损坏，已恢复到 ${savedAt} 保存的内容`;
+}
 
 /** How long each toast of the pipeline stays, ms; 0 keeps it until replaced. */
 export const saveToastMs = {
@@ -22,6 +29,7 @@ export const saveToastMs = {
   refreshed: 1800,
   refreshFailed: 2400,
   trashPurgeFailed: 2800,
+  recovered: 8000,
 } as const;
 
 const quotaNames: ReadonlySet<unknown> = new Set([

@@ -60,5 +60,7 @@ export const KEY_SHARED_LIBRARY_URL = "quillet.shared-library-url";
 export const KEY_SHARED_LIBRARY_LAST = "quillet.shared-library-last";
 /** Version whose update banner was dismissed. */
 export const KEY_UPDATE_DISMISSED = "quillet.update-dismissed";
+/** Write sequence number of the storage mirror this storage matches. */
+export const KEY_MIRROR_SEQ = "quillet.mirror-seq.v1";
 /** One-shot view memo for a reload. Note the colon: it is outside the budget. */
 export const KEY_REFRESH_CONTEXT = "quillet:refresh-context";

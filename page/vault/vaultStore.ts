@@ -6,7 +6,13 @@ import { parseEnvelope } from "../crypto/envelope";
 import { sealVaultText } from "../crypto/vaultEnvelope";
 import { buildVault } from "./document";
 import type { DebouncedWriter } from "./debouncedWriter";
-import { openVaultAtStart, type OpenedVault } from "./loadVault";
+import {
+  createFirstVault,
+  openVaultAtStart,
+  type DailyDeviceKey,
+  type HasDailyBackups,
+  type OpenedVault,
+} from "./loadVault";
 import {
   attachPipeline,
   createPipelineWriter,
@@ -23,7 +29,9 @@ import {
 import { runRefresh, type RefreshOutcome, type RefreshRequest } from "./refreshVault";
 import { saveMessages, saveToastMs } from "./saveMessages";
 import { isStorageNearlyFull } from "./storageBudget";
+import { reconcileWithMirror } from "./mirrorReconcile";
 import { KEY_VAULT } from "./storageKeys";
+import { setItemMirrored, storageMirror } from "./storageMirror";
 import { expiredTrashIds, withoutTrashed } from "./trashPurge";
 import type { VaultData } from "./types";
 import { assertWritesOpen, waitForTrackedOperations } from "./writeGate";
@@ -39,6 +47,8 @@ export type LoadResult =
       restored?: RestoredView;
       /** The gallery was shown before the reload. */
       imageView: boolean;
+      /** Local storage had lost its state: the mirror's copy of that time (ms) came back. */
+      recoveredAt?: number;
     }
   | { ok: false; error: string };
 
@@ -51,6 +61,10 @@ export interface VaultStoreOptions {
   toast?: ToastSink;
   bridge?: () => QuilletDesktop | undefined;
   lifecycle?: PageLifecycle;
+  /** Tells lost data from a first run when local storage holds no vault. */
+  hasDailyBackups?: HasDailyBackups;
+  /** Opens a stored vault whose key record lost its wrapping key. */
+  dailyDeviceKey?: DailyDeviceKey;
 }
 
 export interface VaultStore {
@@ -66,6 +80,8 @@ export interface VaultStore {
   setToastSink(toast: ToastSink): void;
   /** Runs once per store; later calls return the same outcome. */
   loadVaultOnStart(): Promise<LoadResult>;
+  /** The user's explicit choice on the lost-data screen: store a new empty vault. */
+  startEmptyVault(): Promise<void>;
   enqueueVaultTask<T>(task: VaultTask<T>): Promise<T>;
   writeVault(data: VaultData): Promise<void>;
   /** Only from inside a vault task. Resolves with the normalised document written. */
@@ -163,7 +179,8 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
     const storage = storageOf();
     const text = await sealVaultText(next, deviceKey, storedVaultSalt(storage));
     assertWritesOpen();
-    storage.setItem(KEY_VAULT, text);
+    // Confirmed only once the shell's mirror holds it on disk.
+    await setItemMirrored(storage, KEY_VAULT, text, bridgeOf());
     if (!nearlyFullShown && isStorageNearlyFull(storage)) {
       nearlyFullShown = true;
       // After the current step, so the caller's write completes first.
@@ -202,6 +219,8 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
       await waitForChain();
       await waitForStoreWrites();
       await waitForTrackedOperations();
+      // Settings and other records written directly since the last save.
+      await storageMirror(storageOf(), bridgeOf())?.flush();
     } catch {
       // Failures are the writers' to report; the flush only waits.
     }
@@ -227,6 +246,7 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
       flushPendingWrites,
       bridge: bridgeOf(),
       lifecycle: options.lifecycle ?? defaultPageLifecycle(),
+      alsoPending: () => storageMirror(storageOf(), bridgeOf())?.owed() ?? false,
     });
     let stopped = false;
     const stop = () => {
@@ -244,10 +264,18 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
   const load = async (): Promise<LoadResult> => {
     let context: ParsedRefreshContext;
     let opened: OpenedVault;
+    let recoveredAt: number | undefined;
     try {
       const storage = storageOf();
       context = takeRefreshContext(storage);
-      opened = await openVaultAtStart(storage);
+      const reconciled = await reconcileWithMirror(storage, bridgeOf());
+      if (reconciled.action === "restored") recoveredAt = reconciled.savedAt;
+      opened = await openVaultAtStart(
+        storage,
+        bridgeOf(),
+        options.hasDailyBackups,
+        options.dailyDeviceKey,
+      );
     } catch {
       opened = { ok: false, error: saveMessages.startupUnavailable };
       context = { imageView: false };
@@ -267,6 +295,7 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
       imageView: context.imageView,
     };
     if (context.memo) result.restored = restoreView(context.memo, opened.data);
+    if (recoveredAt !== undefined) result.recoveredAt = recoveredAt;
     return result;
   };
 
@@ -328,6 +357,10 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
       toast = next;
     },
     loadVaultOnStart: () => (loading ??= load()),
+    startEmptyVault: async () => {
+      const storage = storageOf();
+      if (!storage.getItem(KEY_VAULT)) await createFirstVault(storage, bridgeOf());
+    },
     enqueueVaultTask,
     writeVault,
     saveVaultNow,
@@ -335,7 +368,10 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
     commitVaultLater,
     flushPendingWrites,
     startPipeline,
-    hasPendingWrites: () => dirtyWithoutWriter || (writer?.hasPending() ?? false),
+    hasPendingWrites: () =>
+      dirtyWithoutWriter ||
+      (writer?.hasPending() ?? false) ||
+      (storageMirror(storageOf(), bridgeOf())?.owed() ?? false),
     refreshVault,
     isRefreshing: () => refreshing,
     purgeExpiredTrash,

@@ -77,6 +77,9 @@
     backupImageList: () => invoke("backup_image_list"),
     backupImageRead: (name) => invoke("backup_image_read", { name }).then(bytesOf),
     backupImagePrune: (keep) => invoke("backup_image_prune", { keep }).then(noop),
+    mirrorSave: (bytes) => invoke("mirror_save", bytes).then(noop),
+    mirrorRead: () =>
+      invoke("mirror_read").then((reply) => (reply === null ? null : bytesOf(reply))),
     didCopy: () => fireAndForget("did_copy"),
     setCloseBehavior: (behavior) => fireAndForget("set_close_behavior", { behavior }),
     setMiniHidePolicy: (policy) => fireAndForget("set_mini_hide_policy", { policy }),

@@ -9,6 +9,7 @@
 #include "flush/handshake.h"
 #include "main/command_args.h"
 #include "main/dispatch_command.h"
+#include "mirror/mirror_commands.h"
 #include "shared_library/shared_library_command.h"
 #include "shell/shell_commands.h"
 #include "site_icon/site_icon_command.h"
@@ -150,6 +151,14 @@ void run_backup_image_prune(App& app, IncomingCommand& command) {
   }
 }
 
+void run_mirror_save(App& app, IncomingCommand& command) {
+  command.responder.respond(mirror::mirror_save(app, std::move(command.body)));
+}
+
+void run_mirror_read(App& app, IncomingCommand& command) {
+  command.responder.respond(mirror::mirror_read(app));
+}
+
 void run_compress_image(App& app, IncomingCommand& command) {
   command.responder.respond(tinify::compress_image(app, command.body, command.headers));
 }
@@ -233,6 +242,9 @@ const CommandTable& program_commands() {
       {"backup_image_list", Runs::Task, run_backup_image_list},
       {"backup_image_read", Runs::Task, run_backup_image_read},
       {"backup_image_prune", Runs::Task, run_backup_image_prune},
+      // The page's storage mirror: synced file writes, never on the main thread.
+      {"mirror_save", Runs::Task, run_mirror_save, mirror::kMirrorBodyLimit},
+      {"mirror_read", Runs::Task, run_mirror_read},
       {"ai_status", Runs::Task, run_ai_status},
       {"ai_save", Runs::Task, run_ai_save},
       {"ai_clear", Runs::Task, run_ai_clear},

@@ -1,5 +1,6 @@
-// SIGKILL in the middle of a burst of edits: every restart opens the vault, the stored vault is
-// one the page wrote (never torn, nothing from before the burst lost) and the gallery reads.
+// SIGKILL in the middle of a burst of edits, 0-200 ms after a save the window confirmed: every
+// restart opens the vault, the stored vault is one the page wrote (never torn, nothing from
+// before the burst lost), the confirmed save is in it, and the gallery reads.
 import { readFile } from "node:fs/promises";
 import { resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -18,12 +19,13 @@ import {
   processTreeOf,
   seededRandom,
   shuffled,
-  takeWrites,
+  confirmThenTakeWrites,
   type BurstAction,
-  type VaultWrite,
 } from "./support-hardkill";
 
-const RUNS = Number(process.env.QUILLETT_HARDKILL_RUNS ?? 20);
+// Two runs in three end the whole session: 40 of the 60.
+const RUNS = Number(process.env.QUILLETT_HARDKILL_RUNS ?? 60);
+const CONFIRM_TO_KILL_MS = 200;
 const VAULT_KEY = "quillet.vault.v1";
 const SEED = Number(process.env.QUILLETT_HARDKILL_SEED ?? Date.now() % 1_000_000);
 
@@ -41,6 +43,9 @@ interface RunRecord {
   killed: "app" | "tree";
   actions: string;
   killAfterMs: number;
+  /** From the confirmation of the run's last save to the kill. */
+  afterConfirmMs: number;
+  confirmed: string;
   writes: number;
   /** Which write the restart found: 0 = the state before the burst, n = the last. */
   kept: number;
@@ -143,6 +148,11 @@ describe("a hard kill during a burst of edits", () => {
             // With only the application's process gone, the engine's storage process outlives it
             // and commits what the page had handed it.
             if (last.killed === "app") expect(last.kept, `run ${last.run}`).toBe(last.writes);
+            // A save the window confirmed is on disk, whatever the kill took with it.
+            expect(
+              data.items.some((item) => item.label === last.confirmed),
+              `run ${last.run}: "${last.confirmed}", confirmed ${last.afterConfirmMs} ms before the kill, is lost`,
+            ).toBe(true);
           }
           const count = await galleryCount(app);
           expect(count).toBeGreaterThanOrEqual(pictures);
@@ -173,11 +183,20 @@ describe("a hard kill during a burst of edits", () => {
           }
           const left = killAfterMs - (Date.now() - started);
           if (left > 0) await sleep(left);
-          // Even runs end the application's process alone (its web engine helpers see it go and
-          // end on their own); odd runs end the helpers in the same instant, as a logout would.
-          const wholeTree = run % 2 === 1;
+          // Every third run ends the application's process alone (its web engine helpers see it
+          // go and end on their own); the others end the helpers in the same instant, as a
+          // logout would.
+          const wholeTree = run % 3 !== 0;
           const victims = wholeTree ? await processTreeOf(home) : [app.pid];
-          const writes: VaultWrite[] = await takeWrites(app.session);
+          // The editor closes once the save is confirmed; the kill follows within 200 ms.
+          const confirmed = `Confirmed ${run}`;
+          const { confirmedAt, writes } = await confirmThenTakeWrites(app.session, {
+            kind: "add",
+            title: confirmed,
+            text: `Kept ${run}`,
+          });
+          const wait = Math.round(random() * CONFIRM_TO_KILL_MS) - (Date.now() - confirmedAt);
+          if (wait > 0) await sleep(wait);
           for (const pid of victims) process.kill(pid, "SIGKILL");
           const killedAt = Date.now();
           accepted = [before!, ...writes.map((w) => w.value)];
@@ -186,6 +205,8 @@ describe("a hard kill during a burst of edits", () => {
             killed: wholeTree ? "tree" : "app",
             actions: done.join(" "),
             killAfterMs,
+            afterConfirmMs: killedAt - confirmedAt,
+            confirmed,
             writes: writes.length,
             kept: -1,
             lostMs: writes.length > 0 ? killedAt - writes[writes.length - 1].at : undefined,

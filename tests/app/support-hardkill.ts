@@ -163,9 +163,20 @@ export async function logWrites(session: EngineSession, key: string): Promise<vo
   );
 }
 
-/** Takes the log and stops further writes of the key, so the log is complete at the kill. */
-export function takeWrites(session: EngineSession): Promise<VaultWrite[]> {
-  return session.execute<VaultWrite[]>("window.__writesClosed = true; return window.__writes;");
+/**
+ * Runs a save through the editor and, in the same script, notes when the window confirmed it
+ * (the editor closed) and takes the log: the kill can follow the confirmation within a few ms.
+ */
+export async function confirmThenTakeWrites(
+  session: EngineSession,
+  action: BurstAction,
+): Promise<{ confirmedAt: number; writes: VaultWrite[] }> {
+  return session.execute(
+    `return (async () => { ${PRELUDE} ${ACTION_SCRIPTS[action.kind]}` +
+      " const confirmedAt = Date.now(); window.__writesClosed = true;" +
+      " return { confirmedAt, writes: window.__writes }; })();",
+    [action, ""],
+  );
 }
 
 const WEBKIT_PROCESSES = new Set(["quillett", "WebKitWebProces", "WebKitNetworkPr"]);

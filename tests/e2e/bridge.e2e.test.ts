@@ -89,7 +89,7 @@ describe("desktop bridge script", () => {
   it("defines the bridge with its members and marks the root", async () => {
     const { page, errors } = await open();
     const members = await page.evaluate(() => Object.keys(globalThis.quilletDesktop ?? {}));
-    expect(members).toHaveLength(38);
+    expect(members).toHaveLength(40);
     expect(members[0]).toBe("platform");
     expect(members).toContain("onDownloadEnd");
     expect(members.at(-1)).toBe("onWindowMode");
@@ -119,8 +119,20 @@ describe("desktop bridge script", () => {
         () => null,
         (e: unknown) => (e instanceof Error ? e.message : "not an Error"),
       );
-      return { compressed, failure };
+      // The mirror: no file reads as null, a file as its bytes, a full disk as its word.
+      const noMirror = await d.mirrorRead();
+      test.replies.mirror_read = { ok: true, value: new Uint8Array([7, 8]).buffer };
+      const mirror = [...((await d.mirrorRead()) ?? [])];
+      test.replies.mirror_save = { ok: false, value: "no-space" };
+      const full = await d.mirrorSave(new Uint8Array([1])).then(
+        () => null,
+        (e: unknown) => (e instanceof Error ? e.message : "not an Error"),
+      );
+      return { compressed, failure, noMirror, mirror, full };
     });
+    expect(result.noMirror).toBeNull();
+    expect(result.mirror).toEqual([7, 8]);
+    expect(result.full).toBe("no-space");
     expect(result.compressed).toEqual({ ok: false, reason: "input" });
     expect(result.failure).toBe("磁盘已满");
     const sent = await calls(page);

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <future>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/fake/temp_dir.h"
 
@@ -49,6 +51,106 @@ TEST(AtomicFile, AWriteOfOnePathGoesOnWhileAnotherPathIsBeingWritten) {
   EXPECT_EQ(other.get(), "");
   EXPECT_EQ(content_of(dir.path() / "small.json"), "{}");
   EXPECT_FALSE(fs::exists(held.string() + ".tmp"));
+}
+
+// Installs a failing device for one test and takes it away again.
+class FaultyDevice {
+ public:
+  explicit FaultyDevice(FileWriteFaultHook hook) { set_file_write_fault(std::move(hook)); }
+  ~FaultyDevice() { set_file_write_fault({}); }
+  FaultyDevice(const FaultyDevice&) = delete;
+  FaultyDevice& operator=(const FaultyDevice&) = delete;
+};
+
+FileWriteFaultHook fail_step(std::string step, int error) {
+  return [step = std::move(step), error](std::string_view at, const fs::path&) {
+    return at == step ? FileWriteFault{error, std::nullopt} : FileWriteFault{};
+  };
+}
+
+TEST(AtomicFile, AFailedStepLeavesTheEarlierFileAndNoTemporaryFile) {
+  struct Case {
+    std::string step;
+    int error;
+    bool no_space;
+  };
+  const Case cases[] = {
+      {"open", EROFS, false}, {"write", ENOSPC, true},  {"write", EDQUOT, true},
+      {"sync", EIO, false},   {"rename", EROFS, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step + " " + std::to_string(c.error));
+    fake::TempDir dir;
+    const fs::path target = dir.path() / "mirror.json";
+    ASSERT_EQ(write_file_atomic(target, "earlier"), "");
+    FileWriteOutcome outcome;
+    {
+      FaultyDevice device(fail_step(c.step, c.error));
+      outcome = write_file_atomic_checked(target, "later");
+    }
+    EXPECT_EQ(outcome.code, c.error);
+    EXPECT_EQ(outcome.no_space(), c.no_space);
+    EXPECT_EQ(outcome.text, os_error_text(c.error));
+    EXPECT_EQ(content_of(target), "earlier");
+    EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+  }
+}
+
+TEST(AtomicFile, AShortWriteThatRunsOutOfRoomIsNoSpaceAndTheEarlierFileStays) {
+  fake::TempDir dir;
+  const fs::path target = dir.path() / "mirror.json";
+  ASSERT_EQ(write_file_atomic(target, "earlier"), "");
+  int calls = 0;
+  FileWriteOutcome outcome;
+  {
+    FaultyDevice device([&](std::string_view step, const fs::path&) {
+      if (step != "write") return FileWriteFault{};
+      return ++calls == 1 ? FileWriteFault{std::nullopt, 3} : FileWriteFault{ENOSPC, std::nullopt};
+    });
+    outcome = write_file_atomic_checked(target, "a longer text");
+  }
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(outcome.no_space());
+  EXPECT_EQ(content_of(target), "earlier");
+  EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+}
+
+TEST(AtomicFile, ShortWritesThatGoOnWriteEveryByte) {
+  fake::TempDir dir;
+  const fs::path target = dir.path() / "mirror.json";
+  int calls = 0;
+  FileWriteOutcome outcome;
+  {
+    FaultyDevice device([&](std::string_view step, const fs::path&) {
+      if (step == "write") ++calls;
+      return step == "write" ? FileWriteFault{std::nullopt, 2} : FileWriteFault{};
+    });
+    outcome = write_file_atomic_checked(target, "0123456789");
+  }
+  EXPECT_TRUE(outcome.ok());
+  EXPECT_EQ(calls, 5);
+  EXPECT_EQ(content_of(target), "0123456789");
+}
+
+TEST(AtomicFile, TheFolderIsSyncedAfterTheRenameAndItsFailureIsReported) {
+  fake::TempDir dir;
+  const fs::path target = dir.path() / "mirror.json";
+  std::vector<std::string> steps;
+  {
+    FaultyDevice device([&](std::string_view step, const fs::path&) {
+      if (steps.empty() || steps.back() != step) steps.emplace_back(step);
+      return step == "sync-folder" ? FileWriteFault{EIO, std::nullopt} : FileWriteFault{};
+    });
+    const FileWriteOutcome outcome = write_file_atomic_checked(target, "new");
+    EXPECT_EQ(outcome.code, EIO);
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"open", "write", "sync", "rename", "sync-folder"}));
+  // The rename happened; only its durability is in doubt, which the caller was told.
+  EXPECT_EQ(content_of(target), "new");
+  EXPECT_EQ(write_file_atomic(target, "again"), "");
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 }  // namespace

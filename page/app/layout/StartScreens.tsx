@@ -1,5 +1,14 @@
 // The screens shown before the vault is open: loading, and the start-up error.
+import { useEffect, useState } from "react";
+import {
+  AutoRestoreDialog,
+  newestDailyDeviceKey,
+  pickBackupStore,
+  type BackupFileInfo,
+} from "../../backup";
+import { desktopBridge } from "../../bridge/desktop";
 import { VaultMark } from "../../ui/icons/VaultMark";
+import { saveMessages } from "../../vault/saveMessages";
 
 /** The same markup as the document's static placeholder, so the swap does not flicker. */
 export function LoadingScreen() {
@@ -11,15 +20,86 @@ export function LoadingScreen() {
   );
 }
 
-export function StartupErrorScreen({ reason }: { reason: string }) {
+/** The desktop's daily backups, newest first; none in a browser or when the list fails. */
+export async function desktopDailyBackups(): Promise<BackupFileInfo[]> {
+  if (typeof desktopBridge()?.backupList !== "function") return [];
+  return pickBackupStore()
+    .list()
+    .catch(() => []);
+}
+
+/** The device key of the desktop's newest daily backup, if one carries it. */
+export async function desktopDailyDeviceKey(): Promise<string | undefined> {
+  if (typeof desktopBridge()?.backupList !== "function") return undefined;
+  return newestDailyDeviceKey(pickBackupStore()).catch(() => undefined);
+}
+
+// Screens whose stored data is gone or does not open: a daily backup can bring it back.
+const RESTORABLE: ReadonlySet<string> = new Set([
+  saveMessages.startupMissing,
+  saveMessages.startupUnreadable,
+]);
+
+export interface StartupErrorScreenProps {
+  reason: string;
+  /** Stores a new empty vault; offered only where the stored data is missing. */
+  onStartEmpty?: () => Promise<void>;
+}
+
+export function StartupErrorScreen({ reason, onStartEmpty }: StartupErrorScreenProps) {
+  const [backups, setBackups] = useState<BackupFileInfo[]>([]);
+  const [choosing, setChoosing] = useState(false);
+  const [starting, setStarting] = useState(false);
+  const missing = reason === saveMessages.startupMissing;
+
+  useEffect(() => {
+    if (!RESTORABLE.has(reason)) return;
+    let live = true;
+    void desktopDailyBackups().then((found) => {
+      if (live) setBackups(found);
+    });
+    return () => {
+      live = false;
+    };
+  }, [reason]);
+
+  const startEmpty = () => {
+    if (!onStartEmpty || starting) return;
+    setStarting(true);
+    void onStartEmpty().then(
+      () => window.location.reload(),
+      () => setStarting(false),
+    );
+  };
+
   return (
-    <main className="start-error" role="alert">
-      <VaultMark />
-      <h1>Quillett 无法打开数据</h1>
-      <p>{reason}</p>
-      <button type="button" onClick={() => window.location.reload()}>
-        重试
-      </button>
-    </main>
+    <>
+      <main className="start-error" role="alert">
+        <VaultMark />
+        <h1>Quillett 无法打开数据</h1>
+        <p>{reason}</p>
+        <div className="start-error-actions">
+          {backups.length > 0 && (
+            <button type="button" onClick={() => setChoosing(true)}>
+              从每日备份恢复
+            </button>
+          )}
+          {missing ? (
+            onStartEmpty && (
+              <button type="button" disabled={starting} onClick={startEmpty}>
+                从空白开始
+              </button>
+            )
+          ) : (
+            <button type="button" onClick={() => window.location.reload()}>
+              重试
+            </button>
+          )}
+        </div>
+      </main>
+      {choosing && (
+        <AutoRestoreDialog backups={backups} itemCount={0} onClose={() => setChoosing(false)} />
+      )}
+    </>
   );
 }

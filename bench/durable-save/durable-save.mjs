@@ -1,0 +1,86 @@
+// One window with 10,000 snippets. Each round edits one phrase through the editor and
+// times, inside the page, from the click on 保存 until the editor closes (the save is
+// confirmed): once as shipped (local storage, then the mirror on disk) and once with the
+// mirror taken out of the bridge (the plain local-storage write), interleaved.
+import { resolve } from "node:path";
+import { quitApp as quit } from "../support/app.mjs";
+import { median, pageModules } from "../support/measure.mjs";
+
+const [quillettArg, runsText] = process.argv.slice(2);
+const RUNS = Number(runsText ?? 15);
+const BUDGET = 1.5;
+const SNIPPETS = 10_000;
+
+const server = await pageModules();
+process.env.QUILLETT_BINARY = resolve(quillettArg);
+const harness = await server.ssrLoadModule("/tests/app/harness.ts");
+const engine = await server.ssrLoadModule("/tests/app/support-engine.ts");
+
+const items = Array.from({ length: SNIPPETS }, (_, i) => ({
+  id: `bench-${i}`,
+  kind: "snippet",
+  label: `话术 ${i}`,
+  secret: `您好，这是第 ${i} 条回复，感谢您的耐心等待，我们会尽快为您处理订单问题。`,
+  folder: "询盘接待",
+}));
+
+// Adds one phrase and returns the milliseconds from the save click to the closed editor.
+const ROUND =
+  "const [title, withMirror] = arguments;" +
+  "return (async () => {" +
+  "  const desktop = window.quilletDesktop;" +
+  "  desktop.__mirrorSave ??= desktop.mirrorSave;" +
+  "  if (withMirror) desktop.mirrorSave = desktop.__mirrorSave; else delete desktop.mirrorSave;" +
+  "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
+  "  const button = (root, name) => [...root.querySelectorAll('button')].find((b) => !b.disabled && b.textContent.trim() === name);" +
+  "  const setValue = (el, value) => {" +
+  "    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);" +
+  "    el.dispatchEvent(new Event(el.tagName === 'SELECT' ? 'change' : 'input', { bubbles: true }));" +
+  "  };" +
+  "  button(document.querySelector('.toolbar') || document, '新增').click();" +
+  "  let form; while (!(form = document.querySelector('.inline-editor'))) await frame();" +
+  "  setValue(form.querySelector('input.soft-input'), title);" +
+  "  const select = form.querySelector('select.folder-select');" +
+  "  if (select && !select.value) setValue(select, [...select.options].find((o) => o.value).value);" +
+  "  setValue(form.querySelector('textarea'), 'Text of ' + title);" +
+  "  await frame();" +
+  "  const started = performance.now();" +
+  "  button(form, '保存').click();" +
+  "  await new Promise((done) => {" +
+  "    const observer = new MutationObserver(() => {" +
+  "      if (document.querySelector('.inline-editor')) return;" +
+  "      observer.disconnect();" +
+  "      done();" +
+  "    });" +
+  "    observer.observe(document.body, { childList: true, subtree: true });" +
+  "  });" +
+  "  const ms = performance.now() - started;" +
+  "  desktop.mirrorSave = desktop.__mirrorSave;" +
+  "  return ms;" +
+  "})();";
+
+const home = await harness.makeHome();
+const app = await engine.startEngineApp(home);
+try {
+  await engine.seedVault(app.session, items);
+  const mirrored = [];
+  const plain = [];
+  for (let run = 0; run < RUNS + 1; run++) {
+    const order = run % 2 === 0 ? [true, false] : [false, true];
+    for (const withMirror of order) {
+      const ms = await app.session.execute(ROUND, [`bench ${run} ${withMirror}`, withMirror]);
+      // The first round warms the key derivation and the list.
+      if (run > 0) (withMirror ? mirrored : plain).push(ms);
+    }
+  }
+  const ratio = median(mirrored) / median(plain);
+  console.log(
+    `durable save, ${SNIPPETS} snippets: change to confirmation ${median(mirrored).toFixed(1)} ms ` +
+      `vs plain local-storage save ${median(plain).toFixed(1)} ms = ${ratio.toFixed(2)}x ` +
+      `(budget ${BUDGET}x) ${ratio <= BUDGET ? "ok" : "OVER"}`,
+  );
+  process.exitCode = ratio <= BUDGET ? 0 : 1;
+} finally {
+  await quit(app);
+  await server.close();
+}

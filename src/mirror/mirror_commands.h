@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/app.h"
+#include "platform/ipc.h"
+
+namespace quillett::mirror {
+
+// The page's local-storage records, one file in the data folder. The page
+// knows its form; the shell keeps the bytes.
+inline constexpr std::string_view kMirrorFileName = "storage-mirror.json";
+
+// Local storage holds at most a few million UTF-16 units; as JSON in UTF-8 that
+// stays well below this, which still leaves room for escaped characters.
+inline constexpr std::size_t kMirrorBodyLimit = 67'108'864;  // 64 MiB
+
+// The reply word of a write that found the device or the quota full.
+inline constexpr std::string_view kNoSpace = "no-space";
+
+// Replaces the mirror with the raw body (1 to kMirrorBodyLimit bytes). Errors:
+// "input", "too-large", "no-space", or the failed file step's text.
+platform::Reply mirror_save(platform::App& app, platform::InvokeBody&& body,
+                            std::size_t limit = kMirrorBodyLimit);
+
+// The mirror's bytes, or null when there is none. Errors: "too-large", "not-a-file",
+// or the failed file step's text.
+platform::Reply mirror_read(platform::App& app, std::size_t limit = kMirrorBodyLimit);
+
+}  // namespace quillett::mirror

@@ -1,0 +1,117 @@
+#include "mirror/mirror_commands.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "main/dispatch_command.h"
+#include "platform/atomic_file.h"
+#include "platform/fake/fake_app.h"
+#include "platform/fake/temp_dir.h"
+
+namespace quillett::mirror {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Bytes;
+using platform::InvokeBody;
+using platform::Reply;
+using platform::fake::FakeApp;
+using platform::fake::TempDir;
+
+Bytes bytes_of(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
+
+std::string text_of(const Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class MirrorCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir.path() / "data");
+    app.set_data_dir(dir.path() / "data");
+  }
+  void TearDown() override { platform::set_file_write_fault({}); }
+
+  Reply save(std::string_view text, std::size_t limit = kMirrorBodyLimit) {
+    return mirror_save(app, InvokeBody::from_bytes(bytes_of(text)), limit);
+  }
+  fs::path file() const { return dir.path() / "data" / kMirrorFileName; }
+
+  TempDir dir;
+  FakeApp app;
+};
+
+TEST_F(MirrorCommandsTest, SavedBytesReadBackExactlyFromAPrivateFile) {
+  EXPECT_EQ(mirror_read(app).kind, Reply::Kind::Json) << "no mirror yet reads as null";
+  EXPECT_TRUE(mirror_read(app).json.is_null());
+  // Bytes that are not valid UTF-8 or JSON are the page's business: kept as they came.
+  const std::string stored = std::string("{\"seq\":2}\xff\x00 tail", 15);
+  ASSERT_EQ(save(stored).kind, Reply::Kind::Json);
+  const Reply read = mirror_read(app);
+  ASSERT_EQ(read.kind, Reply::Kind::Bytes);
+  EXPECT_EQ(text_of(read.bytes), stored);
+  struct stat info {};
+  ASSERT_EQ(::stat(file().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(MirrorCommandsTest, BodiesOutsideTheBoundsAreRefusedAndTheFileIsKept) {
+  ASSERT_EQ(save("kept").kind, Reply::Kind::Json);
+  EXPECT_EQ(save("12345", 4).error, "too-large");
+  EXPECT_EQ(save("1234", 4).kind, Reply::Kind::Json) << "the limit itself is accepted";
+  EXPECT_EQ(save("").error, "input");
+  EXPECT_EQ(mirror_save(app, InvokeBody::from_json(nlohmann::json::object())).error, "input");
+  EXPECT_EQ(text_of(mirror_read(app).bytes), "1234");
+}
+
+TEST_F(MirrorCommandsTest, AFullDeviceAnswersNoSpaceAndOtherFailuresTheirText) {
+  ASSERT_EQ(save("confirmed").kind, Reply::Kind::Json);
+  for (int error : {ENOSPC, EDQUOT, EROFS, EIO}) {
+    SCOPED_TRACE(error);
+    platform::set_file_write_fault([error](std::string_view step, const fs::path&) {
+      return step == "write" ? platform::FileWriteFault{error, std::nullopt}
+                             : platform::FileWriteFault{};
+    });
+    const Reply reply = save("lost");
+    ASSERT_EQ(reply.kind, Reply::Kind::Error);
+    const bool full = error == ENOSPC || error == EDQUOT;
+    EXPECT_EQ(reply.error, full ? std::string(kNoSpace) : platform::os_error_text(error));
+  }
+  platform::set_file_write_fault({});
+  EXPECT_EQ(text_of(mirror_read(app).bytes), "confirmed");
+}
+
+TEST_F(MirrorCommandsTest, ReadRefusesWhatIsNoRegularFileOrTooLargeWithoutWaiting) {
+  // A pipe in the file's place: an open without O_NONBLOCK would wait for a writer forever.
+  ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+  EXPECT_EQ(mirror_read(app).error, "not-a-file");
+  fs::remove(file());
+  fs::create_symlink(dir.path() / "elsewhere", file());
+  std::ofstream(dir.path() / "elsewhere") << "outside";
+  EXPECT_EQ(mirror_read(app).kind, Reply::Kind::Error) << "a link is not followed";
+  fs::remove(file());
+  ASSERT_EQ(save("0123456789").kind, Reply::Kind::Json);
+  EXPECT_EQ(mirror_read(app, 9).error, "too-large");
+  EXPECT_EQ(text_of(mirror_read(app, 10).bytes), "0123456789");
+}
+
+TEST_F(MirrorCommandsTest, TheCommandsAreInTheTableAsWorkerTasksWithTheBodyBound) {
+  const main::CommandEntry* save_entry = main::program_commands().find("mirror_save");
+  const main::CommandEntry* read_entry = main::program_commands().find("mirror_read");
+  ASSERT_NE(save_entry, nullptr);
+  ASSERT_NE(read_entry, nullptr);
+  EXPECT_EQ(save_entry->runs, main::Runs::Task);
+  EXPECT_EQ(read_entry->runs, main::Runs::Task);
+  EXPECT_EQ(main::command_body_limit("mirror_save"), kMirrorBodyLimit);
+}
+
+}  // namespace
+}  // namespace quillett::mirror
