@@ -30,16 +30,17 @@ export function App({ store }: { store?: VaultStore }) {
   // After the hub's own start-up effects: the pipeline runs before outside commands arrive.
   useAutomation(ownStore, hub.notify, open);
 
-  const closeProductMenu = useCallback(() => hub.setProductMenu(false), [hub.setProductMenu]);
+  const { setProductMenu, setRowMenuId, setBulkMoveMenu, closeFolderMenu } = hub;
+  const closeProductMenu = useCallback(() => setProductMenu(false), [setProductMenu]);
   const closeRowMenus = useCallback(() => {
-    hub.setRowMenuId("");
-    hub.setBulkMoveMenu(false);
-  }, [hub.setRowMenuId, hub.setBulkMoveMenu]);
+    setRowMenuId("");
+    setBulkMoveMenu(false);
+  }, [setRowMenuId, setBulkMoveMenu]);
   const closeAll = useCallback(() => {
     closeProductMenu();
     closeRowMenus();
-    hub.closeFolderMenu();
-  }, [closeProductMenu, closeRowMenus, hub.closeFolderMenu]);
+    closeFolderMenu();
+  }, [closeProductMenu, closeRowMenus, closeFolderMenu]);
   useClickAway({
     active: hub.productMenu || hub.rowMenuId !== "" || hub.bulkMoveMenu || hub.folderMenu !== null,
     closeProductMenu,

@@ -48,14 +48,15 @@ export function useHub(store: VaultStore) {
   const itemUndo = useUndoOffer(data.items);
   const { undoOffer, dropUndoOffer } = itemUndo;
   const pictureUndo = usePictureUndo(undoOffer);
+  const { drop: dropPictureUndo } = pictureUndo;
   /** Every message of the page; a new one ends the undo offer so it never hides a failure. */
   const notify = useCallback(
     (message: string, tone?: ToastTone, ms?: number) => {
       if (message !== "") dropUndoOffer();
-      if (message !== "") pictureUndo.drop();
+      if (message !== "") dropPictureUndo();
       showToast(message, tone, ms);
     },
-    [dropUndoOffer, pictureUndo.drop, showToast],
+    [dropUndoOffer, dropPictureUndo, showToast],
   );
 
   // The features ----------------------------------------------------------------------------
@@ -87,7 +88,7 @@ export function useHub(store: VaultStore) {
     retentionDays: preferences.trashRetentionDays,
     settingsOpen: settings.settingsOpen,
   });
-  const { imageView } = images;
+  const { imageView, enter: enterImages, leave: leaveImages } = images;
   const accountPage = kind === "secret" && !imageView;
   const accountArea = useAccountPage(accountPage, store.deviceKey, view);
 
@@ -149,6 +150,7 @@ export function useHub(store: VaultStore) {
       cancelled = true;
       unsubscribe();
     };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the vault loads once per store; what it restores is put back then only
   }, [store]);
 
   useEffect(() => {
@@ -183,19 +185,19 @@ export function useHub(store: VaultStore) {
   const switchKind = useCallback(
     (next: ItemKind) => {
       if (next === kind && !imageView) return;
-      images.leave();
+      leaveImages();
       setKind(next);
       setView("all");
       startOver(true);
     },
-    [kind, imageView, images.leave, startOver],
+    [kind, imageView, leaveImages, startOver],
   );
 
   const enterImageView = useCallback(() => {
     if (imageView) return;
-    images.enter();
+    enterImages();
     startOver(false);
-  }, [imageView, images.enter, startOver]);
+  }, [imageView, enterImages, startOver]);
 
   const selectView = useCallback(
     (next: ViewId) => {
@@ -217,7 +219,7 @@ export function useHub(store: VaultStore) {
   );
 
   const showImported = () => {
-    images.leave();
+    leaveImages();
     setKind("snippet");
     setView("all");
     clearFilters();
@@ -225,12 +227,12 @@ export function useHub(store: VaultStore) {
 
   const showItem = useCallback(
     (item: VaultItem) => {
-      images.leave();
+      leaveImages();
       setKind("snippet");
       setView("all");
       searchFor(item);
     },
-    [images.leave, searchFor],
+    [leaveImages, searchFor],
   );
 
   const handleListKeys = useListKeys(snippets, {

@@ -52,7 +52,7 @@ export function BackupDialogFrame({
     if (!dialog) return;
     const field = initialFocus === "first-field" ? dialog.querySelector("input") : null;
     (field ?? dialog).focus();
-    // Only at opening: later renders keep the focus where the user put it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only at opening: later renders keep the focus where the user put it
   }, []);
   const submit = (event: FormEvent) => {
     event.preventDefault();

@@ -52,7 +52,7 @@ export async function restoreSnapshot(value: DataSnapshot): Promise<void> {
   let safety: DataSnapshot;
   // No snapshot carries the account area's pre-migration copy, so a rollback
   // puts it back from here.
-  let premigration: string | null = null;
+  let premigration: string | null;
   try {
     await closeWrites();
     premigration = localStorage.getItem(KEY_ACCOUNT_PREMIGRATION);

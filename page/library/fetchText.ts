@@ -31,7 +31,7 @@ export async function fetchLibraryText(url: string): Promise<string> {
     if (!response.ok) throw new LibraryFetchError(libraryStatusText(response.status));
     return await response.text();
   } catch (error) {
-    if (namesTheLibrary(error)) throw new Error(error.message);
-    throw new Error(LIBRARY_UNREACHABLE);
+    if (namesTheLibrary(error)) throw new Error(error.message, { cause: error });
+    throw new Error(LIBRARY_UNREACHABLE, { cause: error });
   }
 }

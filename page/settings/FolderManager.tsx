@@ -45,8 +45,7 @@ function InlineForm(props: {
   useEffect(() => {
     inputRef.current?.focus();
     if (props.selectAll) inputRef.current?.select();
-    // Focus once, when the form opens.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- focus once, when the form opens
   }, []);
   return (
     <form

@@ -40,7 +40,7 @@ export function readPreference<T extends string | number>(
 
 /** A stored time in milliseconds: a decimal integer of 0 or more, else 0. */
 export function readTimePreference(key: string): number {
-  let stored: string | null = null;
+  let stored: string | null;
   try {
     stored = storage()?.getItem(key) ?? null;
   } catch {

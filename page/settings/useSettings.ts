@@ -38,8 +38,7 @@ export function useSettings({ store, notify }: SettingsDependencies) {
     const desktop = desktopBridge();
     desktop?.setMiniHidePolicy?.(preferences.miniHidePolicy);
     desktop?.setCloseBehavior?.(preferences.closeBehavior);
-    // Pushed once at mount; the setters push every change.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- pushed once at mount; the setters push every change
   }, []);
 
   useEffect(() => {

@@ -105,18 +105,21 @@ export function SnippetList({
 
   // A drag never outlives a change of what the list shows.
   const { cancelPointerDrag } = drag;
+  const editorOpen = editing.editor !== null;
+  const newFolderOpen = snippets.newFolder !== null;
   useEffect(() => {
     cancelPointerDrag();
   }, [
     cancelPointerDrag,
     view,
     kind,
-    editing.editor !== null,
+    editorOpen,
     snippets.productFilter,
     snippets.query,
     snippets.deleteRequest,
     snippets.placeholderFocused,
-    snippets.newFolder !== null,
+    newFolderOpen,
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the caller's own reasons to end a drag, compared one by one
     ...dragResets,
   ]);
 

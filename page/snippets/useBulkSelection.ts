@@ -34,7 +34,7 @@ export function useBulkSelection(options: BulkSelectionOptions) {
     }
     setBulkMode(true);
     setRowMenuId("");
-  }, [bulkMode, leaveBulkMode]);
+  }, [bulkMode, leaveBulkMode, setRowMenuId]);
 
   const toggleBulkItem = useCallback((id: string) => {
     setBulkSelection((current) =>

@@ -117,7 +117,16 @@ export function useFillCopy(deps: FillCopyDependencies) {
         }
       }
     },
-    [fillState, valueMemory, rememberFilled, selectRowOf, notify, later, copyAndMarkUsed],
+    [
+      fillState,
+      valueMemory,
+      rememberFilled,
+      selectRowOf,
+      notify,
+      later,
+      copyAndMarkUsed,
+      setFillState,
+    ],
   );
 
   const copyItem = useCallback(
@@ -140,7 +149,7 @@ export function useFillCopy(deps: FillCopyDependencies) {
     (item: VaultItem, language: "en" | "zh") => {
       setFillState({ ...currentFillState(item), language });
     },
-    [currentFillState],
+    [currentFillState, setFillState],
   );
 
   /** Typing in a placeholder input: the value is the user's own, so it is confirmed. */
@@ -153,7 +162,7 @@ export function useFillCopy(deps: FillCopyDependencies) {
         remembered: state.remembered.filter((entry) => entry !== name),
       });
     },
-    [currentFillState],
+    [currentFillState, setFillState],
   );
 
   /** Picking a remembered or built-in value; copies at once when nothing is left blank. */
@@ -184,7 +193,7 @@ export function useFillCopy(deps: FillCopyDependencies) {
         later(() => focusFirstEmptyPlaceholder(item.id, name), 40);
       }
     },
-    [currentFillState, copyAndMarkUsed, rememberFilled, notify, later],
+    [currentFillState, copyAndMarkUsed, rememberFilled, notify, later, setFillState],
   );
 
   return {

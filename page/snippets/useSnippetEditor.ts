@@ -56,7 +56,7 @@ export function useSnippetEditor(deps: SnippetEditorDependencies) {
     editorTriggerRef.current = null;
     if (trigger instanceof HTMLElement && trigger.isConnected) trigger.focus();
     else if (searchRef.current?.isConnected) searchRef.current.focus();
-  }, [editorOpen, shellInert]);
+  }, [editorOpen, shellInert, searchRef]);
 
   /** Saves the editor's payload; a failure throws back to the editor. */
   const saveEditorItem = useCallback(

@@ -249,7 +249,7 @@ export function useSnippets(deps: SnippetDependencies) {
     setFolderMenu(null);
     setDeletePending("");
     leaveBulkMode();
-  }, [leaveBulkMode]);
+  }, [leaveBulkMode, setFolderMenu, setDeletePending]);
 
   const closeMenus = useCallback(() => {
     setProductMenu(false);
@@ -267,7 +267,7 @@ export function useSnippets(deps: SnippetDependencies) {
       setNewFolder(null);
       setFillState(undefined);
     },
-    [setQuery, closeTransientUi],
+    [setQuery, closeTransientUi, setRename, setNewFolder],
   );
 
   /** The sidebar chose a view. */

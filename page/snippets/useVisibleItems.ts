@@ -11,8 +11,7 @@ export function useVisibleItems(input: VisibleInputs): VaultItem[] {
   return useMemo(
     () =>
       visibleItems({ items, kind, view, query, searchAllFolders, englishSearch, productFilter }),
-    // The flag is no input of its own: its change means the same search now finds more.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the flag is no input of its own: its change means the same search now finds more
     [items, kind, view, query, searchAllFolders, englishSearch, productFilter, pinyinLoaded],
   );
 }

@@ -5,7 +5,7 @@
 // text also holds no "[" and no line break.
 
 const WIDE_BLOCK = /\[([^\]]+)\]/g;
-const NARROW_BLOCK = /\[([^\]\[\r\n]+)\]/g;
+const NARROW_BLOCK = /\[([^\][\r\n]+)\]/g;
 
 export interface PlaceholderBlock {
   /** Trimmed inner text. */

@@ -152,7 +152,7 @@ export function lowerCased(text: string): string {
   return caseless.test(text) ? text : text.toLowerCase();
 }
 
-export const useCountOf = (item: VaultItem): number =>
+export const countOfUses = (item: VaultItem): number =>
   typeof item.useCount === "number" && Number.isFinite(item.useCount) ? item.useCount : 0;
 
 const records = new WeakMap<VaultItem, SearchRecord>();
@@ -172,7 +172,7 @@ function recordOf(item: VaultItem): SearchRecord {
     textAt = notesAt + lowerCased(all.slice(notesFrom, textFrom - 1)).length + 1;
     factsAt = textAt + lowerCased(all.slice(textFrom, factsAt - 1)).length + 1;
   }
-  return new SearchRecord(plain, notesAt, textAt, factsAt, useCountOf(item), item.pinned === true);
+  return new SearchRecord(plain, notesAt, textAt, factsAt, countOfUses(item), item.pinned === true);
 }
 
 /** The item's search record, made once per item record. */

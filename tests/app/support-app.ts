@@ -39,7 +39,7 @@ export async function until<T>(
 
 /** Process ids of the quillett processes running with this HOME. */
 export async function instancesOf(home: AppHome): Promise<number[]> {
-  let stdout = "";
+  let stdout: string;
   try {
     ({ stdout } = await run("pgrep", ["-x", "quillett"]));
   } catch {

@@ -121,7 +121,7 @@ export class SiteIconScanner {
     const items = checkRecords(stored, isAccountItem).records;
     const candidates = iconCandidates(items, this.icons, this.now());
     for (const { siteKey, host } of candidates) {
-      let answer: unknown = "";
+      let answer: unknown;
       try {
         answer = await fetchSiteIcon(host);
       } catch {
