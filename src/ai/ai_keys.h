@@ -47,7 +47,7 @@ struct AiState {
   std::mutex mutex;
   net::HttpClientFactory http;
   std::chrono::milliseconds request_timeout{60000};
-  std::size_t max_body_bytes = 16u * 1024 * 1024;
+  std::size_t max_body_bytes = std::size_t{16} * 1024 * 1024;
   net::Environment environment = net::process_environment();
   OriginFileIo files = OriginFileIo::real();
 };

@@ -35,12 +35,11 @@ bool is_image_file_name(std::string_view name) {
 NamedBody take_named_body(platform::InvokeBody&& body, const platform::Headers& headers,
                           std::size_t limit, NameRule rule) {
   NamedBody result;
-  if (!body.is_raw) {
+  // An empty body is never too large, so the order of the two refusals does not matter.
+  if (!body.is_raw || body.bytes.empty()) {
     result.error = "input";
   } else if (body.bytes.size() > limit) {
     result.error = "too-large";
-  } else if (body.bytes.empty()) {
-    result.error = "input";
   } else {
     result.name = header_text(headers, kBackupNameHeader);
     if (!rule(result.name)) {

@@ -32,7 +32,7 @@ namespace quillett::main {
 
 namespace {
 
-constexpr std::size_t kContextStackSize = 8u * 1024 * 1024;
+constexpr std::size_t kContextStackSize = std::size_t{8} * 1024 * 1024;
 
 [[noreturn]] void fail_fast(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());

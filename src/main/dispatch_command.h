@@ -18,7 +18,7 @@ enum class Runs { Main, Task };
 using CommandBody = void (*)(platform::App&, platform::IncomingCommand&);
 
 // The most a command's request body may hold unless its entry says otherwise.
-inline constexpr std::size_t kDefaultBodyLimit = 64u * 1024 * 1024;
+inline constexpr std::size_t kDefaultBodyLimit = std::size_t{64} * 1024 * 1024;
 
 struct CommandEntry {
   std::string_view name;

@@ -51,8 +51,11 @@ struct HttpError {
 
 class HttpResult {
  public:
-  HttpResult(HttpResponse response) : response_(std::move(response)) {}  // NOLINT
-  HttpResult(HttpError error) : error_(std::move(error)) {}              // NOLINT
+  // Implicit on purpose: a client returns its response or its error as it is.
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  HttpResult(HttpResponse response) : response_(std::move(response)) {}
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  HttpResult(HttpError error) : error_(std::move(error)) {}
 
   bool ok() const { return response_.has_value(); }
   const HttpResponse& response() const { return *response_; }
@@ -71,7 +74,7 @@ Environment process_environment();
 struct HttpClientOptions {
   // Covers the whole exchange: every redirect hop and reading the body.
   std::chrono::milliseconds timeout{30000};
-  std::size_t max_body_bytes = 16u * 1024 * 1024;
+  std::size_t max_body_bytes = std::size_t{16} * 1024 * 1024;
   int max_redirects = 10;
   // Off: a redirect comes back as the response itself.
   bool follow_redirects = true;

@@ -19,7 +19,7 @@ std::filesystem::path application_beside(const std::filesystem::path& launcher) 
 }
 
 std::filesystem::path public_command_for(const std::filesystem::path& executable) {
-  const std::filesystem::path launcher =
+  std::filesystem::path launcher =
       (executable.parent_path() / kLauncherFromApplication).lexically_normal();
   // Only the application in its place has a launcher; any other program is its own command.
   if (application_beside(launcher) != executable.lexically_normal()) return executable;

@@ -44,7 +44,9 @@ std::filesystem::path unique_download_path(
   std::string stem = name.substr(0, dot);
   std::string extension = name.substr(dot);
   for (unsigned n = 1;; ++n) {
-    std::filesystem::path candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
+    std::string numbered = stem;
+    numbered.append(" (").append(std::to_string(n)).append(")").append(extension);
+    std::filesystem::path candidate = folder / numbered;
     if (!exists(candidate)) return candidate;
   }
 }

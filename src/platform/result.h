@@ -27,6 +27,7 @@ class Status {
 template <class T>
 class Result {
  public:
+  // Implicit on purpose: a function returns its value as it is.
   Result(T value) : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
   static Result failure(std::string message) { return Result(std::nullopt, std::move(message)); }
 

@@ -13,7 +13,7 @@
 namespace quillett::update {
 
 inline constexpr const char* kUpdateUrlVariable = "QUILLET_UPDATE_URL";
-inline constexpr std::size_t kFeedCap = 1024 * 1024;
+inline constexpr std::size_t kFeedCap = std::size_t{1024} * 1024;
 
 // What an update check needs from outside: the environment (the feed URL and
 // the proxies) and a way to build its HTTP client.
