@@ -3,6 +3,9 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
+# make test builds with warnings as errors; make run and make build do not, so that a newer
+# compiler's new warning does not keep a user from starting the program.
+WERROR ?= OFF
 
 .PHONY: deps build build-asan build-fuzz run test package fuzz bench format clean
 
@@ -11,19 +14,20 @@ deps:
 	bash scripts/npm-deps
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLETT_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the page is shared).
 build-asan: build
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLETT_SANITIZE=ON -DQUILLETT_PAGE=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLETT_SANITIZE=ON -DQUILLETT_PAGE=OFF \
+	  -DQUILLETT_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target quillett_shell_tests
 
 # The libFuzzer targets of tests/fuzz, built with clang (the page is shared).
 build-fuzz: build
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DQUILLETT_FUZZ=ON -DQUILLETT_TESTS=OFF -DQUILLETT_PAGE=OFF
+	  -DQUILLETT_FUZZ=ON -DQUILLETT_TESTS=OFF -DQUILLETT_PAGE=OFF -DQUILLETT_WERROR=$(WERROR)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
 run: build
@@ -33,6 +37,8 @@ run: build
 	  xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD)/quillett; \
 	fi
 
+# Target-specific, so the builds it depends on take it too.
+test: WERROR = ON
 test: build build-asan build-fuzz
 	QUILLETT_SANITIZE_BUILD=$(ASAN_BUILD) QUILLETT_FUZZ_BUILD=$(FUZZ_BUILD) BUILD=$(BUILD) bash scripts/run-tests
 

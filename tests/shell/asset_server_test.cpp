@@ -90,7 +90,9 @@ TEST(AssetServerEmbedded, EveryAssetDecompressesToItsRecordedLength) {
     ASSERT_NE(asset, nullptr) << key;
     EXPECT_EQ(asset->key, key);
     // Brotli's framing outweighs what it saves on a chunk of a few dozen bytes.
-    if (asset->plain_length >= 256) EXPECT_LT(asset->length, asset->plain_length) << key;
+    if (asset->plain_length >= 256) {
+      EXPECT_LT(asset->length, asset->plain_length) << key;
+    }
     auto response = serve_asset(config, key);
     ASSERT_EQ(response.status, 200) << key;
     EXPECT_EQ(response.body.size(), asset->plain_length) << key;
