@@ -27,7 +27,7 @@ void run_answering_once(const CommandEntry& entry, platform::App& app,
 
 }  // namespace
 
-CommandTable::CommandTable(std::span<const CommandEntry> entries) {
+CommandTable::CommandTable(std::span<const CommandEntry> entries) : entries_(entries) {
   for (const auto& entry : entries) {
     if (entry.name.size() <= kMaxNameLength) by_length_[entry.name.size()].push_back(&entry);
   }

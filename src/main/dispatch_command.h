@@ -36,8 +36,10 @@ class CommandTable {
 
   explicit CommandTable(std::span<const CommandEntry> entries);
   const CommandEntry* find(std::string_view name) const;
+  std::span<const CommandEntry> entries() const { return entries_; }
 
  private:
+  std::span<const CommandEntry> entries_;
   std::array<std::vector<const CommandEntry*>, kMaxNameLength + 1> by_length_{};
 };
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <regex>
+#include <set>
 #include <stdexcept>
+#include <string>
 
+#include "main/bridge_script.h"
 #include "main/command_args.h"
 #include "platform/fake/fake_app.h"
 
@@ -133,6 +137,22 @@ TEST(ProgramCommands, LandedCommandsAreInTheTable) {
     EXPECT_NE(program_commands().find(name), nullptr) << name;
   }
   EXPECT_EQ(program_commands().find("Page_ready"), nullptr);
+}
+
+// The bridge script is the page's only caller, so a command on one side only is a fault:
+// a call nothing answers, or a body nothing calls. "plugin:" names belong to the platform.
+TEST(ProgramCommands, TheBridgeCallsExactlyTheTable) {
+  const std::string script(kBridgeScript);
+  const std::regex call(R"re(\b(?:invoke|fireAndForget)\("([^"]+)")re");
+  std::set<std::string> called;
+  for (auto it = std::sregex_iterator(script.begin(), script.end(), call);
+       it != std::sregex_iterator(); ++it) {
+    std::string name = (*it)[1];
+    if (!name.starts_with("plugin:")) called.insert(name);
+  }
+  std::set<std::string> table;
+  for (const CommandEntry& entry : program_commands().entries()) table.emplace(entry.name);
+  EXPECT_EQ(called, table);
 }
 
 TEST(ProgramCommands, SetThemeWithANumberIsRefusedBeforeItsBodyRuns) {
