@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "main/dispatch_command.h"
 #include "platform/fake/fake_app.h"
 #include "platform/fake/temp_dir.h"
+#include "support/scripted_http.h"
 
 namespace quillett::ai {
 namespace {
@@ -22,32 +22,7 @@ using platform::InvokeBody;
 using platform::Reply;
 using platform::fake::FakeApp;
 using platform::fake::TempDir;
-
-// An HTTP client in memory: records what would be sent, answers from a script.
-struct ScriptedHttp {
-  std::vector<net::HttpRequest> sent;
-  std::vector<net::HttpClientOptions> options;
-  std::deque<net::HttpResult> answers;
-
-  net::HttpClientFactory factory() {
-    return [this](const net::HttpClientOptions& opts) -> std::unique_ptr<net::HttpClient> {
-      options.push_back(opts);
-      return std::make_unique<Client>(*this);
-    };
-  }
-
-  struct Client : net::HttpClient {
-    explicit Client(ScriptedHttp& owner) : owner(owner) {}
-    net::HttpResult send(const net::HttpRequest& request) override {
-      owner.sent.push_back(request);
-      if (owner.answers.empty()) return net::HttpResponse{200, {}, "{}"};
-      auto answer = owner.answers.front();
-      owner.answers.pop_front();
-      return answer;
-    }
-    ScriptedHttp& owner;
-  };
-};
+using test_support::ScriptedHttp;
 
 class AiCommandsTest : public ::testing::Test {
  protected:
@@ -92,7 +67,7 @@ class AiCommandsTest : public ::testing::Test {
 
   TempDir dir_;
   FakeApp app_;
-  ScriptedHttp http_;
+  ScriptedHttp http_{net::HttpResponse{200, {}, "{}"}};
   AiState* state_ = nullptr;
 };
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 
 #include "main/dispatch_command.h"
 #include "platform/fake/fake_app.h"
+#include "support/scripted_http.h"
 
 namespace quillett::tinify {
 namespace {
@@ -15,32 +15,7 @@ using platform::Bytes;
 using platform::Headers;
 using platform::InvokeBody;
 using platform::Reply;
-
-// An HTTP client in memory: records what would be sent, answers from a script.
-struct ScriptedHttp {
-  std::vector<net::HttpRequest> sent;
-  std::vector<net::HttpClientOptions> options;
-  std::deque<net::HttpResult> answers;
-
-  net::HttpClientFactory factory() {
-    return [this](const net::HttpClientOptions& opts) -> std::unique_ptr<net::HttpClient> {
-      options.push_back(opts);
-      return std::make_unique<Client>(*this);
-    };
-  }
-
-  struct Client : net::HttpClient {
-    explicit Client(ScriptedHttp& owner) : owner(owner) {}
-    net::HttpResult send(const net::HttpRequest& request) override {
-      owner.sent.push_back(request);
-      if (owner.answers.empty()) return net::HttpError{net::HttpFailure::Transport, "none"};
-      auto answer = owner.answers.front();
-      owner.answers.pop_front();
-      return answer;
-    }
-    ScriptedHttp& owner;
-  };
-};
+using test_support::ScriptedHttp;
 
 net::HttpResponse created(const std::string& location) {
   return {201, {{"location", location}}, R"({"output":{}})"};
@@ -69,7 +44,7 @@ class CompressImageTest : public ::testing::Test {
   }
 
   platform::fake::FakeApp app_;
-  ScriptedHttp http_;
+  ScriptedHttp http_{net::HttpError{net::HttpFailure::Transport, "none"}};
   TinifyState* state_ = nullptr;
 };
 

@@ -11,19 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "gtk_test_support.h"
 #include "platform/gtk/session_hooks.h"
 
 namespace quillett::platform::gtk {
 namespace {
 
-bool spin_until(const std::function<bool()>& done) {
-  const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-  while (!done()) {
-    if (g_get_monotonic_time() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
+using gtk_test::pump_until;
 
 GDBusConnection* connect(const std::string& address) {
   return g_dbus_connection_new_for_address_sync(
@@ -258,7 +252,7 @@ class SessionHooksTest : public ::testing::Test {
   // Shutdown as the last signal: everything sent before it has been delivered once it arrives.
   void fence(StandIn& logind) {
     logind.emit(kManagerPath, kManager, "PrepareForShutdown", g_variant_new("(b)", TRUE));
-    ASSERT_TRUE(spin_until([&] { return saw(SessionEvent::Shutdown); }));
+    ASSERT_TRUE(pump_until([&] { return saw(SessionEvent::Shutdown); }));
   }
 
   PrivateBus system_bus_;
@@ -270,7 +264,7 @@ class SessionHooksTest : public ::testing::Test {
 TEST_F(SessionHooksTest, SleepAndShutdownCountOnlyWhenTheyBegin) {
   auto logind = start_logind(true);
   ASSERT_NO_FATAL_FAILURE(start_hooks());
-  ASSERT_TRUE(spin_until([&] { return logind->called("GetSessionByPID"); }));
+  ASSERT_TRUE(pump_until([&] { return logind->called("GetSessionByPID"); }));
 
   logind->emit(kManagerPath, kManager, "PrepareForSleep", g_variant_new("(b)", FALSE));
   logind->emit(kManagerPath, kManager, "PrepareForSleep", g_variant_new("(b)", TRUE));
@@ -297,7 +291,7 @@ TEST_F(SessionHooksTest, OnlyOurOwnSessionsLockCounts) {
     auto logind = start_logind(c.knows_pid);
     ASSERT_NO_FATAL_FAILURE(start_hooks());
     const char* last_call = c.session_id != nullptr ? "GetSession " : "GetSessionByPID";
-    ASSERT_TRUE(spin_until([&] { return logind->called(last_call); }));
+    ASSERT_TRUE(pump_until([&] { return logind->called(last_call); }));
 
     logind->emit("/org/freedesktop/login1/session/other", "org.freedesktop.login1.Session", "Lock",
                  nullptr);
@@ -312,7 +306,7 @@ TEST_F(SessionHooksTest, OnlyOurOwnSessionsLockCounts) {
 TEST_F(SessionHooksTest, SignalsFromAnyoneButLogindAreIgnored) {
   auto logind = start_logind(true);
   ASSERT_NO_FATAL_FAILURE(start_hooks());
-  ASSERT_TRUE(spin_until([&] { return logind->called("GetSessionByPID"); }));
+  ASSERT_TRUE(pump_until([&] { return logind->called("GetSessionByPID"); }));
 
   StandIn impostor(system_bus_.address());
   impostor.emit(kManagerPath, kManager, "PrepareForSleep", g_variant_new("(b)", TRUE));
@@ -337,7 +331,7 @@ TEST_F(SessionHooksTest, ScreenSaverActivationLocks) {
     ASSERT_NO_FATAL_FAILURE(start_hooks());
     saver.emit(c.path, c.name, "ActiveChanged", g_variant_new("(b)", FALSE));
     saver.emit(c.path, c.name, "ActiveChanged", g_variant_new("(b)", TRUE));
-    ASSERT_TRUE(spin_until([&] { return saw(SessionEvent::Lock); }));
+    ASSERT_TRUE(pump_until([&] { return saw(SessionEvent::Lock); }));
     EXPECT_EQ(events_, (std::vector<SessionEvent>{SessionEvent::Lock}));
     hooks_.reset();
   }
@@ -362,7 +356,7 @@ TEST_F(SessionHooksTest, SessionEndIsAnsweredAtOnceAndReportedOncePerLogout) {
                 {{"EndSessionResponse", [](GVariant*) { return g_variant_new("()"); }}});
   ASSERT_NO_FATAL_FAILURE(start_hooks());
   ASSERT_TRUE(
-      spin_until([&] { return manager.called("RegisterClient ('dev.quillett.desktop', '')"); }));
+      pump_until([&] { return manager.called("RegisterClient ('dev.quillett.desktop', '')"); }));
 
   auto responses = [&] {
     std::size_t n = 0;
@@ -371,21 +365,21 @@ TEST_F(SessionHooksTest, SessionEndIsAnsweredAtOnceAndReportedOncePerLogout) {
   };
   // The handler runs right after the answer goes out, so each answer is a fence.
   manager.emit(client, iface, "QueryEndSession", g_variant_new("(u)", 0u));
-  ASSERT_TRUE(spin_until([&] { return responses() == 1; }));
+  ASSERT_TRUE(pump_until([&] { return responses() == 1; }));
   EXPECT_EQ(events_, (std::vector<SessionEvent>{SessionEvent::QueryEnd}));
   manager.emit(client, iface, "EndSession", g_variant_new("(u)", 0u));
-  ASSERT_TRUE(spin_until([&] { return responses() == 2; }));
+  ASSERT_TRUE(pump_until([&] { return responses() == 2; }));
   EXPECT_EQ(events_.size(), 1u);
 
   // A logout that was called off, then one without a query first.
   manager.emit(client, iface, "CancelEndSession", nullptr);
   manager.emit(client, iface, "EndSession", g_variant_new("(u)", 0u));
-  ASSERT_TRUE(spin_until([&] { return responses() == 3; }));
+  ASSERT_TRUE(pump_until([&] { return responses() == 3; }));
   EXPECT_EQ(events_, (std::vector<SessionEvent>{SessionEvent::QueryEnd, SessionEvent::QueryEnd}));
 
   hooks_.reset();
   EXPECT_TRUE(
-      spin_until([&] { return manager.called(std::string("UnregisterClient ('") + client); }));
+      pump_until([&] { return manager.called(std::string("UnregisterClient ('") + client); }));
 }
 
 TEST_F(SessionHooksTest, TerminationSignalsArriveWithoutAnyBus) {
@@ -394,7 +388,7 @@ TEST_F(SessionHooksTest, TerminationSignalsArriveWithoutAnyBus) {
   for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
     events_.clear();
     kill(getpid(), signal_number);
-    ASSERT_TRUE(spin_until([&] { return !events_.empty(); })) << signal_number;
+    ASSERT_TRUE(pump_until([&] { return !events_.empty(); })) << signal_number;
     EXPECT_EQ(events_, (std::vector<SessionEvent>{SessionEvent::Terminate}));
   }
 }

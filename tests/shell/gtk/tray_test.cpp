@@ -1,24 +1,17 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "gtk_test_support.h"
 #include "platform/gtk/tray_pixmap.h"
 #include "platform/gtk/tray_sni.h"
 
 namespace quillett::platform::gtk {
 namespace {
 
-bool spin_until(const std::function<bool()>& done) {
-  const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-  while (!done()) {
-    if (g_get_monotonic_time() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
+using gtk_test::pump_until;
 
 GDBusConnection* new_session_connection() {
   gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
@@ -42,7 +35,7 @@ GVariant* call(GDBusConnection* bus, const std::string& dest, const char* path, 
         *static_cast<GAsyncResult**>(data) = G_ASYNC_RESULT(g_object_ref(res));
       },
       &result);
-  EXPECT_TRUE(spin_until([&] { return result != nullptr; }));
+  EXPECT_TRUE(pump_until([&] { return result != nullptr; }));
   if (result == nullptr) return nullptr;
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_finish(bus, result, &error);
@@ -188,7 +181,7 @@ class SniTrayTest : public ::testing::Test {
   void start_registered(FakeWatcher& watcher) {
     watcher.appear();
     start_tray();
-    ASSERT_TRUE(spin_until([&] { return tray_->host_available(); }));
+    ASSERT_TRUE(pump_until([&] { return tray_->host_available(); }));
     ASSERT_EQ(watcher.items().size(), 1u);
     service_ = watcher.items()[0];
   }
@@ -345,18 +338,18 @@ TEST_F(SniTrayTest, HostAvailabilityFollowsTheWatcherAndItsHosts) {
   EXPECT_FALSE(tray_->host_available());
 
   watcher.appear();  // a panel starting after us
-  ASSERT_TRUE(spin_until([&] { return tray_->host_available(); }));
+  ASSERT_TRUE(pump_until([&] { return tray_->host_available(); }));
   EXPECT_EQ(watcher.items().size(), 1u);
 
   watcher.set_host(false);
-  ASSERT_TRUE(spin_until([&] { return !tray_->host_available(); }));
+  ASSERT_TRUE(pump_until([&] { return !tray_->host_available(); }));
   watcher.set_host(true);
-  ASSERT_TRUE(spin_until([&] { return tray_->host_available(); }));
+  ASSERT_TRUE(pump_until([&] { return tray_->host_available(); }));
 
   watcher.leave();
-  ASSERT_TRUE(spin_until([&] { return !tray_->host_available(); }));
+  ASSERT_TRUE(pump_until([&] { return !tray_->host_available(); }));
   watcher.appear();  // a restarted panel gets the item again
-  ASSERT_TRUE(spin_until([&] { return tray_->host_available(); }));
+  ASSERT_TRUE(pump_until([&] { return tray_->host_available(); }));
   EXPECT_EQ(watcher.items().size(), 2u);
 }
 
