@@ -69,7 +69,7 @@ struct AppConfig {
   SemVer version;
   std::string identifier;
   std::string csp;
-  std::string origin;       // "quillet://localhost"
+  std::string origin;  // "quillet://localhost"
   bool global_api = true;
   PackageInfo package;
   std::optional<Icon> default_window_icon;
