@@ -29,7 +29,7 @@ platform::Status write_in_place(const std::filesystem::path& path, std::string_v
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) return errno_failure();
   if (::fchmod(fd, 0600) != 0) {
-    const auto failed = errno_failure();
+    auto failed = errno_failure();
     ::close(fd);
     return failed;
   }
@@ -38,7 +38,7 @@ platform::Status write_in_place(const std::filesystem::path& path, std::string_v
     const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const auto failed = errno_failure();
+      auto failed = errno_failure();
       ::close(fd);
       return failed;
     }

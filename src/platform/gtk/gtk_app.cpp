@@ -450,6 +450,7 @@ class GtkApp final : public App {
     if (argv_text.empty()) argv_text.push_back(exe.string());
     argv_text[0] = exe.string();
     std::vector<char*> argv;
+    argv.reserve(argv_text.size() + 1);
     for (auto& arg : argv_text) argv.push_back(arg.data());
     argv.push_back(nullptr);
     GError* spawn_error = nullptr;

@@ -402,8 +402,10 @@ LogicalPoint GtkWebWindow::centred_position() const {
   if (!monitor) return last_mapped_position_;
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
-  return {static_cast<double>(area.x + (area.width - w) / 2),
-          static_cast<double>(area.y + (area.height - h) / 2)};
+  // A position in whole pixels: the halving is an integer division on purpose.
+  const int x = area.x + (area.width - w) / 2;
+  const int y = area.y + (area.height - h) / 2;
+  return {static_cast<double>(x), static_cast<double>(y)};
 }
 
 gboolean GtkWebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
