@@ -96,7 +96,7 @@ TEST_F(AiCommandsTest, BlankKeyKeepsTheSavedKeyOnlyForTheSameOrigin) {
             status(true, "https://api.example.com"));
   EXPECT_EQ(stored_key(), "sk-one");
 
-  for (json blank : {json(nullptr), json(""), json(" \t ")}) {
+  for (const json& blank : {json(nullptr), json(""), json(" \t ")}) {
     auto other = save("https://api.example.com:8443/v1", blank);
     EXPECT_EQ(other.error, kTextNeedsKey);
   }
