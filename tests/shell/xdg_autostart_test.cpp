@@ -164,7 +164,8 @@ TEST(XdgAutostart, AnEntrySwitchedOffByTheDesktopReadsAsOff) {
 TEST(XdgAutostart, FallsBackToHomeWhenTheConfigVariableIsUnsetOrRelative) {
   TempDir dir;
   ScopedEnv home("HOME", dir.path().string());
-  for (std::optional<std::string> value : {std::optional<std::string>{}, {"relative/config"}}) {
+  for (const std::optional<std::string>& value :
+       {std::optional<std::string>{}, {"relative/config"}}) {
     ScopedEnv config("XDG_CONFIG_HOME", value);
     EXPECT_EQ(autostart_for("/q").entry_path().value(),
               dir.path() / ".config" / "autostart" / "dev.quillett.desktop.desktop");
