@@ -160,7 +160,8 @@ TEST_F(SingleInstanceTest, AStalledFirstInstanceIsGivenUpOnInsteadOfWaitedForFor
   std::vector<int> backlog;  // fill the backlog so a blocking connect would hang
   for (int i = 0; i < 4; ++i) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    // Refused once the backlog is full, which is the point: only the attempts count.
+    (void)::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     backlog.push_back(fd);
   }
 
