@@ -70,7 +70,8 @@ bool blocked_by(const IpAddress& address, Pick pick) {
 }
 
 std::uint16_t group(const IpAddress& a, int i) {
-  return static_cast<std::uint16_t>(a.bytes[2 * i] << 8 | a.bytes[2 * i + 1]);
+  const std::size_t at = 2 * static_cast<std::size_t>(i);
+  return static_cast<std::uint16_t>(a.bytes[at] << 8 | a.bytes[at + 1]);
 }
 
 }  // namespace

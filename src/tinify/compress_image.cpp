@@ -23,7 +23,7 @@ constexpr char kTextService[] = "service";
 constexpr char kTextNetwork[] = "network";
 
 // The upload's answer is a short JSON record that nothing reads.
-constexpr std::size_t kUploadAnswerCap = 64 * 1024;
+constexpr std::size_t kUploadAnswerCap = std::size_t{64} * 1024;
 
 std::string_view trim_blanks(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };

@@ -11,7 +11,7 @@
 
 namespace quillett::platform::gtk {
 
-inline constexpr std::size_t kDefaultIpcBodyLimit = 256u * 1024 * 1024;
+inline constexpr std::size_t kDefaultIpcBodyLimit = std::size_t{256} * 1024 * 1024;
 
 struct IpcSchemeContext {
   App* app = nullptr;

@@ -31,7 +31,7 @@ constexpr const char* kArmScript =
     "setTimeout(() => document.removeEventListener('paste', watch, true), 2000);";
 
 // The largest picture the page takes; a larger offer is not read at all.
-constexpr std::size_t kPictureLimit = 10 * 1024 * 1024;
+constexpr std::size_t kPictureLimit = std::size_t{10} * 1024 * 1024;
 // A picture offered in another format is read up to this size and turned into PNG.
 constexpr std::size_t kOtherImageLimit = 8 * kPictureLimit;
 // How long the clipboard's owner may take for each step of a transfer.
