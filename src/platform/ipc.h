@@ -14,9 +14,7 @@ namespace quillett::platform {
 using Bytes = std::vector<std::uint8_t>;
 
 // The page's argument: a JSON value, or raw bytes when it passed an
-// ArrayBuffer / Uint8Array as the whole argument. (The exception check flags the implicit
-// members for what nlohmann::json does inside its own; none of ours throws.)
-// NOLINTNEXTLINE(bugprone-exception-escape)
+// ArrayBuffer / Uint8Array as the whole argument.
 struct InvokeBody {
   bool is_raw = false;
   nlohmann::json json;  // null when is_raw
@@ -38,9 +36,7 @@ struct InvokeBody {
 // Request header names are lower case; values are the raw bytes as sent.
 using Headers = std::map<std::string, std::string>;
 
-// What a command answers: a JSON value, raw bytes, or an error text. (The exception check
-// flags the implicit members for what nlohmann::json does inside its own; none of ours throws.)
-// NOLINTNEXTLINE(bugprone-exception-escape)
+// What a command answers: a JSON value, raw bytes, or an error text.
 struct Reply {
   enum class Kind { Json, Bytes, Error };
   Kind kind = Kind::Json;

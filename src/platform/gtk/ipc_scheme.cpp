@@ -20,7 +20,7 @@ namespace {
 constexpr std::string_view kIpcPrefix = "ipc://localhost/";
 // Bytes taken from the body stream per main-loop turn, so a large body never
 // holds the loop up.
-constexpr gsize kReadChunk = 256u * 1024;
+constexpr gsize kReadChunk = gsize{256} * 1024;
 
 std::string lower(std::string text) {
   for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
