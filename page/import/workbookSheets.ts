@@ -4,6 +4,7 @@
 // every chunk, while it shrinks the chunks when they take long: many rows make that copying take
 // time that grows with the square of the rows. Parsing a part at once gives the same rows, since
 // the library keeps every row until the last chunk anyway, in time that grows with the rows.
+// eslint-disable-next-line @typescript-eslint/triple-slash-reference -- ambient module declarations, which an import cannot bring in
 /// <reference path="./readExcelModules.d.ts" />
 import parseSpreadsheetContents, {
   type ParseXml,
