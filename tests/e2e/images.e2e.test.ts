@@ -5,7 +5,7 @@ import { newDeviceKey } from "../../page/crypto/deviceKey";
 import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import { sampleItems } from "../fixtures/sample-items";
-import { coveredAt } from "./geometry";
+import { coveredAt, withinScroller } from "./geometry";
 import { nextFrames, useBrowser, type OpenOptions, type OpenedPage, type Page } from "./harness";
 
 const e2e = useBrowser();
@@ -543,15 +543,7 @@ describe("the gallery in the window", () => {
     // The rest of the card is reached by scrolling the gallery, down to its last line.
     expect(await scrolls(page)).toEqual({ before: true, moved: true });
     await nextFrames(page);
-    const actions = page.locator(".image-detail").getByRole("button", { name: "删除" });
-    expect(
-      await actions.evaluate((button) => {
-        const box = button.getBoundingClientRect();
-        return (
-          box.bottom <= document.querySelector(".image-gallery")!.getBoundingClientRect().bottom
-        );
-      }),
-    ).toBe(true);
+    expect(await withinScroller(page, ".image-detail .image-actions", ".image-gallery")).toBe(true);
     expect(await coveredAt(page, ".status-bar")).toEqual({ onScreen: true, under: [] });
   });
 
