@@ -674,3 +674,33 @@ describe("slots", () => {
     },
   );
 });
+
+describe("a dialog over the settings", () => {
+  const day = "quillet-auto-2026-12-05.json";
+
+  it("dims everything beneath it: tabs, header, the panel and the window behind", async () => {
+    const page = await openSettings({
+      initScript: {
+        content: `localStorage.setItem("quillet.web-backups.v1", ${JSON.stringify(JSON.stringify({ [day]: "{}" }))});`,
+      },
+    });
+    await tab(page, "数据").click();
+    await rowOf(page, "从自动备份恢复").getByRole("button", { name: "选择…" }).click();
+    await page.getByRole("dialog", { name: "从自动备份恢复" }).waitFor();
+    // What lies on top at the centre of each part the user could still mistake for live.
+    const uncovered = await page.evaluate(() =>
+      [
+        ".settings-tabs [role=tab]",
+        ".settings-header .settings-title",
+        ".settings-close",
+        ".settings-panel",
+        ".sidebar .nav-item",
+      ].filter((selector) => {
+        const box = document.querySelector(selector)!.getBoundingClientRect();
+        const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        return !top?.closest(".backup-backdrop");
+      }),
+    );
+    expect(uncovered).toEqual([]);
+  });
+});
