@@ -1,6 +1,6 @@
 // The window once the vault is open: the layout of the window mode with its dialogs and toast.
 // It is its own chunk, loaded after the start screen, so the start parses only what draws that.
-import type { ReactNode } from "react";
+import { useEffect, type ReactNode } from "react";
 import { ErrorBoundary } from "../ui/components";
 import { FullLayout } from "./layout/FullLayout";
 import { MiniLayout } from "./layout/MiniLayout";
@@ -10,9 +10,10 @@ import { SecureBackupDialog } from "../backup";
 import { DeleteConfirmDialog, SnippetList, SnippetMiniList } from "../snippets";
 import { HubEditor } from "./HubEditor";
 import { HubGallery } from "./HubGallery";
-import { HubSettings } from "./HubSettings";
+import { HubSettings, preloadSettings } from "./HubSettings";
 import type { Hub } from "./useHub";
 import type { SharedLibraryHub } from "../library";
+import { whenIdle } from "../ui/whenIdle";
 
 /** A settings dialog that failed to draw still sits over the window, so it can be closed. */
 const settingsFailureFrame = (notice: ReactNode) => (
@@ -29,6 +30,10 @@ const settingsFailureFrame = (notice: ReactNode) => (
 );
 
 export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHub }) {
+  // Fetched on a click, the settings' chunks held the dialog's first opening back by a good
+  // half second; once the window is up they come in its first quiet moment. A failed fetch is
+  // tried again at the opening.
+  useEffect(() => whenIdle(() => void preloadSettings().catch(() => undefined)), []);
   const mini = hub.windowMode === "mini";
   const Layout = mini ? MiniLayout : FullLayout;
   // A part that failed to draw is tried again once the user moves to another view.

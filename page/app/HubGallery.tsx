@@ -9,7 +9,7 @@ const ImageGallery = lazy(() =>
 
 export function HubGallery({ hub }: { hub: Hub }) {
   const { images } = hub;
-  return (
+  const gallery = (
     <Suspense fallback={null}>
       <ImageGallery
         library={images.library}
@@ -26,4 +26,6 @@ export function HubGallery({ hub }: { hub: Hub }) {
       />
     </Suspense>
   );
+  // The full window's list frame holds the gallery; the mini window has none of its own.
+  return hub.windowMode === "mini" ? <div className="mini-gallery">{gallery}</div> : gallery;
 }

@@ -1,40 +1,59 @@
 // The settings dialog with the hub's state. Features add their blocks to `slots` here.
-import { lazy } from "react";
 import { localAiAvailable } from "../ai/localModel";
 import { desktopBridge } from "../bridge/desktop";
 import { imageFolderBinding } from "../images";
 import type { SharedLibrarySettingsProps } from "../library";
 import { isTrashed } from "../vault/views";
-import { SettingsDialog, type SettingsSlots } from "../settings";
+import { SettingsDialog, preloadSettingsDialog, type SettingsSlots } from "../settings";
+import { preloadable } from "../ui/preloadable";
 import type { Hub } from "./useHub";
 
 // Loaded with the dialog, never with the start screen. Each names its own file: a dynamic import
 // of a feature's index would pull every export of it into the start chunk.
-const CompressionSettings = lazy(() =>
-  import("../images/CompressionSettings").then((m) => ({ default: m.CompressionSettings })),
+const compression = preloadable(() =>
+  import("../images/CompressionSettings").then((m) => m.CompressionSettings),
 );
-const FullBackupDialog = lazy(() =>
-  import("../backup/FullBackupDialog").then((m) => ({ default: m.FullBackupDialog })),
+const fullBackup = preloadable(() =>
+  import("../backup/FullBackupDialog").then((m) => m.FullBackupDialog),
 );
-const AutoBackupSettings = lazy(() =>
-  import("../backup/AutoBackupSettings").then((m) => ({ default: m.AutoBackupSettings })),
+const autoBackup = preloadable(() =>
+  import("../backup/AutoBackupSettings").then((m) => m.AutoBackupSettings),
 );
-const AiSettingsPanel = lazy(() =>
-  import("../ai/AiSettingsPanel").then((m) => ({ default: m.AiSettingsPanel })),
+const aiSettings = preloadable(() =>
+  import("../ai/AiSettingsPanel").then((m) => m.AiSettingsPanel),
 );
-const AccountPasswordSettings = lazy(() =>
-  import("../accounts/lock/AccountPasswordSettings").then((m) => ({
-    default: m.AccountPasswordSettings,
-  })),
+const accountPassword = preloadable(() =>
+  import("../accounts/lock/AccountPasswordSettings").then((m) => m.AccountPasswordSettings),
 );
-const RecoveryCloseConfirm = lazy(() =>
-  import("../accounts/lock/RecoveryCloseConfirm").then((m) => ({
-    default: m.RecoveryCloseConfirm,
-  })),
+const recoveryCloseConfirm = preloadable(() =>
+  import("../accounts/lock/RecoveryCloseConfirm").then((m) => m.RecoveryCloseConfirm),
 );
-const SharedLibrarySettings = lazy(() =>
-  import("../library/SharedLibrarySettings").then((m) => ({ default: m.SharedLibrarySettings })),
+const sharedLibrary = preloadable(() =>
+  import("../library/SharedLibrarySettings").then((m) => m.SharedLibrarySettings),
 );
+const CompressionSettings = compression.Component;
+const FullBackupDialog = fullBackup.Component;
+const AutoBackupSettings = autoBackup.Component;
+const AiSettingsPanel = aiSettings.Component;
+const AccountPasswordSettings = accountPassword.Component;
+const RecoveryCloseConfirm = recoveryCloseConfirm.Component;
+const SharedLibrarySettings = sharedLibrary.Component;
+
+/** Fetches the dialog and every block it holds, so its first opening waits for no chunk. */
+export function preloadSettings(): Promise<unknown> {
+  return Promise.all(
+    [
+      preloadSettingsDialog,
+      compression.preload,
+      fullBackup.preload,
+      autoBackup.preload,
+      aiSettings.preload,
+      accountPassword.preload,
+      recoveryCloseConfirm.preload,
+      sharedLibrary.preload,
+    ].map((preload) => preload()),
+  );
+}
 
 export interface HubSettingsProps {
   hub: Hub;

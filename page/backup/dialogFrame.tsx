@@ -1,6 +1,7 @@
 // The frame every backup dialog shares: header line, title, close button,
 // error line and action row over the backup backdrop.
 import { useEffect, useId, useRef, type FormEvent, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { useDialogKeys } from "../ui/components";
 
 /**
@@ -58,7 +59,9 @@ export function BackupDialogFrame({
     event.preventDefault();
     if (!busy) onSubmit?.();
   };
-  return (
+  // On the document's body: opened from inside the settings, a box there that animates or
+  // scrolls would otherwise hold the fixed backdrop to itself and leave the rest undimmed.
+  return createPortal(
     <div
       className={BACKUP_BACKDROP_CLASS}
       onMouseDown={(event) => {
@@ -98,6 +101,7 @@ export function BackupDialogFrame({
         )}
         {actions !== undefined && <div className="sheet-actions">{actions}</div>}
       </form>
-    </div>
+    </div>,
+    document.body,
   );
 }

@@ -231,9 +231,10 @@ export function ImageGallery(props: ImageGalleryProps) {
   const openMoveMenu = (id: string, button: HTMLElement) =>
     setMoveMenu({
       id,
+      // The gallery scrolls and clips: the room below ends at its own bottom edge.
       up: moveMenuOpensUp(
         button.getBoundingClientRect(),
-        window.innerHeight,
+        button.closest(".image-gallery")?.getBoundingClientRect().bottom ?? window.innerHeight,
         library.folders.length,
       ),
     });

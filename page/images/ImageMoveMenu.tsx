@@ -12,10 +12,13 @@ export interface ImageMoveMenuProps {
   onClose: () => void;
 }
 
-/** Upwards when the room below is short of the menu's height and there is more above. */
-export function moveMenuOpensUp(button: DOMRect, windowHeight: number, folders: number): boolean {
+/**
+ * Upwards when the room below (down to `viewBottom`, where the menu would be cut off) is short
+ * of the menu's height and there is more above.
+ */
+export function moveMenuOpensUp(button: DOMRect, viewBottom: number, folders: number): boolean {
   const needed = Math.min(260, 30 * (folders + 2) + 16) + 8;
-  const below = windowHeight - button.bottom;
+  const below = viewBottom - button.bottom;
   return below < needed && button.top > below;
 }
 

@@ -1,15 +1,19 @@
-// The settings dialog loads with its first opening; the start screen does not need it.
-import { lazy, Suspense } from "react";
+// The settings dialog has a chunk of its own; the start screen does not need it. The window
+// fetches it at idle once shown (`preloadSettingsDialog`), so the first opening waits for nothing.
+import { Suspense } from "react";
+import { preloadable } from "../ui/preloadable";
 import type { SettingsDialogProps } from "./types";
 
-const Dialog = lazy(() =>
-  import("./SettingsDialog").then((module) => ({ default: module.SettingsDialog })),
+const dialog = preloadable(() =>
+  import("./SettingsDialog").then((module) => module.SettingsDialog),
 );
+
+export const preloadSettingsDialog = dialog.preload;
 
 export function SettingsDialog(props: SettingsDialogProps) {
   return (
     <Suspense fallback={null}>
-      <Dialog {...props} />
+      <dialog.Component {...props} />
     </Suspense>
   );
 }

@@ -1,7 +1,8 @@
 /**
  * The settings dialog and the hub's settings state.
  *
- * SettingsDialog (props: SettingsDialogProps in ./types; loads with its first opening): the hub
+ * SettingsDialog (props: SettingsDialogProps in ./types; its own chunk, which
+ * `preloadSettingsDialog` fetches ahead of the first opening): the hub
  * renders it while `settingsOpen`; other features plug their blocks in through `slots` (SettingsSlots, one
  * optional field per feature, documented there). Content of a slot renders its rows with
  * SettingsRow / SettingsNote so the settings search finds them; a part that handles Escape itself
@@ -10,7 +11,7 @@
  * useSettings({ store, notify }): open state, preferences and setters, reload and data folder.
  * The phrase folders (`snippetFolders`) and the test-content rows come from the snippets.
  */
-export { SettingsDialog } from "./LazySettingsDialog";
+export { SettingsDialog, preloadSettingsDialog } from "./LazySettingsDialog";
 export {
   SettingsRow,
   SettingsNote,

@@ -100,24 +100,43 @@ describe("tab strip", () => {
 });
 
 describe("segmented control", () => {
-  const pillOffset = (page: Page, control: string) =>
-    page.locator(control).evaluate((group) => {
-      const pill = group.querySelector(".arc-seg-pill")!.getBoundingClientRect();
-      const owner = group.querySelector("button.active")!.getBoundingClientRect();
-      return Math.abs(pill.left - owner.left);
-    });
+  /**
+   * The highlight's distances from the selected button: now, or, after a click on the option
+   * `press` inside the page, at each frame until it has settled; `span` is how far it goes.
+   */
+  const pillOffsets = (page: Page, control: string, press = "") =>
+    page.locator(control).evaluate(async (group, label) => {
+      const left = (selector: string) =>
+        group.querySelector(selector)!.getBoundingClientRect().left;
+      const offset = () => Math.abs(left(".arc-seg-pill") - left("button.active"));
+      if (label === "") return { span: 0, samples: [offset()] };
+      const target = [...group.querySelectorAll("button")].find(
+        (button) => button.textContent?.trim() === label,
+      )!;
+      const span = Math.abs(target.getBoundingClientRect().left - left("button.active"));
+      target.click();
+      const samples: number[] = [];
+      for (let frame = 0; frame < 120 && samples.slice(-2).join() !== "0,0"; frame++) {
+        await new Promise((done) => requestAnimationFrame(done));
+        samples.push(Math.round(offset() * 10) / 10);
+      }
+      return { span, samples };
+    }, press);
+  const pillOffset = async (page: Page, control: string) =>
+    (await pillOffsets(page, control)).samples[0]!;
 
   it.each([
     ["reduce", true],
     ["no-preference", false],
   ] as const)("with motion preference %s the highlight jumps: %s", async (reducedMotion, jumps) => {
     const page = await openGallery({ reducedMotion });
-    await page.locator("#bench .bench-seg button", { hasText: "第三" }).click();
-    await nextFrames(page, 3);
-    const early = await pillOffset(page, "#bench .bench-seg");
-    if (jumps) expect(early).toBeLessThan(0.5);
-    else expect(early).toBeGreaterThan(2);
-    await expect.poll(() => pillOffset(page, "#bench .bench-seg")).toBeLessThan(0.5);
+    // Clicked and sampled inside the page, frame by frame: a slide passes through places
+    // between the two buttons however slow the machine, a jump never does.
+    const { span, samples } = await pillOffsets(page, "#bench .bench-seg", "第三");
+    const between = samples.filter((offset) => offset > 2 && offset < span - 2);
+    expect(span).toBeGreaterThan(20);
+    expect(between.length > 0).toBe(!jumps);
+    expect(samples.at(-1)).toBe(0);
     // The other control on the page keeps its own highlight.
     expect(await pillOffset(page, "#bench .bench-seg-radio")).toBeLessThan(0.5);
     expect(await page.locator("#bench .bench-seg .arc-seg-pill").count()).toBe(1);

@@ -14,7 +14,9 @@ describe("gallery", () => {
     });
     await page.locator(".full-sample .native-row").first().waitFor();
     // Let entrances finish before the picture is taken.
-    await page.waitForTimeout(600);
+    await page.evaluate(() =>
+      Promise.all(document.getAnimations().map((animation) => animation.finished)),
+    );
     await page.screenshot({ path: await screenshotPath(`gallery-${theme}`), fullPage: true });
     for (const part of ["full-sample", "mini-sample"]) {
       await page.locator(`.${part}`).screenshot({ path: await screenshotPath(`${part}-${theme}`) });

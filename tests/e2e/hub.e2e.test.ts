@@ -15,6 +15,7 @@ import {
   type OpenOptions,
   type Page,
 } from "./harness";
+import { coveredAt, withinScroller } from "./geometry";
 
 const e2e = useBrowser();
 
@@ -661,4 +662,18 @@ describe("screenshots", () => {
       await page.screenshot({ path: await screenshotPath(`hub-mini-${scheme}`) });
     });
   }
+});
+
+describe("the smallest full window", () => {
+  it("fits a new snippet's editor above the status bar, its edges in view", async () => {
+    const page = await openHub({ seeded: false, viewport: { width: 680, height: 620 } });
+    await page.locator(".toolbar").getByRole("button", { name: "新增" }).click();
+    await page.getByRole("region", { name: "添加话术" }).waitFor();
+    await nextFrames(page);
+    expect(await textOf(page.locator(".status-bar"))).toBe("0 条");
+    expect(await withinScroller(page, ".native-row.editing", ".list-frame > .native-list")).toBe(
+      true,
+    );
+    expect(await coveredAt(page, ".status-bar")).toEqual({ onScreen: true, under: [] });
+  });
 });

@@ -5,7 +5,8 @@ import { newDeviceKey } from "../../page/crypto/deviceKey";
 import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import { sampleItems } from "../fixtures/sample-items";
-import { nextFrames, useBrowser, type OpenedPage, type Page } from "./harness";
+import { coveredAt, withinScroller } from "./geometry";
+import { nextFrames, useBrowser, type OpenOptions, type OpenedPage, type Page } from "./harness";
 
 const e2e = useBrowser();
 /** Adding and reading pictures decrypts in the page; give a loaded machine time. */
@@ -73,11 +74,15 @@ function stubDesktop() {
   });
 }
 
-async function openGallery(stub = true, extraScript = ""): Promise<OpenedPage> {
+async function openGallery(
+  stub = true,
+  extraScript = "",
+  viewport?: OpenOptions["viewport"],
+): Promise<OpenedPage> {
   const scripts = [{ content: `(${seedScript.toString()})(${JSON.stringify(seed)});` }];
   if (stub) scripts.push({ content: `(${stubDesktop.toString()})();` });
   if (extraScript !== "") scripts.push({ content: extraScript });
-  const opened = await e2e.openApp({ reducedMotion: "reduce", initScript: scripts });
+  const opened = await e2e.openApp({ reducedMotion: "reduce", initScript: scripts, viewport });
   const { page } = opened;
   await page.locator(".app-shell").waitFor();
   await page.locator(".kind-switch button", { hasText: "图片" }).click();
@@ -515,5 +520,46 @@ describe("compression of added pictures", () => {
     );
     expect(keys).toEqual([]);
     expect(errors).toEqual([]);
+  });
+});
+
+describe("the gallery in the window", () => {
+  const scrolls = (page: Page) =>
+    page.locator(".image-gallery").evaluate((gallery) => {
+      const before = gallery.scrollHeight > gallery.clientHeight;
+      gallery.scrollTop = gallery.scrollHeight;
+      return { before, moved: gallery.scrollTop > 0 };
+    });
+
+  it("keeps an expanded picture's detail out from under the status bar of the smallest full window", async () => {
+    const { page } = await openGallery(true, "", { width: 680, height: 620 });
+    await pick(page, [await picture(page, "a.png", { width: 400, height: 300 })]);
+    await tile(page, "a").locator(".image-tile-thumb").click();
+    await page.waitForFunction(
+      () => document.querySelector<HTMLImageElement>(".image-detail img")?.complete,
+    );
+
+    expect(await coveredAt(page, ".status-bar")).toEqual({ onScreen: true, under: [] });
+    // The rest of the card is reached by scrolling the gallery, down to its last line.
+    expect(await scrolls(page)).toEqual({ before: true, moved: true });
+    await nextFrames(page);
+    expect(await withinScroller(page, ".image-detail .image-actions", ".image-gallery")).toBe(true);
+    expect(await coveredAt(page, ".status-bar")).toEqual({ onScreen: true, under: [] });
+  });
+
+  it("keeps the mini window's grid above its status bar, and scrolls it", async () => {
+    const { page } = await openGallery(true, "", { width: 360, height: 440 });
+    const files: Picture[] = [];
+    for (let i = 0; i < 14; i++)
+      files.push(await picture(page, `p${i}.png`, { width: 40, height: 30 }));
+    await pick(page, files);
+    await eventually(() => tiles(page).count()).toBe(14);
+    await page.getByRole("button", { name: "迷你模式" }).click();
+    await page.locator(".app-shell.mini .image-gallery .image-tile").first().waitFor();
+
+    expect(await coveredAt(page, ".status-bar")).toEqual({ onScreen: true, under: [] });
+    expect(await scrolls(page)).toEqual({ before: true, moved: true });
+    await nextFrames(page);
+    expect(await coveredAt(page, ".status-bar")).toEqual({ onScreen: true, under: [] });
   });
 });

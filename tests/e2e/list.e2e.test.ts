@@ -290,15 +290,17 @@ describe("remembered value chips", () => {
       "Bob",
     ]);
     expect(await chipOrder(page)).toEqual(["Bob", "Ann", "Cy"]);
-    await page.waitForTimeout(250);
-    expect(
-      await page
-        .locator('.var-memory-option[data-option-value="Ann"]')
-        .evaluate((chip) => [
-          (chip as HTMLElement).style.transform,
-          chip.hasAttribute("data-dragging"),
-        ]),
-    ).toEqual(["", false]);
+    // The chip settles into its place by an animation: a condition, however long that takes.
+    await expect
+      .poll(() =>
+        page
+          .locator('.var-memory-option[data-option-value="Ann"]')
+          .evaluate((chip) => [
+            (chip as HTMLElement).style.transform,
+            chip.hasAttribute("data-dragging"),
+          ]),
+      )
+      .toEqual(["", false]);
     expect(errors).toEqual([]);
   });
 

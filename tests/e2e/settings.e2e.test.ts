@@ -17,6 +17,16 @@ interface Seed {
 
 let seed: Seed;
 
+/** The settings dialog's own chunk and those of the feature blocks it holds. */
+const SETTINGS_CHUNKS = [
+  "SettingsDialog",
+  "CompressionSettings",
+  "AutoBackupSettings",
+  "AiSettingsPanel",
+  "AccountPasswordSettings",
+  "SharedLibrarySettings",
+];
+
 /** 32 never-copied phrases in a folder of their own, so the usage panel has more than 30. */
 const fillers: VaultItem[] = Array.from({ length: 32 }, (_, index) => ({
   id: "filler-" + index,
@@ -148,6 +158,32 @@ const onScreen = (page: Page) =>
   );
 
 describe("settings dialog in the app", () => {
+  it("has its chunks fetched once the window is up, before the first press, none on it", async () => {
+    const scripts: string[] = [];
+    const { page } = await e2e.openApp({
+      reducedMotion: "reduce",
+      initScript: [
+        { content: `(${seedScript.toString()})(${JSON.stringify(seed)});` },
+        { content: `(${stubDesktop.toString()})({});` },
+      ],
+      prepare: async (context) =>
+        context.on("request", (request) => {
+          const name = new URL(request.url()).pathname.split("/").pop() ?? "";
+          if (name.endsWith(".js")) scripts.push(name.replace(/-[\w-]{8}\.js$/, ""));
+        }),
+    });
+    await page.locator(".app-shell").waitFor();
+    // No press yet: the window's quiet moment brings the dialog and every block it holds.
+    await expect.poll(() => scripts).toEqual(expect.arrayContaining(SETTINGS_CHUNKS));
+    const before = scripts.length;
+    await page.locator(".sidebar .nav-item", { hasText: "设置" }).click();
+    // The dialog shows once every block it holds has drawn.
+    await dialog(page).waitFor();
+    await card(page, "set-ai").waitFor({ state: "attached" });
+    await nextFrames(page);
+    expect(scripts.slice(before)).toEqual([]);
+  });
+
   it("opens from the sidebar on the look tab, with focus on close, and searches", async () => {
     const page = await openSettings();
     await expect(title(page)).resolves.toBe("外观");
@@ -673,4 +709,34 @@ describe("slots", () => {
       expect(errors).toEqual([]);
     },
   );
+});
+
+describe("a dialog over the settings", () => {
+  const day = "quillet-auto-2026-12-05.json";
+
+  it("dims everything beneath it: tabs, header, the panel and the window behind", async () => {
+    const page = await openSettings({
+      initScript: {
+        content: `localStorage.setItem("quillet.web-backups.v1", ${JSON.stringify(JSON.stringify({ [day]: "{}" }))});`,
+      },
+    });
+    await tab(page, "数据").click();
+    await rowOf(page, "从自动备份恢复").getByRole("button", { name: "选择…" }).click();
+    await page.getByRole("dialog", { name: "从自动备份恢复" }).waitFor();
+    // What lies on top at the centre of each part the user could still mistake for live.
+    const uncovered = await page.evaluate(() =>
+      [
+        ".settings-tabs [role=tab]",
+        ".settings-header .settings-title",
+        ".settings-close",
+        ".settings-panel",
+        ".sidebar .nav-item",
+      ].filter((selector) => {
+        const box = document.querySelector(selector)!.getBoundingClientRect();
+        const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        return !top?.closest(".backup-backdrop");
+      }),
+    );
+    expect(uncovered).toEqual([]);
+  });
 });

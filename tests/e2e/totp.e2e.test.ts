@@ -111,6 +111,31 @@ describe("one-time-code panel", () => {
     expect(errors).toEqual([]);
   });
 
+  it("keeps the code where it is while the copied mark shows, and the mark clear of the title", async () => {
+    const { page } = await openPanel("?adding");
+    await secretField(page).fill(LINK);
+    await page.getByRole("button", { name: "保存" }).click();
+    const row = page.locator(".totp-row");
+    await expect.poll(() => row.locator(".totp-code").textContent()).toMatch(/^\d{3} \d{3}$/);
+    // Clicked and measured inside the page, so the mark cannot have gone before it is measured.
+    const layout = await row.evaluate(async (element) => {
+      const box = (selector: string) => element.querySelector(selector)!.getBoundingClientRect();
+      const before = box(".totp-code");
+      element.querySelector<HTMLButtonElement>(".totp-main")!.click();
+      while (!element.querySelector(".totp-copied")) {
+        await new Promise((done) => requestAnimationFrame(done));
+      }
+      const code = box(".totp-code");
+      const mark = box(".totp-copied");
+      return {
+        shift: [code.left - before.left, code.top - before.top],
+        markBeforeCode: mark.right <= code.left,
+        titleBeforeMark: box(".totp-title").right <= mark.left,
+      };
+    });
+    expect(layout).toEqual({ shift: [0, 0], markBeforeCode: true, titleBeforeMark: true });
+  });
+
   it("reads a link from a picked or pasted QR picture and names each failure", async () => {
     const { page, errors } = await openPanel("?adding");
     await secretField(page).waitFor();

@@ -27,15 +27,16 @@ export function TotpRow(props: TotpRowProps) {
     <div className={"totp-row" + (urgent ? " urgent" : "")} data-account={account.id}>
       <button
         type="button"
-        className="totp-main"
+        className={copied ? "totp-main copied" : "totp-main"}
         onClick={() => code !== undefined && props.onCopy(code, secondsLeft)}
       >
         <span className="totp-heading">
           <span className="totp-title">{title}</span>
           {account.issuer && account.name ? <span className="totp-sub">{account.name}</span> : null}
+          {/* In the heading's free end, so the code beside it does not move while it shows. */}
+          {copied ? <span className="totp-copied">已复制</span> : null}
         </span>
         <span className="totp-code">{code === undefined ? CODE_PENDING : splitCode(code)}</span>
-        {copied ? <span className="totp-copied">已复制</span> : null}
         <CopyIcon copied={copied} />
       </button>
       <TotpRing secondsLeft={secondsLeft} period={account.period} />
