@@ -18,18 +18,25 @@ export function App({ store }: { store?: VaultStore }) {
   // After the hub's own start-up effects: the pipeline runs before outside commands arrive.
   useAutomation(ownStore, hub.notify, open);
 
-  const closeProductMenu = useCallback(() => hub.setProductMenu(false), [hub.setProductMenu]);
+  const closeProductMenu = useCallback(
+    () => hub.snippets.setProductMenu(false),
+    [hub.snippets.setProductMenu],
+  );
   const closeRowMenus = useCallback(() => {
-    hub.setRowMenuId("");
-    hub.setBulkMoveMenu(false);
-  }, [hub.setRowMenuId, hub.setBulkMoveMenu]);
+    hub.snippets.setRowMenuId("");
+    hub.snippets.bulk.setBulkMoveMenu(false);
+  }, [hub.snippets.setRowMenuId, hub.snippets.bulk.setBulkMoveMenu]);
   const closeAll = useCallback(() => {
     closeProductMenu();
     closeRowMenus();
-    hub.closeFolderMenu();
-  }, [closeProductMenu, closeRowMenus, hub.closeFolderMenu]);
+    hub.snippets.folderOps.closeFolderMenu();
+  }, [closeProductMenu, closeRowMenus, hub.snippets.folderOps.closeFolderMenu]);
   useClickAway({
-    active: hub.productMenu || hub.rowMenuId !== "" || hub.bulkMoveMenu || hub.folderMenu !== null,
+    active:
+      hub.snippets.productMenu ||
+      hub.snippets.rowMenuId !== "" ||
+      hub.snippets.bulk.bulkMoveMenu ||
+      hub.snippets.folderOps.folderMenu !== null,
     closeProductMenu,
     closeRowMenus,
     closeAll,

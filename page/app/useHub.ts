@@ -28,7 +28,6 @@ import { useToast } from "./useToast";
 export type HubStatus = "loading" | "loaded" | "failed";
 
 export function useHub(store: VaultStore) {
-  const bridge = desktopBridge();
   const { toast, toastTone, showToast, clearToast } = useToast();
   const [status, setStatus] = useState<HubStatus>(() => store.status());
   const [startupError, setStartupError] = useState(() => store.startupError());
@@ -36,8 +35,6 @@ export function useHub(store: VaultStore) {
   const [kind, setKind] = useState<ItemKind>("snippet");
   const [view, setView] = useState<ViewId>("all");
   const [windowMode, setWindowModeState] = useState<QuilletWindowMode>("full");
-  const [version, setVersion] = useState("");
-  const [buildTime, setBuildTime] = useState("");
   const searchRef = useRef<HTMLInputElement | null>(null);
   const selectViewRef = useRef<(view: ViewId) => void>(() => {});
   const loaded = status === "loaded";
@@ -74,7 +71,7 @@ export function useHub(store: VaultStore) {
   const sheetImport = useSheetImport({ store, notify, onImported: () => showImported() });
   const secureBackup = useSecureBackup({ store, notify, accountKey: () => accountArea.keyText });
   const settings = useSettings({ store, notify });
-  const snippetFolders = useSnippetFolderSettings(snippets.runFolderOp, setView);
+  const snippetFolders = useSnippetFolderSettings(snippets.folderOps.runFolderOp, setView);
   const { preferences } = settings;
   const samples = useSampleSnippets(store, notify);
   const images = useImageView({
@@ -92,7 +89,7 @@ export function useHub(store: VaultStore) {
   // Dialogs and the gate of the home shortcuts ----------------------------------------------------
   const dialogFlags = {
     sheetImportOpen: sheetImport.preview !== null,
-    deleteConfirmOpen: snippets.deleteRequest !== null,
+    deleteConfirmOpen: snippets.trash.deleteRequest !== null,
     settingsOpen: settings.settingsOpen,
     backupDialogOpen: secureBackup.mode !== null,
   };
@@ -110,8 +107,8 @@ export function useHub(store: VaultStore) {
     // In the mini window the editor is not on screen: its draft waits for the full window.
     editorOpen: editor.editorOpen && windowMode === "full",
     placeholderFocused: snippets.placeholderFocused,
-    newFolderOpen: snippets.newFolder !== null,
-    renamingFolder: snippets.rename !== null,
+    newFolderOpen: snippets.folderOps.newFolder !== null,
+    renamingFolder: snippets.folderOps.rename !== null,
     ...dialogFlags,
   });
   const reorderBlock = rowReorderBlock(view, snippets.query, snippets.searchAllFolders, shellInert);
@@ -154,10 +151,7 @@ export function useHub(store: VaultStore) {
   useDailyBackup(loaded && startupError === "");
 
   useEffect(() => {
-    const desktop = desktopBridge();
-    desktop?.getVersion?.().then(setVersion, () => {});
-    desktop?.getBuildTime?.().then(setBuildTime, () => {});
-    const unsubscribe = desktop?.onWindowMode?.((mode) => {
+    const unsubscribe = desktopBridge()?.onWindowMode?.((mode) => {
       setWindowModeState(mode === "mini" ? "mini" : "full");
     });
     return () => unsubscribe?.();
@@ -238,11 +232,11 @@ export function useHub(store: VaultStore) {
 
   useHomeShortcuts(loaded, {
     homeShortcutsEnabled,
-    newFolderOpen: snippets.newFolder !== null,
+    newFolderOpen: snippets.folderOps.newFolder !== null,
     dialogOpen: shellInert,
-    bulkMode: snippets.bulkMode,
-    closeNewFolder: () => snippets.setNewFolder(null),
-    leaveBulkMode: snippets.leaveBulkMode,
+    bulkMode: snippets.bulk.bulkMode,
+    closeNewFolder: () => snippets.folderOps.setNewFolder(null),
+    leaveBulkMode: snippets.bulk.leaveBulkMode,
     clearSearch: () => {
       setQuery("");
       closeMenus();
@@ -255,45 +249,37 @@ export function useHub(store: VaultStore) {
   });
 
   return {
-    ...snippets,
-    ...editor,
-    ...settings,
-    snippets,
-    snippetEditor: editor,
     status,
     startupError,
     data,
     kind,
     view,
     windowMode,
-    version,
-    buildTime,
-    toast,
-    toastTone,
-    undoOffer,
-    bridgePresent: bridge !== undefined,
     imageView,
-    images,
     accountPage,
+    toast: { message: toast, tone: toastTone, undoOffer },
+    homeShortcutsEnabled,
+    backgroundInert,
+    shellInert,
+    reorderBlock,
+    snippets,
+    editor,
+    settings,
+    images,
     accountArea,
     sheetImport,
     secureBackup,
     samples,
     snippetFolders,
-    homeShortcutsEnabled,
-    backgroundInert,
-    shellInert,
-    reorderBlock,
     searchRef,
     notify,
+    later,
     switchKind,
     enterImageView,
     selectView,
     switchWindowMode,
     showItem,
     handleListKeys,
-    focusSearch,
-    later,
   };
 }
 

@@ -114,7 +114,11 @@ export function SettingsDialog(props: SettingsDialogProps) {
   };
 
   const copyVersionInfo = () => {
-    const text = versionInfoText(props.version, props.buildTime, navigator.userAgent);
+    const text = versionInfoText(
+      props.settings.version,
+      props.settings.buildTime,
+      navigator.userAgent,
+    );
     try {
       void navigator.clipboard?.writeText(text).catch(() => {});
     } catch {
@@ -248,7 +252,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
                 "set-look",
                 <>
                   {!searching && tab === "look" && <BrandBlock />}
-                  <LookRows theme={props.theme} setTheme={props.setTheme} />
+                  <LookRows settings={props.settings} />
                 </>,
               )}
               {card(
@@ -259,10 +263,9 @@ export function SettingsDialog(props: SettingsDialogProps) {
                 "set-data",
                 <DataRows
                   bridge={bridge}
-                  reloading={props.reloading}
+                  settings={props.settings}
                   lastBackupAt={props.lastBackupAt}
                   accountLocked={props.accountLocked}
-                  openDataFolder={props.openDataFolder}
                   slots={slots}
                   closeThen={closeThen}
                   reload={() => closeThen(props.reload)}
@@ -273,8 +276,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
               {card(
                 "set-trash",
                 <TrashRows
-                  trashRetentionDays={props.trashRetentionDays}
-                  setTrashRetentionDays={props.setTrashRetentionDays}
+                  settings={props.settings}
                   trashedCount={props.trashedCount}
                   emptyTrash={props.emptyTrash}
                 />,
@@ -300,10 +302,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
                 "set-window",
                 <WindowRows
                   bridge={bridge}
-                  miniHidePolicy={props.miniHidePolicy}
-                  setMiniHidePolicy={props.setMiniHidePolicy}
-                  closeBehavior={props.closeBehavior}
-                  setCloseBehavior={props.setCloseBehavior}
+                  settings={props.settings}
                   switchToMini={() => closeThen(props.switchToMini)}
                   launchAtLogin={launchAtLogin}
                   setLaunchAtLogin={setLaunchAtLogin}
@@ -315,8 +314,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
               {card(
                 "set-about",
                 <AboutRows
-                  version={props.version}
-                  buildTime={props.buildTime}
+                  settings={props.settings}
                   liveCount={props.liveCount}
                   trashedCount={props.trashedCount}
                   copied={copied}

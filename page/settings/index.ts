@@ -16,9 +16,9 @@ export {
   SettingsNote,
   ownEscapeProps,
   OWN_ESCAPE_ATTRIBUTE,
-  BACKUP_BACKDROP_CLASS,
   type SettingsRowProps,
 } from "./SettingsRow";
+export { BACKUP_BACKDROP_CLASS } from "../ui/components";
 export { useSettings, type SettingsState } from "./useSettings";
 export type {
   FolderEntry,
