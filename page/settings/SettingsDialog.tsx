@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { motion, type Transition } from "motion/react";
 import { usePrefersReducedMotion } from "../ui/motion";
+import { copyToClipboard } from "../vault/clipboard";
 import {
   AboutRows,
   BrandBlock,
@@ -119,11 +120,8 @@ export function SettingsDialog(props: SettingsDialogProps) {
       props.settings.buildTime,
       navigator.userAgent,
     );
-    try {
-      void navigator.clipboard?.writeText(text).catch(() => {});
-    } catch {
-      // Copying the version information fails silently.
-    }
+    // Copying the version information fails silently.
+    void copyToClipboard(text).catch(() => {});
     setCopied(true);
     clearTimeout(copiedTimer.current);
     copiedTimer.current = setTimeout(() => setCopied(false), COPIED_MS);
