@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ImageMeta } from "../records";
+import { imageMeta } from "../testing/imageMeta";
 import {
   activationOf,
   detailCardAfter,
@@ -10,17 +10,8 @@ import {
   toggledId,
 } from "./model";
 
-const image = (id: string, folder?: string): ImageMeta => ({
-  id,
-  title: id,
-  type: "image/png",
-  size: 1,
-  width: 1,
-  height: 1,
-  createdAt: 0,
-  updatedAt: 0,
-  ...(folder !== undefined ? { folder } : {}),
-});
+const image = (id: string, folder?: string) =>
+  imageMeta(id, folder !== undefined ? { folder } : {});
 
 describe("a press on a picture", () => {
   it.each([
