@@ -19,10 +19,11 @@ import {
 } from "../snippets";
 import { useLater } from "../ui/useLater";
 import type { ToastTone } from "../vault/pipeline";
-import type { ItemKind, VaultData, VaultItem, ViewId } from "../vault/types";
+import type { ItemKind, VaultData, ViewId } from "../vault/types";
 import type { VaultStore } from "../vault/vaultStore";
 import { dialogKeepsShellInert, homeShortcutGate } from "./gate";
 import { useHomeShortcuts } from "./useHomeShortcuts";
+import { useNavigation } from "./useNavigation";
 import { useToast } from "./useToast";
 
 export type HubStatus = "loading" | "loaded" | "failed";
@@ -68,7 +69,11 @@ export function useHub(store: VaultStore) {
     loaded,
     windowMode,
   });
-  const sheetImport = useSheetImport({ store, notify, onImported: () => showImported() });
+  const sheetImport = useSheetImport({
+    store,
+    notify,
+    onImported: () => navigation.showImported(),
+  });
   const secureBackup = useSecureBackup({ store, notify, accountKey: () => accountArea.keyText });
   const settings = useSettings({ store, notify });
   const snippetFolders = useSnippetFolderSettings(snippets.folderOps.runFolderOp, setView);
@@ -162,65 +167,20 @@ export function useHub(store: VaultStore) {
     if (windowMode === "mini") setView((current) => (current === "trash" ? "all" : current));
   }, [windowMode]);
 
-  // Navigation -------------------------------------------------------------------------------
-  const focusSearch = useCallback(
-    (ms: number) => later(() => searchRef.current?.focus(), ms),
-    [later],
-  );
-  const { startOver, enterView, clearFilters, searchFor, closeMenus, setQuery } = snippets;
-
-  const switchKind = useCallback(
-    (next: ItemKind) => {
-      if (next === kind && !imageView) return;
-      images.leave();
-      setKind(next);
-      setView("all");
-      startOver(true);
-    },
-    [kind, imageView, images.leave, startOver],
-  );
-
-  const enterImageView = useCallback(() => {
-    if (imageView) return;
-    images.enter();
-    startOver(false);
-  }, [imageView, images.enter, startOver]);
-
-  const selectView = useCallback(
-    (next: ViewId) => {
-      setView(next);
-      enterView(next);
-    },
-    [enterView],
-  );
+  const navigation = useNavigation({
+    kind,
+    imageView,
+    images,
+    snippets,
+    setKind,
+    setView,
+    setWindowModeState,
+    later,
+    searchRef,
+  });
+  const { switchKind, enterImageView, selectView, switchWindowMode, showItem } = navigation;
   selectViewRef.current = selectView;
-
-  const switchWindowMode = useCallback(
-    (mode: QuilletWindowMode) => {
-      setWindowModeState(mode);
-      closeMenus();
-      desktopBridge()?.setWindowMode?.(mode);
-      focusSearch(60);
-    },
-    [closeMenus, focusSearch],
-  );
-
-  const showImported = () => {
-    images.leave();
-    setKind("snippet");
-    setView("all");
-    clearFilters();
-  };
-
-  const showItem = useCallback(
-    (item: VaultItem) => {
-      images.leave();
-      setKind("snippet");
-      setView("all");
-      searchFor(item);
-    },
-    [images.leave, searchFor],
-  );
+  const { closeMenus, setQuery } = snippets;
 
   const handleListKeys = useListKeys(snippets, {
     kind,
