@@ -30,7 +30,9 @@ export function App({ store }: { store?: VaultStore }) {
   // After the hub's own start-up effects: the pipeline runs before outside commands arrive.
   useAutomation(ownStore, hub.notify, open);
 
-  const { setProductMenu, setRowMenuId, setBulkMoveMenu, closeFolderMenu } = hub;
+  const { setProductMenu, setRowMenuId } = hub.snippets;
+  const { setBulkMoveMenu } = hub.snippets.bulk;
+  const { closeFolderMenu } = hub.snippets.folderOps;
   const closeProductMenu = useCallback(() => setProductMenu(false), [setProductMenu]);
   const closeRowMenus = useCallback(() => {
     setRowMenuId("");
@@ -42,7 +44,11 @@ export function App({ store }: { store?: VaultStore }) {
     closeFolderMenu();
   }, [closeProductMenu, closeRowMenus, closeFolderMenu]);
   useClickAway({
-    active: hub.productMenu || hub.rowMenuId !== "" || hub.bulkMoveMenu || hub.folderMenu !== null,
+    active:
+      hub.snippets.productMenu ||
+      hub.snippets.rowMenuId !== "" ||
+      hub.snippets.bulk.bulkMoveMenu ||
+      hub.snippets.folderOps.folderMenu !== null,
     closeProductMenu,
     closeRowMenus,
     closeAll,

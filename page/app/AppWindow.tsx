@@ -64,9 +64,12 @@ export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHu
                 ) : (
                   <SnippetList
                     snippets={hub.snippets}
-                    editor={hub.snippetEditor}
+                    editor={hub.editor}
                     editorNode={
-                      <ErrorBoundary resetKey={hub.editor?.id} onClose={hub.closeEditor}>
+                      <ErrorBoundary
+                        resetKey={hub.editor.session?.id}
+                        onClose={hub.editor.closeEditor}
+                      >
                         <HubEditor hub={hub} />
                       </ErrorBoundary>
                     }
@@ -84,15 +87,15 @@ export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHu
           }
         />
       </section>
-      {hub.deleteRequest && (
+      {hub.snippets.trash.deleteRequest && (
         <DeleteConfirmDialog
-          request={hub.deleteRequest}
-          close={hub.closeDeleteRequest}
-          confirm={hub.confirmPermanentDelete}
+          request={hub.snippets.trash.deleteRequest}
+          close={hub.snippets.trash.closeDeleteRequest}
+          confirm={hub.snippets.trash.confirmPermanentDelete}
         />
       )}
-      {hub.settingsOpen && (
-        <ErrorBoundary onClose={hub.closeSettings} frame={settingsFailureFrame}>
+      {hub.settings.settingsOpen && (
+        <ErrorBoundary onClose={hub.settings.closeSettings} frame={settingsFailureFrame}>
           <HubSettings hub={hub} library={library} />
         </ErrorBoundary>
       )}

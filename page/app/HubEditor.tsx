@@ -8,22 +8,22 @@ const runAi = async (action: AiAction, text: string) =>
   (await import("../ai/runAi")).runAi(action, text);
 
 export function HubEditor({ hub }: { hub: Hub }) {
-  const session = hub.editor;
+  const session = hub.editor.session;
   if (!session) return null;
   return (
     <ItemEditor
       sessionId={session.id}
       draft={session.draft}
-      setDraft={hub.updateEditorDraft}
+      setDraft={hub.editor.updateEditorDraft}
       {...(session.item ? { item: session.item } : {})}
       folders={hub.data.folders[session.draft.kind]}
       productGroupsOf={productGroupsOf}
-      onSave={hub.saveEditorItem}
-      onCancel={hub.closeEditor}
+      onSave={hub.editor.saveEditorItem}
+      onCancel={hub.editor.closeEditor}
       runAi={runAi}
       onTrash={(item) => {
-        hub.closeEditor();
-        void hub.trashWithUndo(item);
+        hub.editor.closeEditor();
+        void hub.snippets.trash.trashWithUndo(item);
       }}
     />
   );

@@ -13,7 +13,7 @@ export function HubGallery({ hub }: { hub: Hub }) {
     <Suspense fallback={null}>
       <ImageGallery
         library={images.library}
-        query={hub.query}
+        query={hub.snippets.query}
         compact={hub.windowMode === "mini"}
         layout={images.layout}
         paused={hub.shellInert}

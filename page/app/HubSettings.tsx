@@ -106,36 +106,25 @@ export function HubSettings({ hub, library }: HubSettingsProps) {
   };
   const items = hub.data.items;
   const trashedCount = items.filter(isTrashed).length;
-  const close = hub.closeSettings;
+  const close = hub.settings.closeSettings;
   return (
     <SettingsDialog
       close={close}
       bridge={desktopBridge()}
-      version={hub.version}
-      buildTime={hub.buildTime}
-      reloading={hub.reloading}
+      settings={hub.settings}
       liveCount={items.length - trashedCount}
       trashedCount={trashedCount}
-      theme={hub.preferences.theme}
-      setTheme={hub.setTheme}
-      closeBehavior={hub.preferences.closeBehavior}
-      setCloseBehavior={hub.setCloseBehavior}
-      miniHidePolicy={hub.preferences.miniHidePolicy}
-      setMiniHidePolicy={hub.setMiniHidePolicy}
-      trashRetentionDays={hub.preferences.trashRetentionDays}
-      setTrashRetentionDays={hub.setTrashRetentionDays}
-      emptyTrash={hub.emptyTrash}
+      emptyTrash={hub.snippets.trash.emptyTrash}
       snippetFolders={hub.snippetFolders(hub.data)}
       lastBackupAt={hub.secureBackup.lastBackupAt}
       accountLocked={hub.accountArea.locked}
-      openDataFolder={hub.openDataFolder}
       reload={() =>
-        void hub.reloadVault(
+        void hub.settings.reloadVault(
           {
             kind: hub.kind,
             view: hub.view,
-            productFilter: hub.productFilter,
-            query: hub.query,
+            productFilter: hub.snippets.productFilter,
+            query: hub.snippets.query,
             imageView: hub.imageView,
           },
           hub.selectView,

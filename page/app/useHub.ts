@@ -21,16 +21,16 @@ import { useLater } from "../ui/useLater";
 import { formatDateTime } from "../vault/datetime";
 import type { ToastTone } from "../vault/pipeline";
 import { recoveredText, saveToastMs } from "../vault/saveMessages";
-import type { ItemKind, VaultData, VaultItem, ViewId } from "../vault/types";
+import type { ItemKind, VaultData, ViewId } from "../vault/types";
 import type { VaultStore } from "../vault/vaultStore";
 import { dialogKeepsShellInert, homeShortcutGate } from "./gate";
 import { useHomeShortcuts } from "./useHomeShortcuts";
+import { useNavigation } from "./useNavigation";
 import { useToast } from "./useToast";
 
 export type HubStatus = "loading" | "loaded" | "failed";
 
 export function useHub(store: VaultStore) {
-  const bridge = desktopBridge();
   const { toast, toastTone, showToast, clearToast } = useToast();
   const [status, setStatus] = useState<HubStatus>(() => store.status());
   const [startupError, setStartupError] = useState(() => store.startupError());
@@ -38,8 +38,6 @@ export function useHub(store: VaultStore) {
   const [kind, setKind] = useState<ItemKind>("snippet");
   const [view, setView] = useState<ViewId>("all");
   const [windowMode, setWindowModeState] = useState<QuilletWindowMode>("full");
-  const [version, setVersion] = useState("");
-  const [buildTime, setBuildTime] = useState("");
   const searchRef = useRef<HTMLInputElement | null>(null);
   const selectViewRef = useRef<(view: ViewId) => void>(() => {});
   const loaded = status === "loaded";
@@ -74,10 +72,14 @@ export function useHub(store: VaultStore) {
     loaded,
     windowMode,
   });
-  const sheetImport = useSheetImport({ store, notify, onImported: () => showImported() });
+  const sheetImport = useSheetImport({
+    store,
+    notify,
+    onImported: () => navigation.showImported(),
+  });
   const secureBackup = useSecureBackup({ store, notify, accountKey: () => accountArea.keyText });
   const settings = useSettings({ store, notify });
-  const snippetFolders = useSnippetFolderSettings(snippets.runFolderOp, setView);
+  const snippetFolders = useSnippetFolderSettings(snippets.folderOps.runFolderOp, setView);
   const { preferences } = settings;
   const samples = useSampleSnippets(store, notify);
   const images = useImageView({
@@ -88,14 +90,14 @@ export function useHub(store: VaultStore) {
     retentionDays: preferences.trashRetentionDays,
     settingsOpen: settings.settingsOpen,
   });
-  const { imageView, enter: enterImages, leave: leaveImages } = images;
+  const { imageView } = images;
   const accountPage = kind === "secret" && !imageView;
   const accountArea = useAccountPage(accountPage, store.deviceKey, view);
 
   // Dialogs and the gate of the home shortcuts ----------------------------------------------------
   const dialogFlags = {
     sheetImportOpen: sheetImport.preview !== null,
-    deleteConfirmOpen: snippets.deleteRequest !== null,
+    deleteConfirmOpen: snippets.trash.deleteRequest !== null,
     settingsOpen: settings.settingsOpen,
     backupDialogOpen: secureBackup.mode !== null,
   };
@@ -113,8 +115,8 @@ export function useHub(store: VaultStore) {
     // In the mini window the editor is not on screen: its draft waits for the full window.
     editorOpen: editor.editorOpen && windowMode === "full",
     placeholderFocused: snippets.placeholderFocused,
-    newFolderOpen: snippets.newFolder !== null,
-    renamingFolder: snippets.rename !== null,
+    newFolderOpen: snippets.folderOps.newFolder !== null,
+    renamingFolder: snippets.folderOps.rename !== null,
     ...dialogFlags,
   });
   const reorderBlock = rowReorderBlock(view, snippets.query, snippets.searchAllFolders, shellInert);
@@ -161,10 +163,7 @@ export function useHub(store: VaultStore) {
   useDailyBackup(loaded && startupError === "");
 
   useEffect(() => {
-    const desktop = desktopBridge();
-    desktop?.getVersion?.().then(setVersion, () => {});
-    desktop?.getBuildTime?.().then(setBuildTime, () => {});
-    const unsubscribe = desktop?.onWindowMode?.((mode) => {
+    const unsubscribe = desktopBridge()?.onWindowMode?.((mode) => {
       setWindowModeState(mode === "mini" ? "mini" : "full");
     });
     return () => unsubscribe?.();
@@ -175,65 +174,20 @@ export function useHub(store: VaultStore) {
     if (windowMode === "mini") setView((current) => (current === "trash" ? "all" : current));
   }, [windowMode]);
 
-  // Navigation -------------------------------------------------------------------------------
-  const focusSearch = useCallback(
-    (ms: number) => later(() => searchRef.current?.focus(), ms),
-    [later],
-  );
-  const { startOver, enterView, clearFilters, searchFor, closeMenus, setQuery } = snippets;
-
-  const switchKind = useCallback(
-    (next: ItemKind) => {
-      if (next === kind && !imageView) return;
-      leaveImages();
-      setKind(next);
-      setView("all");
-      startOver(true);
-    },
-    [kind, imageView, leaveImages, startOver],
-  );
-
-  const enterImageView = useCallback(() => {
-    if (imageView) return;
-    enterImages();
-    startOver(false);
-  }, [imageView, enterImages, startOver]);
-
-  const selectView = useCallback(
-    (next: ViewId) => {
-      setView(next);
-      enterView(next);
-    },
-    [enterView],
-  );
+  const navigation = useNavigation({
+    kind,
+    imageView,
+    images,
+    snippets,
+    setKind,
+    setView,
+    setWindowModeState,
+    later,
+    searchRef,
+  });
+  const { switchKind, enterImageView, selectView, switchWindowMode, showItem } = navigation;
   selectViewRef.current = selectView;
-
-  const switchWindowMode = useCallback(
-    (mode: QuilletWindowMode) => {
-      setWindowModeState(mode);
-      closeMenus();
-      desktopBridge()?.setWindowMode?.(mode);
-      focusSearch(60);
-    },
-    [closeMenus, focusSearch],
-  );
-
-  const showImported = () => {
-    leaveImages();
-    setKind("snippet");
-    setView("all");
-    clearFilters();
-  };
-
-  const showItem = useCallback(
-    (item: VaultItem) => {
-      leaveImages();
-      setKind("snippet");
-      setView("all");
-      searchFor(item);
-    },
-    [leaveImages, searchFor],
-  );
+  const { closeMenus, setQuery } = snippets;
 
   const handleListKeys = useListKeys(snippets, {
     kind,
@@ -245,11 +199,11 @@ export function useHub(store: VaultStore) {
 
   useHomeShortcuts(loaded, {
     homeShortcutsEnabled,
-    newFolderOpen: snippets.newFolder !== null,
+    newFolderOpen: snippets.folderOps.newFolder !== null,
     dialogOpen: shellInert,
-    bulkMode: snippets.bulkMode,
-    closeNewFolder: () => snippets.setNewFolder(null),
-    leaveBulkMode: snippets.leaveBulkMode,
+    bulkMode: snippets.bulk.bulkMode,
+    closeNewFolder: () => snippets.folderOps.setNewFolder(null),
+    leaveBulkMode: snippets.bulk.leaveBulkMode,
     clearSearch: () => {
       setQuery("");
       closeMenus();
@@ -262,45 +216,37 @@ export function useHub(store: VaultStore) {
   });
 
   return {
-    ...snippets,
-    ...editor,
-    ...settings,
-    snippets,
-    snippetEditor: editor,
     status,
     startupError,
     data,
     kind,
     view,
     windowMode,
-    version,
-    buildTime,
-    toast,
-    toastTone,
-    undoOffer,
-    bridgePresent: bridge !== undefined,
     imageView,
-    images,
     accountPage,
+    toast: { message: toast, tone: toastTone, undoOffer },
+    homeShortcutsEnabled,
+    backgroundInert,
+    shellInert,
+    reorderBlock,
+    snippets,
+    editor,
+    settings,
+    images,
     accountArea,
     sheetImport,
     secureBackup,
     samples,
     snippetFolders,
-    homeShortcutsEnabled,
-    backgroundInert,
-    shellInert,
-    reorderBlock,
     searchRef,
     notify,
+    later,
     switchKind,
     enterImageView,
     selectView,
     switchWindowMode,
     showItem,
     handleListKeys,
-    focusSearch,
-    later,
   };
 }
 

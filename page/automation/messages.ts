@@ -18,7 +18,7 @@ export const automationMessages = {
   badReference: "秘密引用格式无效",
   failed: "外部命令执行失败",
   failedToast: "外部修改失败",
-  exportedToast: "账号" + "加密备份已生成",
+  exportedToast: "账号加密备份已生成",
 } as const;
 
 export const FAILED_TOAST_MS = 2400;

@@ -2,14 +2,7 @@
 // error line and action row over the backup backdrop.
 import { useEffect, useId, useRef, type FormEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { useDialogKeys } from "../ui/components";
-
-/**
- * Class of the backdrop. The settings dialog leaves Escape alone while an
- * element of this class is in the document, so one press closes only the
- * backup dialog above it.
- */
-export const BACKUP_BACKDROP_CLASS = "backup-backdrop";
+import { BACKUP_BACKDROP_CLASS, useDialogKeys } from "../ui/components";
 
 export interface BackupDialogFrameProps {
   /** The small line above the title. */

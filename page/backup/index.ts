@@ -13,11 +13,7 @@ export {
   RESTORE_BROKEN,
   TRANSACTION_ABORTED,
 } from "./errors";
-export {
-  BackupDialogFrame,
-  BACKUP_BACKDROP_CLASS,
-  type BackupDialogFrameProps,
-} from "./dialogFrame";
+export { BackupDialogFrame, type BackupDialogFrameProps } from "./dialogFrame";
 export { downloadFile, downloadFailedText, savedWhereText, type DownloadResult } from "./download";
 export { utcDateStamp } from "./stamp";
 export { deriveAesGcmKey } from "../crypto/deriveKey";

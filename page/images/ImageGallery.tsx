@@ -8,45 +8,35 @@ import {
   useMemo,
   useRef,
   useState,
-  type ReactNode,
   type RefObject,
 } from "react";
-import { desktopBridge } from "../bridge/desktop";
-import { CopyIcon, DropHint } from "../ui/components";
-import { addPictureFiles, draggingFiles, pastedPictures } from "./addPictures";
-import { emptyGalleryText } from "./emptyStates";
-import {
-  bulkTrashMessage,
-  folderOfFilter,
-  imageFacts,
-  shownImages,
-  type GalleryLayout,
-} from "./gallery";
+import { DropHint } from "../ui/components";
+import { addPictureFiles, draggingFiles } from "./addPictures";
+import { bulkTrashMessage, folderOfFilter, shownImages, type GalleryLayout } from "./gallery";
+import { GalleryBulkBar } from "./galleryView/GalleryBulkBar";
+import { GalleryEmpty, GalleryLoadFailed, GalleryReading } from "./galleryView/GalleryNotice";
+import { ImageDetailCard } from "./galleryView/ImageDetailCard";
+import { ImageRow } from "./galleryView/ImageRow";
+import { ImageTile } from "./galleryView/ImageTile";
+import type { GalleryItemView } from "./galleryView/itemView";
+import { activationOf, detailCardAfter, listClassName, toggledId } from "./galleryView/model";
+import { useGalleryCommands, type GalleryCommands } from "./galleryView/useGalleryCommands";
+import { useImageCopy } from "./galleryView/useImageCopy";
+import { useWindowPictureDrops } from "./galleryView/useWindowPictureDrops";
 import { ImageDeleteDialog } from "./ImageDeleteDialog";
-import { ImageIcon } from "./icons";
-import { ImageMoveMenu, moveMenuOpensUp } from "./ImageMoveMenu";
-import { ImageRenameForm } from "./ImageRenameForm";
-import { toPngBytes } from "./pictures";
+import { moveMenuOpensUp } from "./ImageMoveMenu";
 import { trackImageOperation } from "./tracking";
 import { IMAGE_TYPES, type ImageMeta } from "./records";
 import type { ImageLibrary, ImageToast } from "./useImageLibrary";
 import { useObjectUrls } from "./useObjectUrls";
 import { useExpandedScroll } from "./useExpandedScroll";
 
-export const COPIED_MS = 1250;
-export const COPY_FAILED = "图片复制失败，请重试";
-const GRID_COLUMNS = 4;
+export type { GalleryCommands } from "./galleryView/useGalleryCommands";
 
 export interface GalleryCounts {
   total: number;
   shown: number;
   expanded: boolean;
-}
-
-/** What the hub can ask of the gallery. */
-export interface GalleryCommands {
-  openPicker: () => void;
-  collapse: () => void;
 }
 
 export interface ImageGalleryProps {
@@ -63,21 +53,9 @@ export interface ImageGalleryProps {
   commands: RefObject<GalleryCommands | null>;
 }
 
-/** Puts PNG bytes on the clipboard: through the shell on the desktop, else the web view's own. */
-async function writePng(png: Uint8Array<ArrayBuffer>): Promise<void> {
-  const bridge = desktopBridge();
-  if (bridge?.copyImage) {
-    await bridge.copyImage(png);
-    return;
-  }
-  const blob = new Blob([png], { type: "image/png" });
-  await navigator.clipboard.write([new ClipboardItem({ "image/png": blob })]);
-}
-
 export function ImageGallery(props: ImageGalleryProps) {
   const { library, query, compact, layout, paused, selecting, notify } = props;
   const [expandedId, setExpandedId] = useState("");
-  const [copiedId, setCopiedId] = useState("");
   const [renameId, setRenameId] = useState("");
   const [moveMenu, setMoveMenu] = useState<{ id: string; up: boolean } | null>(null);
   const [deleteTarget, setDeleteTarget] = useState<ImageMeta | null>(null);
@@ -86,7 +64,7 @@ export function ImageGallery(props: ImageGalleryProps) {
   const thumbs = useObjectUrls();
   const fulls = useObjectUrls();
   const inputRef = useRef<HTMLInputElement>(null);
-  const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const { copiedId, copy } = useImageCopy(library, notify);
 
   const grid = compact || layout === "grid";
   const filter = compact && library.filter === "trash" ? "all" : library.filter;
@@ -120,13 +98,12 @@ export function ImageGallery(props: ImageGalleryProps) {
     if (expanded) fulls.request(expanded.id, () => getBlob(expanded.id));
   }, [expanded, fulls, getBlob]);
 
-  useEffect(() => () => clearTimeout(copiedTimer.current), []);
-
   const collapse = useCallback(() => {
     setExpandedId("");
     setRenameId("");
     setMoveMenu(null);
   }, []);
+  const openPicker = useCallback(() => inputRef.current?.click(), []);
 
   // Entering or leaving the selection clears it; entering collapses the expanded picture.
   useLayoutEffect(() => {
@@ -144,59 +121,8 @@ export function ImageGallery(props: ImageGalleryProps) {
     },
     [library, targetFolder, notify],
   );
-
-  const pausedRef = useRef(paused);
-  pausedRef.current = paused;
-  const addFilesRef = useRef(addFiles);
-  addFilesRef.current = addFiles;
-
-  useEffect(() => {
-    const onPaste = (event: ClipboardEvent) => {
-      if (pausedRef.current) return;
-      const files = pastedPictures(event);
-      if (files.length === 0) return;
-      event.preventDefault();
-      void addFilesRef.current(files, true);
-    };
-    // Files dragged anywhere else are only held back, so the web view never opens one.
-    const holdFiles = (event: DragEvent) => {
-      if (draggingFiles(event)) event.preventDefault();
-    };
-    window.addEventListener("paste", onPaste);
-    window.addEventListener("dragover", holdFiles);
-    window.addEventListener("drop", holdFiles);
-    return () => {
-      window.removeEventListener("paste", onPaste);
-      window.removeEventListener("dragover", holdFiles);
-      window.removeEventListener("drop", holdFiles);
-    };
-  }, []);
-
-  const commandsRef = props.commands;
-  useEffect(() => {
-    commandsRef.current = { openPicker: () => inputRef.current?.click(), collapse };
-    return () => {
-      commandsRef.current = null;
-    };
-  }, [commandsRef, collapse]);
-
-  const copy = useCallback(
-    async (image: ImageMeta) => {
-      if (!library.ready) return;
-      try {
-        await writePng(await toPngBytes(await getBlob(image.id)));
-      } catch {
-        notify(COPY_FAILED, "error");
-        return;
-      }
-      desktopBridge()?.didCopy?.();
-      clearTimeout(copiedTimer.current);
-      setCopiedId(image.id);
-      copiedTimer.current = setTimeout(() => setCopiedId(""), COPIED_MS);
-      library.markUsed(image.id).catch(() => {});
-    },
-    [library, getBlob, notify],
-  );
+  useWindowPictureDrops(paused, addFiles);
+  useGalleryCommands(props.commands, openPicker, collapse);
 
   const trashOne = useCallback(
     async (image: ImageMeta) => {
@@ -225,8 +151,8 @@ export function ImageGallery(props: ImageGalleryProps) {
   };
 
   const cardRef = useRef<HTMLDivElement>(null);
-  const tileRefs = useRef(new Map<string, HTMLElement>());
-  useExpandedScroll(expanded?.id ?? "", tileRefs, cardRef);
+  const itemRefs = useRef(new Map<string, HTMLElement>());
+  useExpandedScroll(expanded?.id ?? "", itemRefs, cardRef);
 
   const openMoveMenu = (id: string, button: HTMLElement) =>
     setMoveMenu({
@@ -239,309 +165,101 @@ export function ImageGallery(props: ImageGalleryProps) {
       ),
     });
 
-  const moveMenuFor = (image: ImageMeta) =>
-    moveMenu?.id === image.id && (
-      <ImageMoveMenu
-        folders={library.folders}
-        current={image.folder}
-        upwards={moveMenu.up}
-        onClose={() => setMoveMenu(null)}
-        onMove={(folder) => {
-          setMoveMenu(null);
-          void library.moveImage(image.id, folder);
-        }}
-      />
-    );
+  const toggleSelected = (image: ImageMeta) =>
+    setSelection((current) => toggledId(current, image.id));
 
-  const folderLabel = (image: ImageMeta) =>
-    image.folder !== undefined && library.folders.some((folder) => folder.name === image.folder)
-      ? image.folder
-      : "未分类";
+  const view: GalleryItemView = {
+    compact,
+    bulk,
+    inTrash,
+    expandedId,
+    copiedId,
+    selected,
+    thumbUrl: (id) => thumbs.urls.get(id),
+    activate: (image) => {
+      const activation = activationOf({ compact, bulk, inTrash });
+      if (activation === "copy") void copy(image);
+      else if (activation === "select") toggleSelected(image);
+      else if (activation === "expand") toggleExpanded(image.id);
+    },
+    copy: (image) => void copy(image),
+    togglePinned: (image) => void library.togglePinned(image.id),
+    toggleSelected,
+    restore: async (image) => {
+      if (await library.restore(image.id)) notify("已恢复");
+    },
+    requestDelete: setDeleteTarget,
+    itemRef: (id, node) => {
+      if (node) itemRefs.current.set(id, node);
+      else itemRefs.current.delete(id);
+    },
+  };
 
   const detailCard = (image: ImageMeta) => (
-    <div
-      ref={cardRef}
-      className="row-detail image-detail"
-      style={grid ? { gridColumn: "1 / -1" } : undefined}
-    >
-      <div className="row-detail-inner">
-        <div className="image-detail-picture">
-          {(fulls.urls.get(image.id) ?? thumbs.urls.get(image.id)) ? (
-            <img src={fulls.urls.get(image.id) ?? thumbs.urls.get(image.id)} alt={image.title} />
-          ) : (
-            <span className="image-detail-loading">正在读取…</span>
-          )}
-        </div>
-        <p className="image-facts">{imageFacts(image)}</p>
-        <div className="image-folder-line">
-          <span>目录</span>
-          <span className="image-move-anchor">
-            <button
-              type="button"
-              aria-haspopup="menu"
-              onClick={(event) => openMoveMenu(image.id, event.currentTarget)}
-            >
-              {folderLabel(image)}
-            </button>
-          </span>
-        </div>
-        {renameId === image.id ? (
-          <ImageRenameForm
-            title={image.title}
-            onCancel={() => setRenameId("")}
-            onSave={async (title) => {
-              await library.rename(image.id, title);
-              setRenameId("");
-              notify("已改名");
-            }}
-          />
-        ) : (
-          <div className="row-actions image-actions">
-            <button type="button" className="primary" onClick={() => void copy(image)}>
-              {copiedId === image.id ? "已复制" : "复制"}
-            </button>
-            <button type="button" onClick={() => setRenameId(image.id)}>
-              改名
-            </button>
-            <button
-              type="button"
-              aria-pressed={image.pinned === true}
-              onClick={() => void library.togglePinned(image.id)}
-            >
-              {image.pinned ? "已收藏" : "收藏"}
-            </button>
-            <span className="image-move-anchor">
-              <button
-                type="button"
-                aria-label="更多操作"
-                title="更多操作"
-                aria-haspopup="menu"
-                onClick={(event) => openMoveMenu(image.id, event.currentTarget)}
-              >
-                <ImageIcon name="more" />
-              </button>
-              {moveMenuFor(image)}
-            </span>
-            <button type="button" className="danger" onClick={() => void trashOne(image)}>
-              删除
-            </button>
-          </div>
-        )}
-      </div>
-    </div>
+    <ImageDetailCard
+      image={image}
+      grid={grid}
+      cardRef={cardRef}
+      pictureUrl={fulls.urls.get(image.id) ?? thumbs.urls.get(image.id)}
+      folders={library.folders}
+      copied={copiedId === image.id}
+      renaming={renameId === image.id}
+      moveMenu={moveMenu?.id === image.id ? moveMenu : null}
+      openMoveMenu={(button) => openMoveMenu(image.id, button)}
+      closeMoveMenu={() => setMoveMenu(null)}
+      moveTo={(folder) => {
+        setMoveMenu(null);
+        void library.moveImage(image.id, folder);
+      }}
+      startRename={() => setRenameId(image.id)}
+      cancelRename={() => setRenameId("")}
+      saveTitle={async (title) => {
+        await library.rename(image.id, title);
+        setRenameId("");
+        notify("已改名");
+      }}
+      copy={() => void copy(image)}
+      togglePinned={() => void library.togglePinned(image.id)}
+      trash={() => void trashOne(image)}
+    />
   );
 
-  const pin = (image: ImageMeta) =>
-    !compact &&
-    !inTrash && (
-      <button
-        type="button"
-        className="image-tile-pin"
-        aria-pressed={image.pinned === true}
-        aria-label={image.pinned ? "取消收藏" : "收藏"}
-        title={image.pinned ? "取消收藏" : "收藏"}
-        onClick={() => void library.togglePinned(image.id)}
-      >
-        <ImageIcon name="star" filled={image.pinned === true} />
-      </button>
-    );
-
-  const copyButton = (image: ImageMeta) =>
-    !inTrash && (
-      <button
-        type="button"
-        className="image-tile-copy"
-        aria-label={"复制图片 " + image.title}
-        title="复制"
-        onClick={() => void copy(image)}
-      >
-        <CopyIcon copied={copiedId === image.id} />
-      </button>
-    );
-
-  const checkbox = (image: ImageMeta) =>
-    bulk && (
-      <input
-        type="checkbox"
-        className="row-check"
-        aria-label={"选择 " + image.title}
-        checked={selected.includes(image.id)}
-        onChange={() =>
-          setSelection((current) =>
-            current.includes(image.id)
-              ? current.filter((id) => id !== image.id)
-              : [...current, image.id],
-          )
-        }
+  const cardAfter = detailCardAfter(
+    expanded ? shown.findIndex((image) => image.id === expanded.id) : -1,
+    shown.length,
+  );
+  const body =
+    library.loadError !== "" ? (
+      <GalleryLoadFailed reason={library.loadError} retry={() => void library.retry()} />
+    ) : !library.ready ? (
+      <GalleryReading />
+    ) : shown.length === 0 ? (
+      <GalleryEmpty
+        filter={filter}
+        searching={query.trim() !== ""}
+        hasPictures={live.length > 0}
+        compact={compact}
+        openPicker={openPicker}
       />
-    );
-
-  const activate = (image: ImageMeta) => {
-    if (compact) void copy(image);
-    else if (bulk)
-      setSelection((current) =>
-        current.includes(image.id)
-          ? current.filter((id) => id !== image.id)
-          : [...current, image.id],
-      );
-    else if (!inTrash) toggleExpanded(image.id);
-  };
-
-  const trashActions = (image: ImageMeta) => (
-    <div className="row-actions">
-      <button
-        type="button"
-        onClick={async () => {
-          if (await library.restore(image.id)) notify("已恢复");
-        }}
-      >
-        恢复
-      </button>
-      <button type="button" className="danger" onClick={() => setDeleteTarget(image)}>
-        永久删除
-      </button>
-    </div>
-  );
-
-  const picture = (image: ImageMeta) => {
-    const url = thumbs.urls.get(image.id);
-    return url ? <img className="image-tile-pic" src={url} alt="" draggable={false} /> : null;
-  };
-
-  const tile = (image: ImageMeta) => {
-    const classes = ["image-tile"];
-    if (expandedId === image.id && !compact) classes.push("selected");
-    if (copiedId === image.id) classes.push("copied");
-    if (selected.includes(image.id)) classes.push("checked");
-    return (
-      <div
-        key={image.id}
-        className={classes.join(" ")}
-        data-image-id={image.id}
-        ref={(node) => {
-          if (node) tileRefs.current.set(image.id, node);
-          else tileRefs.current.delete(image.id);
-        }}
-      >
-        <button
-          type="button"
-          className="image-tile-thumb"
-          aria-label={(compact ? "复制 " : "") + image.title}
-          aria-expanded={compact || bulk ? undefined : expandedId === image.id}
-          onClick={() => activate(image)}
-        >
-          {picture(image)}
-        </button>
-        {checkbox(image)}
-        {!bulk && pin(image)}
-        {!bulk && copyButton(image)}
-        <span className="image-tile-title" title={image.title}>
-          {compact && copiedId === image.id ? "已复制" : image.title}
-        </span>
-        {inTrash && trashActions(image)}
+    ) : (
+      <div key={grid ? "grid" : "list"} className={listClassName(grid, bulk)}>
+        {grid
+          ? shown.map((image, i) => (
+              <Fragment key={image.id}>
+                <ImageTile image={image} view={view} />
+                {i === cardAfter && expanded && detailCard(expanded)}
+              </Fragment>
+            ))
+          : shown.map((image) => (
+              <ImageRow
+                key={image.id}
+                image={image}
+                view={view}
+                detail={expanded?.id === image.id && detailCard(image)}
+              />
+            ))}
       </div>
     );
-  };
-
-  const row = (image: ImageMeta) => {
-    const classes = ["native-row", "image-row"];
-    if (inTrash) classes.push("trash-row");
-    if (expandedId === image.id) classes.push("selected");
-    if (copiedId === image.id) classes.push("copied");
-    if (image.pinned) classes.push("pinned");
-    return (
-      <article
-        key={image.id}
-        className={classes.join(" ")}
-        data-image-id={image.id}
-        ref={(node) => {
-          if (node) tileRefs.current.set(image.id, node);
-          else tileRefs.current.delete(image.id);
-        }}
-      >
-        <div className="row-line">
-          {checkbox(image)}
-          <button
-            type="button"
-            className="row-main"
-            aria-label={image.title}
-            aria-expanded={bulk || inTrash ? undefined : expandedId === image.id}
-            onClick={() => activate(image)}
-          >
-            <span className="image-tile-thumb">{picture(image)}</span>
-            <span className="row-copy">
-              <span className="row-title">{image.title}</span>
-              <span className="row-folder">{imageFacts(image)}</span>
-            </span>
-          </button>
-          {!bulk && pin(image)}
-          {!bulk && copyButton(image)}
-          {inTrash && trashActions(image)}
-        </div>
-        {expanded?.id === image.id && detailCard(image)}
-      </article>
-    );
-  };
-
-  /** Grid tiles with the detail card after the last tile of the expanded tile's row. */
-  const gridChildren = (): ReactNode[] => {
-    const index = expanded ? shown.findIndex((image) => image.id === expanded.id) : -1;
-    const cardAfter =
-      index < 0
-        ? -1
-        : Math.min(shown.length - 1, (Math.floor(index / GRID_COLUMNS) + 1) * GRID_COLUMNS - 1);
-    return shown.map((image, i) => (
-      <Fragment key={image.id}>
-        {tile(image)}
-        {i === cardAfter && expanded && detailCard(expanded)}
-      </Fragment>
-    ));
-  };
-
-  const body = (): ReactNode => {
-    if (library.loadError !== "") {
-      return (
-        <div className="native-empty">
-          <strong>{library.loadError}</strong>
-          <button type="button" onClick={() => void library.retry()}>
-            重试
-          </button>
-        </div>
-      );
-    }
-    if (!library.ready) {
-      return (
-        <div className="native-empty">
-          <strong>正在读取图片…</strong>
-        </div>
-      );
-    }
-    if (shown.length === 0) {
-      const text = emptyGalleryText(filter, query.trim() !== "", live.length > 0, compact);
-      return (
-        <div className={text.onboarding ? "native-empty onboarding" : "native-empty"}>
-          <strong>{text.title}</strong>
-          <span>{text.line}</span>
-          {text.onboarding && (
-            <>
-              <button type="button" className="primary" onClick={() => inputRef.current?.click()}>
-                新增第一张
-              </button>
-              <small>图片加密保存，只留在这台设备上</small>
-            </>
-          )}
-        </div>
-      );
-    }
-    const listClasses = ["native-list", "list-switch"];
-    if (grid) listClasses.push("image-grid");
-    if (bulk) listClasses.push("bulk");
-    return (
-      <div key={grid ? "grid" : "list"} className={listClasses.join(" ")}>
-        {grid ? gridChildren() : shown.map(row)}
-      </div>
-    );
-  };
 
   return (
     <div
@@ -574,34 +292,15 @@ export function ImageGallery(props: ImageGalleryProps) {
           void addFiles(files, false);
         }}
       />
-      {body()}
+      {body}
       {bulk && (
-        <div className="bulk-bar">
-          <span>{"已选 " + selected.length + " 张"}</span>
-          <button
-            type="button"
-            onClick={() =>
-              setSelection(
-                selected.length === shown.length && shown.length > 0
-                  ? []
-                  : shown.map((image) => image.id),
-              )
-            }
-          >
-            {selected.length === shown.length && shown.length > 0 ? "全不选" : "全选"}
-          </button>
-          <button
-            type="button"
-            className="danger"
-            disabled={selected.length === 0}
-            onClick={() => void bulkTrash()}
-          >
-            删除
-          </button>
-          <button type="button" onClick={() => props.setSelecting(false)}>
-            完成
-          </button>
-        </div>
+        <GalleryBulkBar
+          selected={selected}
+          shown={shown}
+          setSelection={setSelection}
+          trashSelected={() => void bulkTrash()}
+          done={() => props.setSelecting(false)}
+        />
       )}
       <DropHint
         className={compact ? "image-drop-hint compact" : "image-drop-hint"}

@@ -1,5 +1,5 @@
 // The move menu of a picture: every other folder, then "未分类" when the picture is filed.
-import { useEffect, useRef } from "react";
+import { useDismiss } from "../ui/useDismiss";
 import { autoFolderColors, neutralFolderColor } from "../vault/colors";
 import type { ImageFolder } from "./records";
 
@@ -29,22 +29,7 @@ export function imageFolderColor(folders: readonly ImageFolder[], name: string |
 }
 
 export function ImageMoveMenu({ folders, current, upwards, onMove, onClose }: ImageMoveMenuProps) {
-  const ref = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    const onDown = (event: PointerEvent) => {
-      if (!(event.target instanceof Element) || !event.target.closest(".image-move-menu"))
-        onClose();
-    };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    window.addEventListener("pointerdown", onDown, true);
-    window.addEventListener("keydown", onKey);
-    return () => {
-      window.removeEventListener("pointerdown", onDown, true);
-      window.removeEventListener("keydown", onKey);
-    };
-  }, [onClose]);
+  const ref = useDismiss<HTMLDivElement>(true, onClose);
   const targets = folders.filter((folder) => folder.name !== current);
   const filed = current !== undefined && folders.some((folder) => folder.name === current);
   return (

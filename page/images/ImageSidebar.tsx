@@ -9,6 +9,7 @@ import { folderFilter, imageFolderCounts } from "./gallery";
 import { ImageIcon } from "./icons";
 import { imageFolderColor } from "./ImageMoveMenu";
 import { isComposingKey } from "../ui/keys";
+import { useDismiss } from "../ui/useDismiss";
 import { imageFolderName } from "./names";
 import { FOLDER_NAME_MAX } from "./records";
 import type { ImageLibrary } from "./useImageLibrary";
@@ -99,24 +100,10 @@ function FolderMenu(props: {
   const { library, name, onClose } = props;
   const [confirming, setConfirming] = useState(false);
   const color = library.folders.find((folder) => folder.name === name)?.color;
-  useEffect(() => {
-    const onDown = (event: PointerEvent) => {
-      if (!(event.target instanceof Element) || !event.target.closest(".image-folder-menu")) {
-        onClose();
-      }
-    };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    window.addEventListener("pointerdown", onDown, true);
-    window.addEventListener("keydown", onKey);
-    return () => {
-      window.removeEventListener("pointerdown", onDown, true);
-      window.removeEventListener("keydown", onKey);
-    };
-  }, [onClose]);
+  const ref = useDismiss<HTMLDivElement>(true, onClose);
   return createPortal(
     <div
+      ref={ref}
       className="dropdown folder-menu image-folder-menu"
       role="menu"
       aria-label={"管理目录 " + name}

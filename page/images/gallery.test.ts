@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { imageMeta } from "./testing/imageMeta";
 import {
   batchMessage,
   bulkTrashMessage,
@@ -12,7 +13,6 @@ import {
   type BatchResult,
 } from "./gallery";
 import { formatBytes } from "./storeOutcome";
-import type { ImageMeta } from "./records";
 
 const at = new Date(2026, 2, 4, 9, 5);
 const pasted = "图片 03-04 09:05";
@@ -87,17 +87,7 @@ describe("facts", () => {
 });
 
 describe("filters", () => {
-  const image = (id: string, fields: Partial<ImageMeta> = {}): ImageMeta => ({
-    id,
-    title: id,
-    type: "image/png",
-    size: 1,
-    width: 1,
-    height: 1,
-    createdAt: 0,
-    updatedAt: 0,
-    ...fields,
-  });
+  const image = imageMeta;
   const folders = [{ name: "A" }, { name: "B" }];
   const live = [
     image("a1", { folder: "A", lastUsedAt: 5 }),

@@ -114,9 +114,7 @@ export function SheetImportDialog({ plan, fileName, close, onImport }: SheetImpo
             )}
           </section>
         )}
-        <p className="sheet-note">
-          {"表格只在本机解析。导入采用合并方式，不会覆盖" + "现有话术。"}
-        </p>
+        <p className="sheet-note">{"表格只在本机解析。导入采用合并方式，不会覆盖现有话术。"}</p>
         <div className="sheet-actions">
           <button type="button" disabled={busy} onClick={closeUnlessBusy}>
             取消

@@ -323,8 +323,7 @@ export function FolderManager({ groups, onDraggingChange }: FolderManagerProps) 
         </p>
       )}
       <p className="settings-note">
-        {"标准话术目录固定，只能改颜色。话术目录里还有内容时不能删除" +
-          "。" +
+        {"标准话术目录固定，只能改颜色。话术目录里还有内容时不能删除。" +
           (hasImages ? "图片目录删除后，里面的图片会移到未分类。" : "")}
       </p>
     </div>

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { motion, type Transition } from "motion/react";
 import { usePrefersReducedMotion } from "../ui/motion";
+import { copyToClipboard } from "../vault/clipboard";
 import {
   AboutRows,
   BrandBlock,
@@ -114,12 +115,13 @@ export function SettingsDialog(props: SettingsDialogProps) {
   };
 
   const copyVersionInfo = () => {
-    const text = versionInfoText(props.version, props.buildTime, navigator.userAgent);
-    try {
-      void navigator.clipboard?.writeText(text).catch(() => {});
-    } catch {
-      // Copying the version information fails silently.
-    }
+    const text = versionInfoText(
+      props.settings.version,
+      props.settings.buildTime,
+      navigator.userAgent,
+    );
+    // Copying the version information fails silently.
+    void copyToClipboard(text).catch(() => {});
     setCopied(true);
     clearTimeout(copiedTimer.current);
     copiedTimer.current = setTimeout(() => setCopied(false), COPIED_MS);
@@ -248,7 +250,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
                 "set-look",
                 <>
                   {!searching && tab === "look" && <BrandBlock />}
-                  <LookRows theme={props.theme} setTheme={props.setTheme} />
+                  <LookRows settings={props.settings} />
                 </>,
               )}
               {card(
@@ -259,10 +261,9 @@ export function SettingsDialog(props: SettingsDialogProps) {
                 "set-data",
                 <DataRows
                   bridge={bridge}
-                  reloading={props.reloading}
+                  settings={props.settings}
                   lastBackupAt={props.lastBackupAt}
                   accountLocked={props.accountLocked}
-                  openDataFolder={props.openDataFolder}
                   slots={slots}
                   closeThen={closeThen}
                   reload={() => closeThen(props.reload)}
@@ -273,8 +274,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
               {card(
                 "set-trash",
                 <TrashRows
-                  trashRetentionDays={props.trashRetentionDays}
-                  setTrashRetentionDays={props.setTrashRetentionDays}
+                  settings={props.settings}
                   trashedCount={props.trashedCount}
                   emptyTrash={props.emptyTrash}
                 />,
@@ -300,10 +300,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
                 "set-window",
                 <WindowRows
                   bridge={bridge}
-                  miniHidePolicy={props.miniHidePolicy}
-                  setMiniHidePolicy={props.setMiniHidePolicy}
-                  closeBehavior={props.closeBehavior}
-                  setCloseBehavior={props.setCloseBehavior}
+                  settings={props.settings}
                   switchToMini={() => closeThen(props.switchToMini)}
                   launchAtLogin={launchAtLogin}
                   setLaunchAtLogin={setLaunchAtLogin}
@@ -315,8 +312,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
               {card(
                 "set-about",
                 <AboutRows
-                  version={props.version}
-                  buildTime={props.buildTime}
+                  settings={props.settings}
                   liveCount={props.liveCount}
                   trashedCount={props.trashedCount}
                   copied={copied}

@@ -15,9 +15,6 @@ export const ROW_ATTRIBUTE = SETTINGS_ROW_ATTRIBUTE;
 export const OWN_ESCAPE_ATTRIBUTE = "data-own-escape";
 export const ownEscapeProps = { [OWN_ESCAPE_ATTRIBUTE]: "" } as const;
 
-/** The backdrop class of a dialog opened over the settings; while one is present, Escape is its. */
-export const BACKUP_BACKDROP_CLASS = "backup-backdrop";
-
 export interface SettingsRowProps {
   title: ReactNode;
   description?: ReactNode;

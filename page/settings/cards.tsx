@@ -4,11 +4,10 @@ import { formatDateTime } from "../vault/datetime";
 import { trashRetentionOptions } from "../vault/trash";
 import type { SegmentOption } from "../ui/components";
 import type { CloseBehavior, MiniHidePolicy, Theme } from "./preferences";
+import type { SettingsState } from "./useSettings";
 import { lastExportText } from "./lastExport";
 import { ButtonRow, ChoiceRow, ConfirmButtons, SettingsNote, SettingsRow } from "./SettingsRow";
 import type { FullBackupMode, SettingsDialogProps } from "./types";
-
-const ACCOUNT = "账号";
 
 const themeOptions: readonly SegmentOption<Theme>[] = [
   { value: "system", label: "跟随系统" },
@@ -16,14 +15,14 @@ const themeOptions: readonly SegmentOption<Theme>[] = [
   { value: "dark", label: "深色" },
 ];
 
-export function LookRows({ theme, setTheme }: Pick<SettingsDialogProps, "theme" | "setTheme">) {
+export function LookRows({ settings }: { settings: SettingsState }) {
   return (
     <ChoiceRow
       title="主题"
       description="跟随系统会随系统的深浅色设置自动切换"
       options={themeOptions}
-      value={theme}
-      onSelect={setTheme}
+      value={settings.preferences.theme}
+      onSelect={settings.setTheme}
     />
   );
 }
@@ -47,7 +46,7 @@ export function buildTimeText(buildTime: string): string {
 
 export interface DataRowsProps extends Pick<
   SettingsDialogProps,
-  "bridge" | "reloading" | "lastBackupAt" | "accountLocked" | "openDataFolder" | "slots"
+  "bridge" | "settings" | "lastBackupAt" | "accountLocked" | "slots"
 > {
   /** Closes the dialog, then runs the action. */
   closeThen: (action: () => void) => void;
@@ -66,7 +65,7 @@ function SampleRows({
     <>
       <ButtonRow
         title="导入测试内容"
-        description={"放入一批带「范例」标记的假内容（话术" + "），重复导入不会重复"}
+        description={"放入一批带「范例」标记的假内容（话术），重复导入不会重复"}
         label="导入"
         onClick={() => void samples.import()}
       />
@@ -114,17 +113,17 @@ export function DataRows(props: DataRowsProps) {
           <ButtonRow
             title="导出话术备份"
             description={
-              "用独立密码加密，不含图片" + " · " + lastExportText(props.lastBackupAt, props.now)
+              "用独立密码加密，不含图片 · " + lastExportText(props.lastBackupAt, props.now)
             }
             label="导出…"
             onClick={() => closeThen(secure.exportSnippets)}
           />
           <ButtonRow
-            title={"导出" + ACCOUNT + "备份"}
+            title="导出账号备份"
             description={
               props.accountLocked
-                ? "先打开" + ACCOUNT + "页、输入密码，才能导出"
-                : "用独立密码加密，只包含" + ACCOUNT + "，不包含话术"
+                ? "先打开账号页、输入密码，才能导出"
+                : "用独立密码加密，只包含账号，不包含话术"
             }
             label="导出…"
             disabled={props.accountLocked}
@@ -169,8 +168,8 @@ export function DataRows(props: DataRowsProps) {
       <ButtonRow
         title="重新加载"
         description="重新读取本地数据，不会改动内容"
-        label={props.reloading ? "加载中…" : "重新加载"}
-        disabled={props.reloading}
+        label={props.settings.reloading ? "加载中…" : "重新加载"}
+        disabled={props.settings.reloading}
         onClick={props.reload}
       />
       {props.bridge ? (
@@ -178,7 +177,7 @@ export function DataRows(props: DataRowsProps) {
           title="数据位置"
           description="在文件夹中打开 Quillett 的本机数据"
           label="打开文件夹"
-          onClick={props.openDataFolder}
+          onClick={props.settings.openDataFolder}
         />
       ) : (
         <SettingsRow
@@ -191,10 +190,7 @@ export function DataRows(props: DataRowsProps) {
 }
 
 export function TrashRows(
-  props: Pick<
-    SettingsDialogProps,
-    "trashRetentionDays" | "setTrashRetentionDays" | "trashedCount" | "emptyTrash"
-  >,
+  props: Pick<SettingsDialogProps, "settings" | "trashedCount" | "emptyTrash">,
 ) {
   const [confirming, setConfirming] = useState(false);
   const retention: SegmentOption<string>[] = trashRetentionOptions.map((days) => ({
@@ -208,8 +204,8 @@ export function TrashRows(
         title="自动清理"
         description="超过期限的已删除内容会被永久删除"
         options={retention}
-        value={String(props.trashRetentionDays)}
-        onSelect={(value) => props.setTrashRetentionDays(Number(value))}
+        value={String(props.settings.preferences.trashRetentionDays)}
+        onSelect={(value) => props.settings.setTrashRetentionDays(Number(value))}
       />
       <SettingsRow
         title="清空回收站"
@@ -263,10 +259,7 @@ const closeDescriptions: Record<CloseBehavior, string> = {
   quit: "直接退出 Quillett",
 };
 
-export interface WindowRowsProps extends Pick<
-  SettingsDialogProps,
-  "bridge" | "miniHidePolicy" | "setMiniHidePolicy" | "closeBehavior" | "setCloseBehavior"
-> {
+export interface WindowRowsProps extends Pick<SettingsDialogProps, "bridge" | "settings"> {
   switchToMini: () => void;
   /** Undefined until the shell answered. */
   launchAtLogin: boolean | undefined;
@@ -294,8 +287,8 @@ export function WindowRows(props: WindowRowsProps) {
         title="迷你窗口复制后"
         description={desktop ? "选择复制后是否自动收起迷你窗口" : "仅桌面版生效"}
         options={miniHideOptions}
-        value={props.miniHidePolicy}
-        onSelect={props.setMiniHidePolicy}
+        value={props.settings.preferences.miniHidePolicy}
+        onSelect={props.settings.setMiniHidePolicy}
       />
       {desktop && props.launchAtLogin !== undefined && (
         <ChoiceRow
@@ -312,10 +305,10 @@ export function WindowRows(props: WindowRowsProps) {
       {desktop && (
         <ChoiceRow
           title="点击窗口关闭按钮时"
-          description={closeDescriptions[props.closeBehavior]}
+          description={closeDescriptions[props.settings.preferences.closeBehavior]}
           options={closeOptions}
-          value={props.closeBehavior}
-          onSelect={props.setCloseBehavior}
+          value={props.settings.preferences.closeBehavior}
+          onSelect={props.settings.setCloseBehavior}
         />
       )}
       <SettingsNote>完整窗口最小 680×620，可拖大；迷你窗口固定 360×440。</SettingsNote>
@@ -325,7 +318,7 @@ export function WindowRows(props: WindowRowsProps) {
 
 export interface AboutRowsProps extends Pick<
   SettingsDialogProps,
-  "version" | "buildTime" | "liveCount" | "trashedCount"
+  "settings" | "liveCount" | "trashedCount"
 > {
   copied: boolean;
   copyVersionInfo: () => void;
@@ -338,11 +331,11 @@ export function versionInfoText(version: string, buildTime: string, userAgent: s
 }
 
 export function AboutRows(props: AboutRowsProps) {
-  const built = buildTimeText(props.buildTime);
+  const built = buildTimeText(props.settings.buildTime);
   return (
     <>
       <ButtonRow
-        title={"Quillett " + (props.version ? "v" + props.version : "开发版本")}
+        title={"Quillett " + (props.settings.version ? "v" + props.settings.version : "开发版本")}
         description={
           props.liveCount + " 条内容 · 回收站 " + props.trashedCount + " 条 · 数据仅保存在本机"
         }

@@ -8,7 +8,8 @@
  * SettingsRow / SettingsNote so the settings search finds them; a part that handles Escape itself
  * spreads `ownEscapeProps`; a dialog over the settings puts BACKUP_BACKDROP_CLASS on its backdrop.
  *
- * useSettings({ store, notify }): open state, preferences and setters, reload and data folder.
+ * useSettings({ store, notify }): open state, preferences and setters, the shell's version, reload
+ * and data folder; the dialog takes this state whole (`settings`), so a new preference stays here.
  * The phrase folders (`snippetFolders`) and the test-content rows come from the snippets.
  */
 export { SettingsDialog, preloadSettingsDialog } from "./LazySettingsDialog";
@@ -17,9 +18,9 @@ export {
   SettingsNote,
   ownEscapeProps,
   OWN_ESCAPE_ATTRIBUTE,
-  BACKUP_BACKDROP_CLASS,
   type SettingsRowProps,
 } from "./SettingsRow";
+export { BACKUP_BACKDROP_CLASS } from "../ui/components";
 export { useSettings, type SettingsState } from "./useSettings";
 export type {
   FolderEntry,

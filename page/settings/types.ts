@@ -8,7 +8,7 @@
 import type { ReactNode } from "react";
 import type { QuilletDesktop } from "../bridge/desktop";
 import type { VaultItem } from "../vault/types";
-import type { CloseBehavior, MiniHidePolicy, Theme } from "./preferences";
+import type { SettingsState } from "./useSettings";
 
 export type SettingsTabId = "look" | "folders" | "data" | "usage" | "window" | "ai" | "about";
 
@@ -122,20 +122,10 @@ export interface SettingsSlots {
 export interface SettingsDialogProps {
   close: () => void;
   bridge: QuilletDesktop | undefined;
-  version: string;
-  /** The shell's build time text (ISO), empty when unknown. */
-  buildTime: string;
-  reloading: boolean;
+  /** The preferences with their setters, the shell's version and the reload's state. */
+  settings: SettingsState;
   liveCount: number;
   trashedCount: number;
-  theme: Theme;
-  setTheme: (theme: Theme) => void;
-  closeBehavior: CloseBehavior;
-  setCloseBehavior: (behavior: CloseBehavior) => void;
-  miniHidePolicy: MiniHidePolicy;
-  setMiniHidePolicy: (policy: MiniHidePolicy) => void;
-  trashRetentionDays: number;
-  setTrashRetentionDays: (days: number) => void;
   emptyTrash: () => Promise<void>;
   /** The phrase folders; more groups come from slots. */
   snippetFolders: FolderGroupBinding;
@@ -143,7 +133,6 @@ export interface SettingsDialogProps {
   lastBackupAt: number;
   /** Whether the account area is locked (the account export waits for it). */
   accountLocked: boolean;
-  openDataFolder: () => void;
   reload: () => void;
   switchToMini: () => void;
   /** Every vault item, for the usage panel. */

@@ -1,5 +1,6 @@
 // The settings' state on the hub's side: whether the dialog is open, the stored preferences with
-// their setters (each stored, applied and pushed to the shell at once) and the reload.
+// their setters (each stored, applied and pushed to the shell at once), the shell's version and
+// the reload.
 import { useCallback, useEffect, useState } from "react";
 import { desktopBridge } from "../bridge/desktop";
 import type { ToastTone } from "../vault/pipeline";
@@ -33,6 +34,14 @@ export function useSettings({ store, notify }: SettingsDependencies) {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [preferences, setPreferences] = useState<Preferences>(readPreferences);
   const [reloading, setReloading] = useState(false);
+  const [version, setVersion] = useState("");
+  const [buildTime, setBuildTime] = useState("");
+
+  useEffect(() => {
+    const desktop = desktopBridge();
+    desktop?.getVersion?.().then(setVersion, () => {});
+    desktop?.getBuildTime?.().then(setBuildTime, () => {});
+  }, []);
 
   useEffect(() => {
     const desktop = desktopBridge();
@@ -105,6 +114,8 @@ export function useSettings({ store, notify }: SettingsDependencies) {
     reloading,
     reloadVault,
     openDataFolder,
+    version,
+    buildTime,
   };
 }
 

@@ -97,16 +97,18 @@ export function SnippetList({
     enabled: reorderBlock === "",
     scope: "card",
     onDrop: (source, target) =>
-      snippets.saveItemOrder((items) => moveWithinPinGroup(items, visibleIds, source, target)),
+      snippets.reorder.saveItemOrder((items) =>
+        moveWithinPinGroup(items, visibleIds, source, target),
+      ),
   });
   useEffect(() => {
-    snippets.sortAnimationRef.current = prepareSortAnimation;
-  }, [snippets.sortAnimationRef, prepareSortAnimation]);
+    snippets.reorder.sortAnimationRef.current = prepareSortAnimation;
+  }, [snippets.reorder.sortAnimationRef, prepareSortAnimation]);
 
   // A drag never outlives a change of what the list shows.
   const { cancelPointerDrag } = drag;
-  const editorOpen = editing.editor !== null;
-  const newFolderOpen = snippets.newFolder !== null;
+  const editorOpen = editing.session !== null;
+  const newFolderOpen = snippets.folderOps.newFolder !== null;
   useEffect(() => {
     cancelPointerDrag();
   }, [
@@ -116,7 +118,7 @@ export function SnippetList({
     editorOpen,
     snippets.productFilter,
     snippets.query,
-    snippets.deleteRequest,
+    snippets.trash.deleteRequest,
     snippets.placeholderFocused,
     newFolderOpen,
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the caller's own reasons to end a drag, compared one by one
@@ -135,8 +137,8 @@ export function SnippetList({
 
   const actions: ItemListActions = {
     selectRow: snippets.selectRow,
-    toggleChecked: (item) => snippets.toggleBulkItem(item.id),
-    copyItem: (item, language) => void snippets.copyItem(item, language),
+    toggleChecked: (item) => snippets.bulk.toggleBulkItem(item.id),
+    copyItem: (item, language) => void snippets.copy.copyItem(item, language),
     collapseExpandedRow: snippets.collapseExpandedRow,
     openEditor: (item) => editing.openEditor(item ?? undefined),
     togglePinned: (item) => {
@@ -148,27 +150,27 @@ export function SnippetList({
     moveItem: (item, folder) => void snippets.moveItem(item, folder),
     trashItem: (item) => {
       snippets.setRowMenuId("");
-      void snippets.trashWithUndo(item);
+      void snippets.trash.trashWithUndo(item);
     },
     moveByStep: (item, step) =>
-      snippets.saveItemOrder((items) => moveByStep(items, visibleIds, item.id, step)),
+      snippets.reorder.saveItemOrder((items) => moveByStep(items, visibleIds, item.id, step)),
     beginCardDrag: drag.beginPointerDrag,
-    typeFillValue: snippets.typeFillValue,
-    setFillValue: snippets.setFillValue,
-    setFillLanguage: snippets.setFillLanguage,
+    typeFillValue: snippets.copy.typeFillValue,
+    setFillValue: snippets.copy.setFillValue,
+    setFillLanguage: snippets.copy.setFillLanguage,
     placeholderFocusChange: snippets.setPlaceholderFocused,
-    togglePinnedValue: snippets.togglePinnedValue,
-    forgetValue: snippets.forgetValue,
-    reorderValue: snippets.reorderValue,
-    setValuesCollapsed: snippets.setValuesCollapsed,
-    restoreFromTrash: (item) => void snippets.restoreFromTrash(item),
-    requestPermanentDelete: snippets.requestPermanentDelete,
+    togglePinnedValue: snippets.values.togglePinnedValue,
+    forgetValue: snippets.values.forgetValue,
+    reorderValue: snippets.values.reorderValue,
+    setValuesCollapsed: snippets.values.setValuesCollapsed,
+    restoreFromTrash: (item) => void snippets.trash.restoreFromTrash(item),
+    requestPermanentDelete: snippets.trash.requestPermanentDelete,
     ...(importSheet ? { importSheet } : {}),
     ...(importBackup ? { importBackup } : {}),
   };
 
   // The editor stays on screen while its item is filtered out of the list: it then heads it.
-  const session = editing.editor;
+  const session = editing.session;
   const editedId = session?.draft.itemId ?? null;
   const editedVisible = editedId !== null && visibleIds.includes(editedId);
   const editor = session ? { itemId: editedVisible ? editedId : null, node: editorNode } : null;
@@ -185,9 +187,9 @@ export function SnippetList({
       selectedIndex={snippets.selectedIndex}
       expandedId={snippets.expandedId === "" ? null : snippets.expandedId}
       collapsingIds={snippets.collapsingIds}
-      copiedId={snippets.copiedId === "" ? null : snippets.copiedId}
-      bulk={snippets.bulkMode}
-      bulkSelection={new Set(snippets.bulkSelection)}
+      copiedId={snippets.copy.copiedId === "" ? null : snippets.copy.copiedId}
+      bulk={snippets.bulk.bulkMode}
+      bulkSelection={new Set(snippets.bulk.bulkSelection)}
       editor={editor}
       rowMenuId={snippets.rowMenuId === "" ? null : snippets.rowMenuId}
       sharedMarkOf={library?.sharedMarkOf}
@@ -203,9 +205,9 @@ export function SnippetList({
       reorderTitle={reorderTitle(reorderBlock)}
       drag={drag}
       fill={snippets.fillState ?? null}
-      memory={snippets.valueMemory}
-      pins={snippets.pinnedValues}
-      valuesCollapsed={snippets.valuesCollapsed}
+      memory={snippets.values.valueMemory}
+      pins={snippets.values.pinnedValues}
+      valuesCollapsed={snippets.values.valuesCollapsed}
       actions={actions}
     />
   );

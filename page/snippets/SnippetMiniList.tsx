@@ -20,11 +20,11 @@ export function SnippetMiniList({ snippets, kind, view }: SnippetMiniListProps) 
       searchAllFolders={snippets.searchAllFolders}
       liveCount={snippets.liveItems.length}
       selectedIndex={snippets.selectedIndex}
-      copiedId={snippets.copiedId === "" ? null : snippets.copiedId}
+      copiedId={snippets.copy.copiedId === "" ? null : snippets.copy.copiedId}
       folderColor={(folder) => snippets.folderColorOf(folder)}
       onPress={(item, index) => {
         snippets.moveCursor(() => index);
-        void snippets.copyPlain(item);
+        void snippets.copy.copyPlain(item);
       }}
     />
   );

@@ -17,7 +17,8 @@ export interface ListKeyContext {
 
 export function useListKeys(snippets: Snippets, context: ListKeyContext) {
   const { kind, view, windowMode, imageView, locked } = context;
-  const { moveCursor, visible, selectedIndex, copyItem, copyPlain, setQuery } = snippets;
+  const { moveCursor, visible, selectedIndex, setQuery } = snippets;
+  const { copyItem, copyPlain } = snippets.copy;
   return useCallback(
     (event: ReactKeyboardEvent<HTMLInputElement>) => {
       if (isComposingKey(event) || (imageView && event.key !== "Escape")) return;

@@ -22,8 +22,8 @@ export interface SnippetEditorDependencies {
 export function useSnippetEditor(deps: SnippetEditorDependencies) {
   const { store, notify, kind, view, folders, shellInert, searchRef } = deps;
   const editorSession = useEditorSession();
-  const editor = editorSession.session;
-  const editorOpen = editor !== null;
+  const session = editorSession.session;
+  const editorOpen = session !== null;
   const editorTriggerRef = useRef<Element | null>(null);
   const focusReturnPendingRef = useRef(false);
 
@@ -61,7 +61,7 @@ export function useSnippetEditor(deps: SnippetEditorDependencies) {
   /** Saves the editor's payload; a failure throws back to the editor. */
   const saveEditorItem = useCallback(
     async (payload: EditorSavePayload) => {
-      const editingId = editor?.draft.itemId ?? null;
+      const editingId = session?.draft.itemId ?? null;
       let created = false;
       await store.commitVault((current) => {
         const applied = applyEditorSave(current.items, payload, editingId, Date.now(), () =>
@@ -73,10 +73,10 @@ export function useSnippetEditor(deps: SnippetEditorDependencies) {
       closeEditor();
       notify(savedToastText(created));
     },
-    [editor, store, closeEditor, notify],
+    [session, store, closeEditor, notify],
   );
 
-  return { editor, editorOpen, openEditor, updateEditorDraft, closeEditor, saveEditorItem };
+  return { session, editorOpen, openEditor, updateEditorDraft, closeEditor, saveEditorItem };
 }
 
 export type SnippetEditor = ReturnType<typeof useSnippetEditor>;

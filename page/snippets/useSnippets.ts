@@ -65,7 +65,7 @@ export function useSnippets(deps: SnippetDependencies) {
   const collapseTimersRef = useRef(new Map<string, Timer>());
 
   const valueStore = useValueMemory(notify);
-  const { valueMemory, pinnedValues, valuesCollapsed, rememberFilled } = valueStore;
+  const { valueMemory, rememberFilled } = valueStore;
   const resetCursor = useCallback(() => setCursor(0), []);
   const trash = useTrashActions({ store, notify, clearToast, ...undo, resetCursor });
   const { trashWithUndo } = trash;
@@ -321,9 +321,6 @@ export function useSnippets(deps: SnippetDependencies) {
     rowMenuId,
     productMenu,
     fillState,
-    valueMemory,
-    pinnedValues,
-    valuesCollapsed,
     placeholderFocused,
     folders,
     folderColors,
@@ -354,18 +351,15 @@ export function useSnippets(deps: SnippetDependencies) {
     closeMenus,
     startOver,
     enterView,
-    ...copy,
-    togglePinnedValue: valueStore.togglePinnedValue,
-    forgetValue: valueStore.forgetValue,
-    reorderValue: valueStore.reorderValue,
-    setValuesCollapsed: valueStore.setValuesCollapsed,
-    ...trash,
-    ...folderOps,
     togglePinned,
     moveItem,
     setRowMenuId,
-    ...bulk,
-    ...reorderOps,
+    copy,
+    values: valueStore,
+    trash,
+    folderOps,
+    bulk,
+    reorder: reorderOps,
   };
 }
 

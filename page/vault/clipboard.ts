@@ -1,3 +1,5 @@
+// Every clipboard write of the page: through the desktop bridge when it is there, else the web
+// clipboard.
 import { desktopBridge } from "../bridge/desktop";
 
 /**
@@ -15,4 +17,15 @@ export async function copyToClipboard(text: string): Promise<void> {
     throw new Error("clipboard unavailable");
   }
   await clipboard.writeText(text);
+}
+
+/** Puts PNG bytes on the clipboard: through the shell on the desktop, else the web view's own. */
+export async function copyPngToClipboard(png: Uint8Array<ArrayBuffer>): Promise<void> {
+  const bridge = desktopBridge();
+  if (bridge?.copyImage) {
+    await bridge.copyImage(png);
+    return;
+  }
+  const blob = new Blob([png], { type: "image/png" });
+  await navigator.clipboard.write([new ClipboardItem({ "image/png": blob })]);
 }

@@ -300,6 +300,24 @@ describe("account list", () => {
     await page.getByRole("button", { name: "‹ 返回列表" }).waitFor();
     expect(errors).toEqual([]);
   });
+
+  it("closes the add menu on Escape and on a press outside it", async () => {
+    const { page, errors } = await openApp((p, key) =>
+      p.evaluate(([k]) => window.accountPageTest.seed(k, []), [key] as const),
+    );
+    await toAccounts(page);
+    const menu = page.getByRole("menu", { name: "新增什么" });
+    for (const close of [
+      () => page.keyboard.press("Escape"),
+      () => page.locator(".section-title").click(),
+    ]) {
+      await page.getByRole("button", { name: "新增条目" }).click();
+      await menu.waitFor();
+      await close();
+      await menu.waitFor({ state: "detached" });
+    }
+    expect(errors).toEqual([]);
+  });
 });
 
 describe("account page with its editors", () => {

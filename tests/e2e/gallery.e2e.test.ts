@@ -12,49 +12,16 @@ describe("gallery", () => {
       path: `?theme=${theme}`,
       viewport: { width: 1180, height: 1400 },
     });
-    await page.locator(".full-sample .native-row").first().waitFor();
+    await page.locator(".grid-sample .image-tile").first().waitFor();
     // Let entrances finish before the picture is taken.
     await page.evaluate(() =>
       Promise.all(document.getAnimations().map((animation) => animation.finished)),
     );
     await page.screenshot({ path: await screenshotPath(`gallery-${theme}`), fullPage: true });
-    for (const part of ["full-sample", "mini-sample"]) {
-      await page.locator(`.${part}`).screenshot({ path: await screenshotPath(`${part}-${theme}`) });
-    }
     expect(await token(page, "--bg")).toBe(theme === "dark" ? "#1c1b19" : "#faf9f5");
     const body = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
     expect(body).toBe(theme === "dark" ? "rgb(28, 27, 25)" : "rgb(250, 249, 245)");
     expect(errors).toEqual([]);
-  });
-});
-
-describe("desktop rules", () => {
-  it.each([
-    ["", 52, 42, "flex", false],
-    ["&desktop", 14, 36, "none", true],
-  ] as const)("with root classes %j", async (flag, sidebarTop, miniTop, lights, desktop) => {
-    const { page } = await e2e.openTestPage("gallery", { path: `?theme=light${flag}` });
-    await page.locator(".full-sample .sidebar-top").waitFor();
-    const measured = await page.evaluate(() => {
-      const style = (selector: string) => getComputedStyle(document.querySelector(selector)!);
-      return {
-        sidebarTop: document.querySelector(".sidebar-top")!.getBoundingClientRect().height,
-        miniTop: document.querySelector(".mini-top")!.getBoundingClientRect().height,
-        lights: style(".sidebar-top .traffic-lights").display,
-        miniLightsWidth: document
-          .querySelector(".mini-top .traffic-lights")!
-          .getBoundingClientRect().width,
-        titleFont: style(".section-head h2").fontFamily,
-        bodyFont: style("body").fontFamily,
-        dragRegion: style(".toolbar").getPropertyValue("app-region"),
-      };
-    });
-    expect(measured.sidebarTop).toBe(sidebarTop);
-    expect(measured.miniTop).toBe(miniTop);
-    expect(measured.lights).toBe(lights);
-    expect(measured.miniLightsWidth === 0).toBe(desktop);
-    expect(measured.titleFont === measured.bodyFont).toBe(desktop);
-    expect(measured.dragRegion).toBe(desktop ? "no-drag" : "drag");
   });
 });
 

@@ -649,6 +649,46 @@ describe("account lock on the account page", () => {
   });
 });
 
+describe("desktop rules", () => {
+  // The root classes are the ones the shell's bridge script sets on the desktop.
+  it.each([
+    [false, 52, 42, "flex"],
+    [true, 14, 36, "none"],
+  ] as const)("with the desktop root classes: %s", async (desktop, sidebarTop, miniTop, lights) => {
+    const page = await openHub({ viewport: { width: 900, height: 640 } });
+    if (desktop) {
+      await page.evaluate(() =>
+        document.documentElement.classList.add("desktop-app", "platform-win32"),
+      );
+    }
+    await nextFrames(page);
+    const full = await page.evaluate(() => {
+      const style = (selector: string) => getComputedStyle(document.querySelector(selector)!);
+      return {
+        sidebarTop: document.querySelector(".sidebar-top")!.getBoundingClientRect().height,
+        lights: style(".sidebar-top .traffic-lights").display,
+        titleFont: style(".section-head .section-title").fontFamily,
+        bodyFont: style("body").fontFamily,
+        dragRegion: style(".toolbar").getPropertyValue("app-region"),
+      };
+    });
+    expect(full.sidebarTop).toBe(sidebarTop);
+    expect(full.lights).toBe(lights);
+    expect(full.titleFont === full.bodyFont).toBe(desktop);
+    expect(full.dragRegion).toBe(desktop ? "no-drag" : "drag");
+
+    await fire(page, "window-mode", "mini");
+    await page.locator(".mini-top").waitFor();
+    const mini = await page.evaluate(() => ({
+      miniTop: document.querySelector(".mini-top")!.getBoundingClientRect().height,
+      lightsWidth: document.querySelector(".mini-top .traffic-lights")!.getBoundingClientRect()
+        .width,
+    }));
+    expect(mini.miniTop).toBe(miniTop);
+    expect(mini.lightsWidth === 0).toBe(desktop);
+  });
+});
+
 describe("screenshots", () => {
   for (const scheme of ["light", "dark"] as const) {
     it(`full and mini layouts, ${scheme}`, async () => {

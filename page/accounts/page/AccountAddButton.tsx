@@ -1,6 +1,7 @@
 // The toolbar's "新增" on the account page: a menu of the categories, or the current one.
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { Icon } from "../../ui/icons/Icon";
+import { useDismiss } from "../../ui/useDismiss";
 import { accountTabLabels } from "../tabs";
 import type { AccountTab } from "../types";
 import { addChoice, OFFERED_CATEGORIES, type AccountCategory, type AccountView } from "./listView";
@@ -13,24 +14,8 @@ export interface AccountAddButtonProps {
 
 export function AccountAddButton({ view, category, onAdd }: AccountAddButtonProps) {
   const [menuOpen, setMenuOpen] = useState(false);
-  const boxRef = useRef<HTMLSpanElement>(null);
+  const boxRef = useDismiss<HTMLSpanElement>(menuOpen, () => setMenuOpen(false));
   const choice = addChoice(view, category);
-
-  useEffect(() => {
-    if (!menuOpen) return;
-    const onPointer = (event: PointerEvent) => {
-      if (!boxRef.current?.contains(event.target as Node)) setMenuOpen(false);
-    };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") setMenuOpen(false);
-    };
-    document.addEventListener("pointerdown", onPointer, true);
-    document.addEventListener("keydown", onKey);
-    return () => {
-      document.removeEventListener("pointerdown", onPointer, true);
-      document.removeEventListener("keydown", onKey);
-    };
-  }, [menuOpen]);
 
   if (choice === "none") return null;
   return (

@@ -1,7 +1,8 @@
 // One row of the account list: chip, title and hint, copy, the more menu and its forms; in the
 // trash, restore and delete for good.
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { Icon } from "../../ui/icons/Icon";
+import { useDismiss } from "../../ui/useDismiss";
 import { SiteBadge } from "../icons";
 import { accountTabShortLabels } from "../tabs";
 import type { AccountListEntry } from "../types";
@@ -27,33 +28,12 @@ export interface AccountRowProps {
   onDelete: () => void;
 }
 
-/** Closes on a press outside the element or on Escape. */
-function useDismiss(open: boolean, close: () => void) {
-  const ref = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return;
-    const onPointer = (event: PointerEvent) => {
-      if (!ref.current?.contains(event.target as Node)) close();
-    };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") close();
-    };
-    document.addEventListener("pointerdown", onPointer, true);
-    document.addEventListener("keydown", onKey);
-    return () => {
-      document.removeEventListener("pointerdown", onPointer, true);
-      document.removeEventListener("keydown", onKey);
-    };
-  }, [open, close]);
-  return ref;
-}
-
 export function AccountRow(props: AccountRowProps) {
   const { entry, trash, selecting } = props;
   const [menuOpen, setMenuOpen] = useState(false);
   const [overriding, setOverriding] = useState(false);
   const [confirmingDelete, setConfirmingDelete] = useState(false);
-  const menuRef = useDismiss(menuOpen, () => setMenuOpen(false));
+  const menuRef = useDismiss<HTMLSpanElement>(menuOpen, () => setMenuOpen(false));
   const pick = (action: () => void) => () => {
     setMenuOpen(false);
     action();

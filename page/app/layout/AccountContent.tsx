@@ -8,7 +8,7 @@ import { accountShownCount } from "./accountShownCount";
 export default function AccountContent({ hub, list }: { hub: Hub; list: ReactNode }) {
   const area = hub.accountArea;
   const { entries } = area;
-  const vaultRows = hub.visible.length;
+  const vaultRows = hub.snippets.visible.length;
   return (
     <>
       <AccountSectionHead
@@ -26,7 +26,7 @@ export default function AccountContent({ hub, list }: { hub: Hub; list: ReactNod
           entries={entries}
           category={area.category}
           view={area.view}
-          query={hub.query}
+          query={hub.snippets.query}
           addRequest={area.addRequest}
           toast={hub.notify}
           selecting={area.state.selecting}

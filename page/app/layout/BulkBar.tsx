@@ -3,13 +3,13 @@ import type { Hub } from "../useHub";
 import { DropdownMenu } from "../../ui/components/DropdownMenu";
 
 export function BulkBar({ hub }: { hub: Hub }) {
-  const count = hub.bulkSelection.length;
-  const allSelected = count > 0 && count === hub.visible.length;
-  const targets = hub.kind === "secret" ? [...hub.folders, ""] : hub.folders;
+  const count = hub.snippets.bulk.bulkSelection.length;
+  const allSelected = count > 0 && count === hub.snippets.visible.length;
+  const targets = hub.kind === "secret" ? [...hub.snippets.folders, ""] : hub.snippets.folders;
   return (
     <div className="bulk-bar" role="toolbar" aria-label="批量操作">
       <span>{"已选 " + count + " 条"}</span>
-      <button type="button" className="btn ghost" onClick={hub.toggleBulkAll}>
+      <button type="button" className="btn ghost" onClick={hub.snippets.bulk.toggleBulkAll}>
         {allSelected ? "全不选" : "全选"}
       </button>
       <span className="bulk-move" style={{ position: "relative" }}>
@@ -18,12 +18,12 @@ export function BulkBar({ hub }: { hub: Hub }) {
           className="btn ghost"
           disabled={count === 0}
           aria-haspopup="menu"
-          aria-expanded={hub.bulkMoveMenu}
-          onClick={() => hub.setBulkMoveMenu((open) => !open)}
+          aria-expanded={hub.snippets.bulk.bulkMoveMenu}
+          onClick={() => hub.snippets.bulk.setBulkMoveMenu((open) => !open)}
         >
           移动到
         </button>
-        {hub.bulkMoveMenu && (
+        {hub.snippets.bulk.bulkMoveMenu && (
           <DropdownMenu
             label="移动到"
             className="in-place bulk-move-menu"
@@ -35,7 +35,7 @@ export function BulkBar({ hub }: { hub: Hub }) {
                 key={name}
                 type="button"
                 role="menuitem"
-                onClick={() => void hub.bulkMove(name)}
+                onClick={() => void hub.snippets.bulk.bulkMove(name)}
               >
                 {name === "" ? "未分类" : name}
               </button>
@@ -47,11 +47,11 @@ export function BulkBar({ hub }: { hub: Hub }) {
         type="button"
         className="btn ghost danger"
         disabled={count === 0}
-        onClick={hub.bulkTrash}
+        onClick={hub.snippets.bulk.bulkTrash}
       >
         移到回收站
       </button>
-      <button type="button" className="btn secondary" onClick={hub.leaveBulkMode}>
+      <button type="button" className="btn secondary" onClick={hub.snippets.bulk.leaveBulkMode}>
         完成
       </button>
     </div>

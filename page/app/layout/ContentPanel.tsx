@@ -44,7 +44,7 @@ export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
             className="primary"
             disabled={!canAdd}
             onClick={() =>
-              hub.imageView ? hub.images.commands.current?.openPicker() : hub.openEditor()
+              hub.imageView ? hub.images.commands.current?.openPicker() : hub.editor.openEditor()
             }
           >
             <Icon name="plus" />
@@ -77,13 +77,13 @@ export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
         <>
           <SectionHead hub={hub} />
           <ScrollFrame>{list}</ScrollFrame>
-          {hub.bulkMode && !hub.imageView && <BulkBar hub={hub} />}
+          {hub.snippets.bulk.bulkMode && !hub.imageView && <BulkBar hub={hub} />}
         </>
       )}
       <footer className="status-bar">
         {hub.imageView
           ? hub.images.counts.shown + " 张"
-          : (accountPage && !locked ? accountShownCount(hub) : hub.visible.length) + " 条"}
+          : (accountPage && !locked ? accountShownCount(hub) : hub.snippets.visible.length) + " 条"}
       </footer>
     </section>
   );

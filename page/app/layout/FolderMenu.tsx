@@ -5,15 +5,15 @@ import { folderPalette } from "../../vault/colors";
 import { colorEntries, isLockedFolder } from "../../vault/folders";
 
 export function FolderMenu({ hub }: { hub: Hub }) {
-  const menu = hub.folderMenu;
+  const menu = hub.snippets.folderOps.folderMenu;
   if (!menu) return null;
   const { name } = menu;
   const locked = isLockedFolder(hub.kind, name);
   const chosen = new Map(colorEntries(hub.data.folderColors, hub.kind)).get(name);
-  const confirming = hub.deletePending === name;
+  const confirming = hub.snippets.folderOps.deletePending === name;
   return createPortal(
     <>
-      <div className="menu-scrim" onPointerDown={hub.closeFolderMenu} />
+      <div className="menu-scrim" onPointerDown={hub.snippets.folderOps.closeFolderMenu} />
       <div
         className="folder-menu"
         role="menu"
@@ -25,7 +25,7 @@ export function FolderMenu({ hub }: { hub: Hub }) {
           role="menuitem"
           disabled={locked}
           title={locked ? "标准话术目录不能改名" : undefined}
-          onClick={() => hub.startRename(name)}
+          onClick={() => hub.snippets.folderOps.startRename(name)}
         >
           重命名
         </button>
@@ -38,11 +38,15 @@ export function FolderMenu({ hub }: { hub: Hub }) {
               aria-label={color}
               aria-pressed={chosen === color.toLowerCase()}
               style={{ ["--swatch" as string]: color }}
-              onClick={() => hub.setFolderColor(name, color)}
+              onClick={() => hub.snippets.folderOps.setFolderColor(name, color)}
             />
           ))}
         </div>
-        <button type="button" role="menuitem" onClick={() => hub.setFolderColor(name, undefined)}>
+        <button
+          type="button"
+          role="menuitem"
+          onClick={() => hub.snippets.folderOps.setFolderColor(name, undefined)}
+        >
           恢复自动颜色
         </button>
         <hr className="menu-divider" />
@@ -52,7 +56,11 @@ export function FolderMenu({ hub }: { hub: Hub }) {
           className="danger"
           disabled={locked}
           title={locked ? "标准话术目录不能删除" : undefined}
-          onClick={() => (confirming ? void hub.deleteFolder(name) : hub.setDeletePending(name))}
+          onClick={() =>
+            confirming
+              ? void hub.snippets.folderOps.deleteFolder(name)
+              : hub.snippets.folderOps.setDeletePending(name)
+          }
         >
           {confirming ? "确认删除" : "删除目录…"}
         </button>

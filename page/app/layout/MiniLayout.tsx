@@ -19,7 +19,10 @@ const scopes: StripTab[] = [
 const UNFILED_CHIP = "\u0000unfiled";
 
 export function MiniLayout({ hub, list }: { hub: Hub; list: ReactNode }) {
-  const chips: StripTab[] = hub.folders.map((name) => ({ id: folderView(name), label: name }));
+  const chips: StripTab[] = hub.snippets.folders.map((name) => ({
+    id: folderView(name),
+    label: name,
+  }));
   if (hub.kind === "secret") chips.push({ id: UNFILED_CHIP, label: "未分类" });
   const activeChip = hub.view === "uncategorized" ? UNFILED_CHIP : hub.view;
   const pictures = hub.imageView ? miniGalleryStrips(hub.images.library) : null;
@@ -85,7 +88,7 @@ export function MiniLayout({ hub, list }: { hub: Hub; list: ReactNode }) {
       )}
       {hub.accountArea.showLockScreen && !hub.imageView ? <LockedNotice mini /> : list}
       <footer className="status-bar">
-        {pictures ? hub.images.counts.shown + " 张" : hub.visible.length + " 条"}
+        {pictures ? hub.images.counts.shown + " 张" : hub.snippets.visible.length + " 条"}
       </footer>
     </>
   );

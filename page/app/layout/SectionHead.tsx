@@ -12,7 +12,7 @@ import { ImageSectionHead } from "../../images";
 export function sectionTitle(hub: Pick<Hub, "kind" | "view">): string {
   switch (hub.view) {
     case "all":
-      return hub.kind === "snippet" ? "全部话术" : "全部" + "账号";
+      return hub.kind === "snippet" ? "全部话术" : "全部账号";
     case "pinned":
       return "收藏";
     case "recent":
@@ -29,12 +29,12 @@ export function SectionHead({ hub }: { hub: Hub }) {
   if (hub.imageView) return <ImageSectionHead view={hub.images} />;
   const snippet = hub.kind === "snippet";
   const trash = hub.view === "trash";
-  const searching = !isBlankQuery(hub.query);
-  const editorOpen = hub.editor !== null;
+  const searching = !isBlankQuery(hub.snippets.query);
+  const editorOpen = hub.editor.session !== null;
   return (
     <div className="section-head">
       <h1 className="section-title">{sectionTitle(hub)}</h1>
-      <span className="section-count">{hub.visible.length}</span>
+      <span className="section-count">{hub.snippets.visible.length}</span>
       {snippet && searching && !trash && (
         <SegmentedControl
           className="scope-switch"
@@ -43,8 +43,8 @@ export function SectionHead({ hub }: { hub: Hub }) {
             { value: "pinyin", label: "中文拼音" },
             { value: "english", label: "英文单词" },
           ]}
-          value={hub.englishSearch ? "english" : "pinyin"}
-          onSelect={(value) => hub.chooseSearchMethod(value === "english")}
+          value={hub.snippets.englishSearch ? "english" : "pinyin"}
+          onSelect={(value) => hub.snippets.chooseSearchMethod(value === "english")}
         />
       )}
       {searching && hub.view !== "all" && !trash && (
@@ -55,38 +55,42 @@ export function SectionHead({ hub }: { hub: Hub }) {
             { value: "here", label: "此目录" },
             { value: "all", label: "全部目录" },
           ]}
-          value={hub.searchAllFolders ? "all" : "here"}
-          onSelect={(value) => hub.chooseSearchScope(value === "all")}
+          value={hub.snippets.searchAllFolders ? "all" : "here"}
+          onSelect={(value) => hub.snippets.chooseSearchScope(value === "all")}
         />
       )}
-      {snippet && !trash && hub.expandedId !== "" && !hub.bulkMode && !editorOpen && (
-        <button type="button" onClick={hub.collapseExpandedRow}>
-          收起
-        </button>
-      )}
-      {!trash && hub.visible.length > 0 && !editorOpen && (
+      {snippet &&
+        !trash &&
+        hub.snippets.expandedId !== "" &&
+        !hub.snippets.bulk.bulkMode &&
+        !editorOpen && (
+          <button type="button" onClick={hub.snippets.collapseExpandedRow}>
+            收起
+          </button>
+        )}
+      {!trash && hub.snippets.visible.length > 0 && !editorOpen && (
         <button
           type="button"
           className="select-toggle"
-          aria-pressed={hub.bulkMode}
-          onClick={hub.toggleBulkMode}
+          aria-pressed={hub.snippets.bulk.bulkMode}
+          onClick={hub.snippets.bulk.toggleBulkMode}
         >
-          {hub.bulkMode ? "取消选择" : "选择"}
+          {hub.snippets.bulk.bulkMode ? "取消选择" : "选择"}
         </button>
       )}
       {snippet && !trash && (
         <div className="product-filter">
           <button
             type="button"
-            className={hub.productFilter !== ALL_PRODUCTS ? "active" : undefined}
+            className={hub.snippets.productFilter !== ALL_PRODUCTS ? "active" : undefined}
             aria-haspopup="menu"
-            aria-expanded={hub.productMenu}
-            onClick={() => hub.setProductMenu((open) => !open)}
+            aria-expanded={hub.snippets.productMenu}
+            onClick={() => hub.snippets.setProductMenu((open) => !open)}
           >
-            {hub.productFilter}
+            {hub.snippets.productFilter}
             <Icon name="chevronDown" />
           </button>
-          {hub.productMenu && (
+          {hub.snippets.productMenu && (
             <DropdownMenu
               label="产品"
               className="in-place product-menu"
@@ -97,11 +101,11 @@ export function SectionHead({ hub }: { hub: Hub }) {
                   key={choice}
                   type="button"
                   role="menuitemradio"
-                  aria-checked={choice === hub.productFilter}
-                  onClick={() => hub.chooseProductFilter(choice)}
+                  aria-checked={choice === hub.snippets.productFilter}
+                  onClick={() => hub.snippets.chooseProductFilter(choice)}
                 >
                   {choice}
-                  {choice === hub.productFilter && <Icon name="check" className="check" />}
+                  {choice === hub.snippets.productFilter && <Icon name="check" className="check" />}
                 </button>
               ))}
             </DropdownMenu>

@@ -34,7 +34,7 @@ const folderErrorStyle = { color: "var(--danger)", fontSize: 11, padding: "3px 2
 
 function NewFolderForm({ hub }: { hub: Hub }) {
   const inputRef = useRef<HTMLInputElement>(null);
-  const form = hub.newFolder;
+  const form = hub.snippets.folderOps.newFolder;
   useEffect(() => {
     inputRef.current?.focus();
   }, []);
@@ -45,7 +45,7 @@ function NewFolderForm({ hub }: { hub: Hub }) {
         className="new-folder-form"
         onSubmit={(event) => {
           event.preventDefault();
-          void hub.submitNewFolder();
+          void hub.snippets.folderOps.submitNewFolder();
         }}
       >
         <input
@@ -55,10 +55,12 @@ function NewFolderForm({ hub }: { hub: Hub }) {
           placeholder="目录名称"
           title="输入名称，回车创建"
           aria-label="新目录名称"
-          onChange={(event) => hub.setNewFolder({ name: event.target.value, error: "" })}
+          onChange={(event) =>
+            hub.snippets.folderOps.setNewFolder({ name: event.target.value, error: "" })
+          }
           onBlur={() =>
             hub.later(() => {
-              hub.setNewFolder((current) =>
+              hub.snippets.folderOps.setNewFolder((current) =>
                 current && current.name.trim() === "" ? null : current,
               );
             }, 120)
@@ -76,7 +78,7 @@ function NewFolderForm({ hub }: { hub: Hub }) {
 
 export function Sidebar({ hub }: { hub: Hub }) {
   const accounts = hub.accountPage ? hub.accountArea : null;
-  const counts = new Map(hub.counts.map((entry) => [entry.id, entry.count]));
+  const counts = new Map(hub.snippets.counts.map((entry) => [entry.id, entry.count]));
   if (accounts) {
     counts.set("all", accounts.counts.all);
     counts.set("pinned", accounts.counts.pinned);
@@ -85,12 +87,12 @@ export function Sidebar({ hub }: { hub: Hub }) {
   const recentCount = counts.get("recent") ?? 0;
   const trashCount = hub.imageView
     ? hub.images.library.trashed.length
-    : hub.trashedItems.length + (accounts?.counts.trashed ?? 0);
+    : hub.snippets.trashedItems.length + (accounts?.counts.trashed ?? 0);
   const select = (view: ViewId) => hub.selectView(view);
   const folderDrag = useDragReorder({
     enabled: !hub.shellInert,
     scope: "folder",
-    onDrop: hub.dropFolder,
+    onDrop: hub.snippets.reorder.dropFolder,
   });
   return (
     <nav className="sidebar" aria-label="目录">
@@ -158,18 +160,18 @@ export function Sidebar({ hub }: { hub: Hub }) {
                 className="new-folder-button"
                 aria-label="新建目录"
                 title="新建目录"
-                onClick={hub.openNewFolder}
+                onClick={hub.snippets.folderOps.openNewFolder}
               >
                 <Icon name="plus" />
               </button>
             </div>
             <div className="nav-list" data-folder-list="">
-              {hub.folders.map((name, index) => (
+              {hub.snippets.folders.map((name, index) => (
                 <SidebarFolderRow
                   key={name}
                   name={name}
-                  color={hub.folderColorOf(name)}
-                  count={hub.folderCounts.get(name) ?? 0}
+                  color={hub.snippets.folderColorOf(name)}
+                  count={hub.snippets.folderCounts.get(name) ?? 0}
                   active={hub.view === folderView(name)}
                   sortable={!hub.shellInert}
                   dragging={folderDrag.active && folderDrag.draggingId === name}
@@ -179,28 +181,37 @@ export function Sidebar({ hub }: { hub: Hub }) {
                     folderDrag.draggingId !== name
                   }
                   canMoveUp={index > 0}
-                  canMoveDown={index < hub.folders.length - 1}
-                  menuOpen={hub.folderMenu?.name === name}
-                  {...(hub.rename?.from === name
-                    ? { rename: { value: hub.rename.value, error: hub.rename.error } }
+                  canMoveDown={index < hub.snippets.folders.length - 1}
+                  menuOpen={hub.snippets.folderOps.folderMenu?.name === name}
+                  {...(hub.snippets.folderOps.rename?.from === name
+                    ? {
+                        rename: {
+                          value: hub.snippets.folderOps.rename.value,
+                          error: hub.snippets.folderOps.rename.error,
+                        },
+                      }
                     : {})}
                   onSelect={() => select(folderView(name))}
-                  onOpenMenu={(button) => hub.openFolderMenu(name, button.getBoundingClientRect())}
+                  onOpenMenu={(button) =>
+                    hub.snippets.folderOps.openFolderMenu(name, button.getBoundingClientRect())
+                  }
                   onMove={(step) =>
-                    hub.saveFolderOrder((names) => arrayMoveByStep(names, name, step))
+                    hub.snippets.reorder.saveFolderOrder((names) =>
+                      arrayMoveByStep(names, name, step),
+                    )
                   }
                   onDragStart={(event) => folderDrag.beginPointerDrag(event, name)}
                   onRenameChange={(value) =>
-                    hub.setRename((current) =>
+                    hub.snippets.folderOps.setRename((current) =>
                       current ? { ...current, value, error: "" } : current,
                     )
                   }
-                  onRenameSubmit={() => void hub.submitRename()}
-                  onRenameCancel={() => hub.setRename(null)}
-                  onRenameBlur={() => hub.later(() => hub.setRename(null), 120)}
+                  onRenameSubmit={() => void hub.snippets.folderOps.submitRename()}
+                  onRenameCancel={() => hub.snippets.folderOps.setRename(null)}
+                  onRenameBlur={() => hub.later(() => hub.snippets.folderOps.setRename(null), 120)}
                 />
               ))}
-              {hub.newFolder && <NewFolderForm hub={hub} />}
+              {hub.snippets.folderOps.newFolder && <NewFolderForm hub={hub} />}
             </div>
           </>
         )}
@@ -214,10 +225,10 @@ export function Sidebar({ hub }: { hub: Hub }) {
           onSelect={() => (hub.imageView ? hub.images.library.setFilter("trash") : select("trash"))}
         />
         <NavItem
-          active={hub.settingsOpen}
+          active={hub.settings.settingsOpen}
           icon={<Icon name="settings" />}
           label="设置"
-          onSelect={hub.openSettings}
+          onSelect={hub.settings.openSettings}
         />
         <SheetFileInput sheetImport={hub.sheetImport} />
         <SecureBackupFileInput secureBackup={hub.secureBackup} />

@@ -11,13 +11,13 @@ const morph = motionTokens.spring.morph;
 export function ToastHost({ hub }: { hub: Hub }) {
   const reduced = usePrefersReducedMotion();
   const pictureOffer = hub.images.pictureUndo;
-  const offer = pictureOffer ?? hub.undoOffer;
+  const offer = pictureOffer ?? hub.toast.undoOffer;
   const text = pictureOffer
     ? PICTURE_UNDO_TEXT
-    : hub.undoOffer
-      ? undoOfferText(hub.undoOffer.ids.length)
-      : hub.toast;
-  const tone = offer ? "ok" : hub.toastTone;
+    : hub.toast.undoOffer
+      ? undoOfferText(hub.toast.undoOffer.ids.length)
+      : hub.toast.message;
+  const tone = offer ? "ok" : hub.toast.tone;
   const classes = ["toast"];
   if (tone === "error") classes.push("error");
   if (offer) classes.push("undo-toast");
@@ -45,7 +45,9 @@ export function ToastHost({ hub }: { hub: Hub }) {
               <button
                 type="button"
                 onClick={() =>
-                  void (pictureOffer ? hub.images.undoPictureTrash() : hub.undoTrash())
+                  void (pictureOffer
+                    ? hub.images.undoPictureTrash()
+                    : hub.snippets.trash.undoTrash())
                 }
               >
                 撤销

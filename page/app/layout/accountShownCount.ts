@@ -6,6 +6,7 @@ export function accountShownCount(hub: Hub): number {
   const area = hub.accountArea;
   const { entries, trashed } = area.entries;
   return (
-    shownRows(entries, trashed, area.view, area.category, hub.query).length + hub.visible.length
+    shownRows(entries, trashed, area.view, area.category, hub.snippets.query).length +
+    hub.snippets.visible.length
   );
 }

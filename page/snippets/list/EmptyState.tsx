@@ -58,7 +58,7 @@ export function EmptyState(props: EmptyStateProps) {
     return (
       <div className="native-empty onboarding">
         <VaultMark />
-        <h2>{snippet ? "还没有话术，先添加第一条" : "还没有" + "账号" + "，先添加第一条"}</h2>
+        <h2>{snippet ? "还没有话术，先添加第一条" : "还没有账号，先添加第一条"}</h2>
         <p>
           {snippet
             ? "把常回复的话存进来，一键复制。正文里用 [名字] 标出要替换的内容。"

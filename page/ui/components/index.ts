@@ -20,4 +20,4 @@ export { nextCycleIndex, cycleFocus, dialogFocusables } from "./dialogKeys";
 export { useDialogKeys } from "./useDialogKeys";
 export { PermanentDeleteDialog, type PermanentDeleteDialogProps } from "./PermanentDeleteDialog";
 export { ErrorBoundary, VIEW_FAILED_TEXT, type ErrorBoundaryProps } from "./ErrorBoundary";
-export { SETTINGS_ROW_ATTRIBUTE, settingsRowMark } from "./settingsRowMark";
+export { BACKUP_BACKDROP_CLASS, SETTINGS_ROW_ATTRIBUTE, settingsRowMark } from "./settingsRowMark";

@@ -16,10 +16,6 @@ import { PresenceText } from "../../../../page/ui/motion";
 // ?theme=light|dark sets data-theme; anything else leaves the system preference in charge.
 const theme = new URLSearchParams(location.search).get("theme");
 if (theme === "light" || theme === "dark") document.documentElement.dataset.theme = theme;
-// ?desktop puts on the root classes the desktop bridge script sets.
-if (new URLSearchParams(location.search).has("desktop")) {
-  document.documentElement.classList.add("desktop-app", "platform-win32");
-}
 
 /** What the specimens reported, for the browser tests. */
 const log: string[] = [];
@@ -30,37 +26,6 @@ document.addEventListener("mousedown", (event) => {
 window.addEventListener("wheel", (event) => {
   log.push(event.defaultPrevented ? "wheel:taken" : "wheel:free");
 });
-
-const kinds = [
-  { value: "snippet", label: "话术" },
-  { value: "secret", label: "账号" },
-  { value: "image", label: "图片" },
-] as const;
-
-const scopes: StripTab[] = [
-  { id: "all", label: "全部" },
-  { id: "pinned", label: "收藏" },
-  { id: "recent", label: "最近" },
-];
-
-const folders: StripTab[] = [
-  "开场问候",
-  "需求确认",
-  "产品介绍",
-  "报价说明",
-  "异议处理",
-  "促成下单",
-  "售后跟进",
-  "未分类",
-].map((name) => ({ id: name, label: name }));
-
-const sampleRows = [
-  { title: "欢迎语", preview: "Hi [name], thanks for reaching out! How can I help today?" },
-  { title: "确认订单号", preview: "Could you share your order number so I can check it?" },
-  { title: "发货时间", preview: "Your parcel ships within [days] business days." },
-  { title: "退款流程", preview: "I have started the refund; it takes 3–5 days to arrive." },
-  { title: "结束语", preview: "Glad I could help. Have a lovely day!" },
-];
 
 const picture = (fill: string, shape: string) =>
   `data:image/svg+xml,${encodeURIComponent(
@@ -94,216 +59,6 @@ function Icon({ d }: { d: string }) {
 }
 
 const STAR = "M12 3l2.7 5.6 6.1.9-4.4 4.3 1 6.1L12 17l-5.4 2.9 1-6.1-4.4-4.3 6.1-.9z";
-const SEARCH = "M11 18a7 7 0 1 0 0-14 7 7 0 0 0 0 14zM20 20l-4-4";
-
-function FullSample() {
-  const [kind, setKind] = useState("snippet");
-  return (
-    <div className="full-sample">
-      <section className="app-shell full">
-        <nav className="sidebar" aria-label="目录">
-          <div className="sidebar-top drag-region">
-            <span className="traffic-lights" aria-hidden="true">
-              <span />
-              <span />
-              <span />
-            </span>
-          </div>
-          <SegmentedControl
-            className="kind-switch"
-            label="内容板块"
-            options={kinds}
-            value={kind}
-            onSelect={setKind}
-          />
-          <div className="nav-scroll">
-            <div className="nav-list" aria-label="快捷入口">
-              <button className="nav-item active">
-                <Icon d="M4 4h7v7H4zM13 4h7v7h-7zM4 13h7v7H4zM13 13h7v7h-7z" />
-                <span>全部</span>
-                <span className="count">128</span>
-              </button>
-              <button className="nav-item">
-                <Icon d={STAR} />
-                <span>收藏</span>
-                <span className="count">12</span>
-              </button>
-            </div>
-            <div className="nav-heading">
-              目录<button aria-label="新建目录">+</button>
-            </div>
-            <div className="nav-list">
-              {["开场问候", "需求确认", "产品介绍"].map((name, i) => (
-                <div
-                  key={name}
-                  className={i === 1 ? "directory-row active fixed" : "directory-row fixed"}
-                >
-                  <button>
-                    <span
-                      className="directory-color-marker"
-                      style={{ ["--folder-color" as string]: ["#e07a5f", "#3d85c6", "#81b29a"][i] }}
-                    />
-                    <span>{name}</span>
-                    <span className="count">{7 + i}</span>
-                  </button>
-                  <button className="folder-more" aria-label={`管理目录 ${name}`}>
-                    ⋯
-                  </button>
-                </div>
-              ))}
-            </div>
-          </div>
-          <div className="nav-footer">
-            <button className="nav-item">
-              <span>回收站</span>
-            </button>
-          </div>
-        </nav>
-        <div className="content-panel">
-          <div className="toolbar drag-region">
-            <label className="native-search">
-              <Icon d={SEARCH} />
-              <input placeholder="搜索标题、编号或内容" aria-label="搜索标题、编号或内容" />
-            </label>
-            <button className="primary">新增</button>
-            <button className="icon" aria-label="迷你模式">
-              <Icon d="M4 14h6v6M20 10h-6V4" />
-            </button>
-          </div>
-          <div className="section-head">
-            <h2>全部话术</h2>
-            <span className="section-count">5</span>
-            <button className="select-toggle">选择</button>
-          </div>
-          <ScrollFrame>
-            <div className="native-list">
-              {sampleRows.map((row, i) => (
-                <article
-                  key={row.title}
-                  className={
-                    i === 1
-                      ? "native-row snippet-row selected"
-                      : i === 3
-                        ? "native-row snippet-row pinned copied"
-                        : "native-row snippet-row"
-                  }
-                >
-                  <div className="row-line">
-                    <span className="drag-handle">
-                      <span
-                        className="grip-pill"
-                        style={{ ["--grip-color" as string]: "#e07a5f" }}
-                      />
-                    </span>
-                    <button className="row-main">
-                      <span className="row-title">
-                        <span>{row.title}</span>
-                        {i === 1 && <span className="row-snippet-number">#002</span>}
-                      </span>
-                      {i !== 1 && <span className="row-copy">{row.preview}</span>}
-                    </button>
-                    <button className="native-copy" aria-label={`复制 ${row.title}`}>
-                      <CopyIcon copied={i === 3} />
-                    </button>
-                    <button className="native-pin" aria-pressed={i === 3} aria-label="收藏">
-                      <Icon d={STAR} />
-                    </button>
-                  </div>
-                  {i === 1 && (
-                    <div className="row-detail">
-                      <div className="row-detail-inner">
-                        <div className="row-content">
-                          Could you share your{" "}
-                          <span className="snippet-variable">order number</span> so I can{" "}
-                          <mark className="search-hit">check</mark> it?
-                        </div>
-                        <div className="row-actions">
-                          <button className="copy-main">
-                            <span className="copy-main-icons">
-                              <span className="copy-icon">
-                                <CopyIcon copied={false} />
-                              </span>
-                            </span>
-                            <span className="copy-main-labels">
-                              <span>复制</span>
-                              <span>已复制</span>
-                            </span>
-                          </button>
-                          <button>编辑</button>
-                        </div>
-                      </div>
-                    </div>
-                  )}
-                </article>
-              ))}
-            </div>
-          </ScrollFrame>
-          <div className="status-bar">5 条</div>
-        </div>
-      </section>
-    </div>
-  );
-}
-
-function MiniSample() {
-  const [scope, setScope] = useState("all");
-  const [folder, setFolder] = useState(folders[2].id);
-  return (
-    <div className="mini-sample">
-      <section className="app-shell mini">
-        <div className="mini-top drag-region">
-          <span className="traffic-lights" aria-hidden="true">
-            <span />
-            <span />
-            <span />
-          </span>
-          <div className="mini-top-center">
-            <SegmentedControl
-              className="kind-switch compact"
-              label="内容板块"
-              options={kinds.slice(0, 2)}
-              value="snippet"
-              onSelect={() => undefined}
-            />
-            <TabStrip tabs={scopes} activeId={scope} onSelect={setScope} label="范围" />
-          </div>
-          <button aria-label="恢复完整窗口">
-            <Icon d="M4 10V4h6M20 14v6h-6" />
-          </button>
-        </div>
-        <div className="mini-search">
-          <label className="native-search">
-            <Icon d={SEARCH} />
-            <input placeholder="搜索话术" aria-label="搜索话术" />
-          </label>
-        </div>
-        <div className="mini-folders">
-          <TabStrip
-            tabs={folders}
-            activeId={folder}
-            onSelect={setFolder}
-            label="目录"
-            className="chips"
-          />
-        </div>
-        <div className="mini-list">
-          {sampleRows.slice(0, 4).map((row, i) => (
-            <button key={row.title} className={i === 0 ? "mini-row selected" : "mini-row"}>
-              <span
-                className="directory-color-marker"
-                style={{ ["--folder-color" as string]: "#3d85c6" }}
-              />
-              <span className="mini-row-title">{row.title}</span>
-              <span className="mini-row-preview">{row.preview}</span>
-              {i === 0 && <span className="mini-copied">已复制</span>}
-            </button>
-          ))}
-        </div>
-        <div className="status-bar">4 条</div>
-      </section>
-    </div>
-  );
-}
 
 function Pieces() {
   const [copied, setCopied] = useState(false);
@@ -523,10 +278,6 @@ function Gallery() {
     <main className="gallery">
       {!benchOnly && (
         <>
-          <div className="gallery-row">
-            <FullSample />
-            <MiniSample />
-          </div>
           <Pieces />
         </>
       )}

@@ -9,6 +9,7 @@ import {
   SettingsRow,
   ownEscapeProps,
   type SettingsSlots,
+  type SettingsState,
 } from "../../../../page/settings";
 
 const log: string[] = [];
@@ -62,6 +63,27 @@ const slots: SettingsSlots = {
 
 const noop = () => {};
 
+const settings: SettingsState = {
+  settingsOpen: true,
+  openSettings: noop,
+  closeSettings: noop,
+  preferences: {
+    theme: "system",
+    closeBehavior: "tray",
+    miniHidePolicy: "hotkey",
+    trashRetentionDays: 7,
+  },
+  setTheme: noop,
+  setCloseBehavior: noop,
+  setMiniHidePolicy: noop,
+  setTrashRetentionDays: noop,
+  reloading: false,
+  reloadVault: async () => {},
+  openDataFolder: noop,
+  version: "",
+  buildTime: "",
+};
+
 function Page() {
   const [open, setOpen] = useState(true);
   if (!open) return <p id="closed">closed</p>;
@@ -72,19 +94,9 @@ function Page() {
         setOpen(false);
       }}
       bridge={undefined}
-      version=""
-      buildTime=""
-      reloading={false}
+      settings={settings}
       liveCount={0}
       trashedCount={0}
-      theme="system"
-      setTheme={noop}
-      closeBehavior="tray"
-      setCloseBehavior={noop}
-      miniHidePolicy="hotkey"
-      setMiniHidePolicy={noop}
-      trashRetentionDays={7}
-      setTrashRetentionDays={noop}
       emptyTrash={async () => {}}
       snippetFolders={{
         group: {
@@ -107,7 +119,6 @@ function Page() {
       }}
       lastBackupAt={0}
       accountLocked={false}
-      openDataFolder={noop}
       reload={() => log.push("reload")}
       switchToMini={() => log.push("mini")}
       items={[{ id: "used", kind: "snippet", label: "用过的话术", secret: "x" }]}

@@ -1,0 +1,54 @@
+// What the gallery shows instead of pictures: a load failure, the reading, or an empty view.
+import { emptyGalleryText } from "../emptyStates";
+import type { ImageFilter } from "../gallery";
+
+export function GalleryLoadFailed({ reason, retry }: { reason: string; retry: () => void }) {
+  return (
+    <div className="native-empty">
+      <strong>{reason}</strong>
+      <button type="button" onClick={retry}>
+        重试
+      </button>
+    </div>
+  );
+}
+
+export function GalleryReading() {
+  return (
+    <div className="native-empty">
+      <strong>正在读取图片…</strong>
+    </div>
+  );
+}
+
+export interface GalleryEmptyProps {
+  filter: ImageFilter;
+  searching: boolean;
+  hasPictures: boolean;
+  compact: boolean;
+  openPicker: () => void;
+}
+
+export function GalleryEmpty({
+  filter,
+  searching,
+  hasPictures,
+  compact,
+  openPicker,
+}: GalleryEmptyProps) {
+  const text = emptyGalleryText(filter, searching, hasPictures, compact);
+  return (
+    <div className={text.onboarding ? "native-empty onboarding" : "native-empty"}>
+      <strong>{text.title}</strong>
+      <span>{text.line}</span>
+      {text.onboarding && (
+        <>
+          <button type="button" className="primary" onClick={openPicker}>
+            新增第一张
+          </button>
+          <small>图片加密保存，只留在这台设备上</small>
+        </>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,27 @@
+// A menu or popover that closes on a press outside its element or on Escape.
+import { useEffect, useRef, type RefObject } from "react";
+
+/** While `open`, a press outside the returned ref's element or Escape calls `close`. */
+export function useDismiss<T extends Element>(
+  open: boolean,
+  close: () => void,
+): RefObject<T | null> {
+  const ref = useRef<T>(null);
+  useEffect(() => {
+    if (!open) return;
+    // Capture: a press that a control inside the page stops still closes the menu.
+    const onPointer = (event: PointerEvent) => {
+      if (!(event.target instanceof Node) || !ref.current?.contains(event.target)) close();
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") close();
+    };
+    document.addEventListener("pointerdown", onPointer, true);
+    document.addEventListener("keydown", onKey);
+    return () => {
+      document.removeEventListener("pointerdown", onPointer, true);
+      document.removeEventListener("keydown", onKey);
+    };
+  }, [open, close]);
+  return ref;
+}
