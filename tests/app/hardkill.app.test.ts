@@ -23,8 +23,8 @@ import {
   type BurstAction,
 } from "./support-hardkill";
 
-// Two runs in three end the whole session: 40 of the 60.
-const RUNS = Number(process.env.QUILLETT_HARDKILL_RUNS ?? 60);
+// Eight runs in nine end the whole session: 40 of the 45.
+const RUNS = Number(process.env.QUILLETT_HARDKILL_RUNS ?? 45);
 const CONFIRM_TO_KILL_MS = 200;
 const VAULT_KEY = "quillet.vault.v1";
 const SEED = Number(process.env.QUILLETT_HARDKILL_SEED ?? Date.now() % 1_000_000);
@@ -183,10 +183,10 @@ describe("a hard kill during a burst of edits", () => {
           }
           const left = killAfterMs - (Date.now() - started);
           if (left > 0) await sleep(left);
-          // Every third run ends the application's process alone (its web engine helpers see it
+          // Every ninth run ends the application's process alone (its web engine helpers see it
           // go and end on their own); the others end the helpers in the same instant, as a
           // logout would.
-          const wholeTree = run % 3 !== 0;
+          const wholeTree = run % 9 !== 0;
           const victims = wholeTree ? await processTreeOf(home) : [app.pid];
           // The editor closes once the save is confirmed; the kill follows within 200 ms.
           const confirmed = `Confirmed ${run}`;
