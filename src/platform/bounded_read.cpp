@@ -15,7 +15,7 @@ namespace quillett::platform {
 namespace {
 
 // The first read asks for this much when the file reports no size (as /proc files do).
-constexpr std::size_t kFirstChunk = 64 * 1024;
+constexpr std::size_t kFirstChunk = std::size_t{64} * 1024;
 
 class OpenFile {
  public:

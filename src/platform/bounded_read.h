@@ -13,7 +13,7 @@ namespace quillett::platform {
 enum class Links { Refuse, Follow };
 
 // Bounds for the small files the shell keeps in its data folder.
-inline constexpr std::size_t kStateFileLimit = 8 * 1024;
+inline constexpr std::size_t kStateFileLimit = std::size_t{8} * 1024;
 
 // The whole of the regular file at `path` when it holds at most `max_bytes`.
 // Opening never waits on a pipe or device, and only a regular file is read;
