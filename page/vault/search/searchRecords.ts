@@ -2,10 +2,10 @@
 // record). The four weighted fields are held as one lower-cased text, so one scan per token finds
 // the best field: tokens never contain white space, so no hit spans the line break between two
 // fields, and the first hit lies in the field of the highest weight.
-import { displaySnippetNumber, parseSnippetNumber } from "./numbering";
+import { displaySnippetNumber, parseSnippetNumber } from "../numbering";
 import type { PinyinField } from "./pinyin";
 import type { RecordPinyin } from "./recordPinyin";
-import type { VaultItem } from "./types";
+import type { VaultItem } from "../types";
 
 /** A field that pinyin matching applies to, with the weight a pinyin hit in it gives. */
 export interface WeightedPinyinField extends PinyinField {

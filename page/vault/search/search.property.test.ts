@@ -1,10 +1,10 @@
 import fc from "fast-check";
 import { beforeAll, describe, expect, it } from "vitest";
-import { displaySnippetNumber, parseSnippetNumber } from "./numbering";
+import { displaySnippetNumber, parseSnippetNumber } from "../numbering";
 import { loadPinyinDictionary } from "./pinyinDictionary";
 import { englishWordScore, rankByEnglishWords, rankSnippets } from "./search";
-import type { VaultItem } from "./types";
-import { referencePinyinHit } from "../../tests/fixtures/pinyinReference";
+import type { VaultItem } from "../types";
+import { referencePinyinHit } from "../../../tests/fixtures/pinyinReference";
 
 // The ranking written out plainly: four fields per item, the converter's forms of each whole
 // field, every token against every field, and one stable sort.

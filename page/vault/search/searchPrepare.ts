@@ -7,7 +7,7 @@ import { pinyinDictionaryLoaded } from "./pinyinDictionary";
 import { recordPinyinOf } from "./recordPinyin";
 import { searchListOf } from "./searchList";
 import { pinyinFieldsOf, searchRecordOf } from "./searchRecords";
-import type { VaultItem } from "./types";
+import type { VaultItem } from "../types";
 
 /** How long one slice may run; a frame is 16 ms. */
 export const PREPARE_SLICE_MS = 8;

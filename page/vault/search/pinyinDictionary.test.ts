@@ -7,7 +7,7 @@ import {
   pinyinDictionaryLoaded,
 } from "./pinyinDictionary";
 import { pinyinForms, rankSnippets } from "./search";
-import type { VaultItem } from "./types";
+import type { VaultItem } from "../types";
 
 const snippet = (id: string, label: string, secret = ""): VaultItem => ({
   id,

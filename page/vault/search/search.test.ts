@@ -11,8 +11,8 @@ import {
   searchFieldsOf,
 } from "./search";
 import { loadPinyinDictionary } from "./pinyinDictionary";
-import type { VaultItem } from "./types";
-import { referencePinyinHit } from "../../tests/fixtures/pinyinReference";
+import type { VaultItem } from "../types";
+import { referencePinyinHit } from "../../../tests/fixtures/pinyinReference";
 
 beforeAll(() => loadPinyinDictionary());
 

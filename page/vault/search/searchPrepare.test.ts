@@ -3,7 +3,7 @@ import { loadPinyinDictionary } from "./pinyinDictionary";
 import { rankSnippets } from "./search";
 import { prepareSearchRecords } from "./searchPrepare";
 import { searchRecordOf } from "./searchRecords";
-import type { VaultItem } from "./types";
+import type { VaultItem } from "../types";
 
 const ids = (items: readonly VaultItem[]) => items.map((item) => item.id);
 const snippet = (id: string, fields: Partial<VaultItem> = {}): VaultItem =>

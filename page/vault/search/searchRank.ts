@@ -2,7 +2,7 @@
 // descending; ties keep the list order. Columns grown as needed, so a search allocates no record
 // per hit.
 import type { SearchList } from "./searchList";
-import type { VaultItem } from "./types";
+import type { VaultItem } from "../types";
 
 export class Hits {
   at = new Int32Array(0);

@@ -2,7 +2,7 @@
 // aligned with the items: a keystroke reads them by position instead of looking each item up.
 import { searchRecordsOf } from "./searchRecords";
 import type { SearchRecord } from "./searchRecords";
-import type { VaultItem } from "./types";
+import type { VaultItem } from "../types";
 
 export interface SearchList {
   /** A copy of the caller's list, so that later changes to the caller's array are noticed. */

@@ -7,7 +7,7 @@ import { searchListOf } from "./searchList";
 import type { SearchList } from "./searchList";
 import { fieldTexts, lowerCased, pinyinFieldsOf } from "./searchRecords";
 import type { SearchRecord } from "./searchRecords";
-import type { VaultItem } from "./types";
+import type { VaultItem } from "../types";
 
 export type { PinyinForms } from "./pinyin";
 export { pinyinForms, pinyinHit, preparePinyin } from "./pinyin";
