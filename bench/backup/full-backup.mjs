@@ -19,7 +19,7 @@ const server = await pageModules();
 const { MemoryStorage } = await server.ssrLoadModule("/page/crypto/testing/memoryStorage.ts");
 globalThis.localStorage = new MemoryStorage();
 const backup = await server.ssrLoadModule("/page/backup/index.ts");
-const { sealWithKey } = await server.ssrLoadModule("/page/backup/fullBackupFile.ts");
+const { sealWithKey } = await server.ssrLoadModule("/page/backup/full/fullBackupFile.ts");
 const { seedPictures } = await server.ssrLoadModule("/page/backup/testing/pictures.ts");
 const { toBase64 } = await server.ssrLoadModule("/page/crypto/base64.ts");
 

@@ -18,12 +18,17 @@ export {
   BACKUP_BACKDROP_CLASS,
   type BackupDialogFrameProps,
 } from "./dialogFrame";
-export { downloadFile, downloadFailedText, savedWhereText, type DownloadResult } from "./download";
+export {
+  downloadFile,
+  downloadFailedText,
+  savedWhereText,
+  type DownloadResult,
+} from "../bridge/download";
 export { utcDateStamp } from "./stamp";
 export { deriveAesGcmKey } from "../crypto/deriveKey";
 export { MAX_FILE_ITERATIONS } from "../crypto/params";
-export { encodeBinary, decodeBinary, type EncodedBytes } from "./binary";
-export { NEVER_EXPORTED_KEYS, NOT_COLLECTED_KEYS, KEPT_BY_RESTORE_KEYS } from "./keySets";
+export { encodeBinary, decodeBinary, type EncodedBytes } from "./snapshot/binary";
+export { NEVER_EXPORTED_KEYS, NOT_COLLECTED_KEYS, KEPT_BY_RESTORE_KEYS } from "./snapshot/keySets";
 export {
   checkSnapshot,
   snapshotCounts,
@@ -34,20 +39,20 @@ export {
   type DataSnapshot,
   type DatabaseRecords,
   type PictureDatabase,
-} from "./snapshot";
-export { collectSettings, type SnapshotDestination } from "./collectSettings";
-export { writeCompressionKey } from "./compressionKey";
-export { takeSnapshot, applySnapshot } from "./takeSnapshot";
-export { listDatabases, currentImageCount } from "./pictureDatabases";
+} from "./snapshot/snapshot";
+export { collectSettings, type SnapshotDestination } from "./snapshot/collectSettings";
+export { writeCompressionKey } from "./snapshot/compressionKey";
+export { takeSnapshot, applySnapshot } from "./snapshot/takeSnapshot";
+export { listDatabases, currentImageCount } from "./snapshot/pictureDatabases";
 export {
   putSafetyCopy,
   hasSafetyCopy,
   SAFETY_COPY_DB,
   SAFETY_COPY_STORE,
   type SafetyCopy,
-} from "./safetyCopy";
-export { restoreSnapshot, restoreSafetyCopy } from "./restore";
-export { parseBackupPayload } from "./payload";
+} from "./restore/safetyCopy";
+export { restoreSnapshot, restoreSafetyCopy } from "./restore/restore";
+export { parseBackupPayload } from "./daily/payload";
 export {
   FULL_BACKUP_FORMAT,
   FULL_BACKUP_VERSION,
@@ -59,12 +64,12 @@ export {
   openFullBackup,
   fullBackupFileName,
   type FullBackupFile,
-} from "./fullBackupFile";
+} from "./full/fullBackupFile";
 export {
   FullBackupDialog,
   type FullBackupDialogProps,
   type FullBackupMode,
-} from "./FullBackupDialog";
+} from "./full/FullBackupDialog";
 export {
   buildSecureBackupFile,
   recognizeSecureBackup,
@@ -74,7 +79,7 @@ export {
   type SecureBackupFile,
   type DeviceBackupFile,
   type PendingImport,
-} from "./secureBackupFile";
+} from "./secure/secureBackupFile";
 export {
   deriveBoxKey,
   isVaultBox,
@@ -83,23 +88,27 @@ export {
   mergeVaultBox,
   type VaultBox,
   type VaultBoxContent,
-} from "./secureVaultBox";
+} from "./secure/secureVaultBox";
 export {
   exportSecureBackup,
   importSecureBackup,
   readSecureBackupFile,
   type SecureBackupDeps,
-} from "./secureBackupFlow";
-export { useSecureBackup, type SecureBackup, type SecureBackupMode } from "./useSecureBackup";
-export { SecureBackupFileInput } from "./SecureBackupFileInput";
-export { SecureBackupDialog, type SecureBackupDialogProps } from "./SecureBackupDialog";
+} from "./secure/secureBackupFlow";
+export {
+  useSecureBackup,
+  type SecureBackup,
+  type SecureBackupMode,
+} from "./secure/useSecureBackup";
+export { SecureBackupFileInput } from "./secure/SecureBackupFileInput";
+export { SecureBackupDialog, type SecureBackupDialogProps } from "./secure/SecureBackupDialog";
 export {
   AUTO_BACKUP_FORMAT,
   dailyBackupName,
   isImageRef,
   type DailyBackupFile,
   type ImageRef,
-} from "./dailyFile";
+} from "./daily/dailyFile";
 export {
   desktopBackupStore,
   webBackupStore,
@@ -107,25 +116,25 @@ export {
   pickBackupStore,
   type BackupStore,
   type BackupFileInfo,
-} from "./dailyStores";
-export { takeDailySnapshot } from "./dailySnapshot";
-export { newestDailyDeviceKey } from "./dailyDeviceKey";
+} from "./daily/dailyStores";
+export { takeDailySnapshot } from "./daily/dailySnapshot";
+export { newestDailyDeviceKey } from "./daily/dailyDeviceKey";
 export {
   runDailyBackup,
   backupFailureReason,
   pruneBackupImages,
   type AutoBackupError,
   type DailyBackupResult,
-} from "./dailyRun";
+} from "./daily/dailyRun";
 export {
   readDailyBackup,
   resolveImageRefs,
   dailyBackupSize,
   DAILY_IMAGE_BROKEN,
-} from "./dailyRead";
-export { autoBackupErrorText, dailyBackupLabel } from "./dailyLabels";
-export { useDailyBackup, AUTO_BACKUP_EVENT } from "./useDailyBackup";
-export { AutoBackupSettings, type AutoBackupSettingsProps } from "./AutoBackupSettings";
-export { AutoRestoreDialog } from "./AutoRestoreDialog";
-export { sealVaultEnvelope, openVaultEnvelope } from "./secureBackupFile";
-export { OLD_BACKUPS_LEFT_OPEN, resealOwedBackups } from "./dailyAccountPart";
+} from "./daily/dailyRead";
+export { autoBackupErrorText, dailyBackupLabel } from "./daily/dailyLabels";
+export { useDailyBackup, AUTO_BACKUP_EVENT } from "./daily/useDailyBackup";
+export { AutoBackupSettings, type AutoBackupSettingsProps } from "./daily/AutoBackupSettings";
+export { AutoRestoreDialog } from "./daily/AutoRestoreDialog";
+export { sealVaultEnvelope, openVaultEnvelope } from "./secure/secureBackupFile";
+export { OLD_BACKUPS_LEFT_OPEN, resealOwedBackups } from "./daily/dailyAccountPart";
