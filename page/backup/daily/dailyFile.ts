@@ -36,11 +36,20 @@ export function isImageRef(value: unknown): value is ImageRef {
   );
 }
 
-const DAILY_NAME = /^quillet-auto-\d{4}-\d{2}-\d{2}\.json$/;
+const DAILY_NAME = /^quillet-auto-(\d{4})-(\d{2})-(\d{2})\.json$/;
 const IMAGE_NAME = /^[0-9a-f]{64}\.bin$/;
 
+/** The date a daily backup name carries, by shape only; null for any other name. */
+export function parseDailyBackupName(
+  name: string,
+): { year: number; month: number; day: number } | null {
+  const match = DAILY_NAME.exec(name);
+  if (!match) return null;
+  return { year: Number(match[1]), month: Number(match[2]), day: Number(match[3]) };
+}
+
 export function isDailyBackupName(name: string): boolean {
-  return DAILY_NAME.test(name);
+  return parseDailyBackupName(name) !== null;
 }
 
 export function isImageFileName(name: string): boolean {

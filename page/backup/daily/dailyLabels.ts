@@ -1,11 +1,11 @@
 // Texts the settings rows and the restore dialog show for daily backups.
+import { parseDailyBackupName } from "./dailyFile";
 import type { AutoBackupError } from "./dailyRun";
 
-/** "M月D日" of a daily backup name, without leading zeros. */
+/** "M月D日" of a daily backup name, without leading zeros; any other name as it is. */
 export function dailyBackupLabel(name: string): string {
-  const month = Number(name.slice(18, 20));
-  const day = Number(name.slice(21, 23));
-  return `${month}月${day}日`;
+  const date = parseDailyBackupName(name);
+  return date ? `${date.month}月${date.day}日` : name;
 }
 
 function localDayText(time: number): string {
