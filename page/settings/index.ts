@@ -12,22 +12,6 @@
  * The phrase folders (`snippetFolders`) and the test-content rows come from the snippets.
  */
 export { SettingsDialog, preloadSettingsDialog } from "./LazySettingsDialog";
-export {
-  SettingsRow,
-  SettingsNote,
-  ownEscapeProps,
-  OWN_ESCAPE_ATTRIBUTE,
-  BACKUP_BACKDROP_CLASS,
-  type SettingsRowProps,
-} from "./SettingsRow";
-export { useSettings, type SettingsState } from "./useSettings";
-export type {
-  FolderEntry,
-  FolderGroup,
-  FolderGroupBinding,
-  FolderGroupOps,
-  FullBackupMode,
-  SamplePreview,
-  SettingsDialogProps,
-  SettingsSlots,
-} from "./types";
+export { SettingsRow, ownEscapeProps, BACKUP_BACKDROP_CLASS } from "./SettingsRow";
+export { useSettings } from "./useSettings";
+export type { FolderGroup, FolderGroupBinding, FolderGroupOps, SettingsSlots } from "./types";
