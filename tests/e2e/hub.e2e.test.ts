@@ -2,8 +2,6 @@
 // with a recording stand-in for the desktop bridge (or none, as in a plain browser).
 import { pbkdf2Sync, randomBytes } from "node:crypto";
 import { describe, expect, it, beforeAll } from "vitest";
-import { newDeviceKey } from "../../page/crypto/deviceKey";
-import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import { sampleItems } from "../fixtures/sample-items";
 import type { Locator } from "playwright-core";
@@ -15,30 +13,17 @@ import {
   type OpenOptions,
   type Page,
 } from "./harness";
+import { sealSeed, seedScript, type Seed } from "./seed";
 import { coveredAt, withinScroller } from "./geometry";
 
 const e2e = useBrowser();
 
-interface Seed {
-  deviceKey: string;
-  vault: string;
-}
-
 let seed: Seed;
 
 beforeAll(async () => {
-  const deviceKey = newDeviceKey();
   const data = buildVault(sampleItems, undefined, 1);
-  seed = { deviceKey, vault: JSON.stringify(await encryptVault(data, deviceKey)) };
+  seed = await sealSeed(data);
 });
-
-/** Stores the seeded vault once per context; later loads keep what the page saved. */
-function seedScript(value: Seed) {
-  if (localStorage.getItem("quillet.vault.v1") === null) {
-    localStorage.setItem("quillet.device-key.v1", value.deviceKey);
-    localStorage.setItem("quillet.vault.v1", value.vault);
-  }
-}
 
 interface StubOptions {
   copyFails?: boolean;
@@ -109,7 +94,7 @@ async function openHub(options: AppOptions = {}): Promise<Page> {
     ...rest
   } = options;
   const scripts: NonNullable<OpenOptions["initScript"]> = [
-    { content: seeded ? `(${seedScript.toString()})(${JSON.stringify(seed)});` : "" },
+    seeded ? seedScript(seed) : { content: "" },
     {
       content: `for (const [k, v] of Object.entries(${JSON.stringify(storage)})) if (localStorage.getItem(k) === null) localStorage.setItem(k, v);`,
     },

@@ -1,37 +1,21 @@
 // The picture gallery over the built page: adding by picker, paste and drop, copying, the
 // picture trash, bulk selection, folders and thumbnails, with a recording desktop bridge.
 import { beforeAll, describe, expect, it } from "vitest";
-import { newDeviceKey } from "../../page/crypto/deviceKey";
-import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import { sampleItems } from "../fixtures/sample-items";
 import { coveredAt, withinScroller } from "./geometry";
 import { nextFrames, useBrowser, type OpenOptions, type OpenedPage, type Page } from "./harness";
+import { sealSeed, seedScript, type Seed } from "./seed";
 
 const e2e = useBrowser();
 /** Adding and reading pictures decrypts in the page; give a loaded machine time. */
 const eventually = <T>(read: () => Promise<T> | T) => expect.poll(read, { timeout: 10_000 });
 
-interface Seed {
-  deviceKey: string;
-  vault: string;
-}
 let seed: Seed;
 
 beforeAll(async () => {
-  const deviceKey = newDeviceKey();
-  seed = {
-    deviceKey,
-    vault: JSON.stringify(await encryptVault(buildVault(sampleItems, undefined, 1), deviceKey)),
-  };
+  seed = await sealSeed(buildVault(sampleItems, undefined, 1));
 });
-
-function seedScript(value: Seed) {
-  if (localStorage.getItem("quillet.vault.v1") === null) {
-    localStorage.setItem("quillet.device-key.v1", value.deviceKey);
-    localStorage.setItem("quillet.vault.v1", value.vault);
-  }
-}
 
 /** A desktop bridge that records calls; `copyImage` keeps the PNG bytes it was given. */
 function stubDesktop() {
@@ -79,7 +63,7 @@ async function openGallery(
   extraScript = "",
   viewport?: OpenOptions["viewport"],
 ): Promise<OpenedPage> {
-  const scripts = [{ content: `(${seedScript.toString()})(${JSON.stringify(seed)});` }];
+  const scripts = [seedScript(seed)];
   if (stub) scripts.push({ content: `(${stubDesktop.toString()})();` });
   if (extraScript !== "") scripts.push({ content: extraScript });
   const opened = await e2e.openApp({ reducedMotion: "reduce", initScript: scripts, viewport });

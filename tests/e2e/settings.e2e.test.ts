@@ -1,19 +1,13 @@
 // The settings dialog over the built page with a recording stand-in for the desktop bridge (or
 // none, as in a plain browser), and the dialog's slots on a test page with stand-in blocks.
 import { beforeAll, describe, expect, it } from "vitest";
-import { newDeviceKey } from "../../page/crypto/deviceKey";
-import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import type { VaultItem } from "../../page/vault/types";
 import { sampleItems } from "../fixtures/sample-items";
 import { nextFrames, useBrowser, type OpenOptions, type Page } from "./harness";
+import { sealSeed, seedScript, type Seed } from "./seed";
 
 const e2e = useBrowser();
-
-interface Seed {
-  deviceKey: string;
-  vault: string;
-}
 
 let seed: Seed;
 
@@ -38,21 +32,13 @@ const fillers: VaultItem[] = Array.from({ length: 32 }, (_, index) => ({
 }));
 
 beforeAll(async () => {
-  const deviceKey = newDeviceKey();
   const data = buildVault(
     [...sampleItems, ...fillers],
     { secret: [], snippet: ["我的目录", "空目录", "第二个"] },
     1,
   );
-  seed = { deviceKey, vault: JSON.stringify(await encryptVault(data, deviceKey)) };
+  seed = await sealSeed(data);
 });
-
-function seedScript(value: Seed) {
-  if (localStorage.getItem("quillet.vault.v1") === null) {
-    localStorage.setItem("quillet.device-key.v1", value.deviceKey);
-    localStorage.setItem("quillet.vault.v1", value.vault);
-  }
-}
 
 interface StubOptions {
   platform?: string;
@@ -111,9 +97,7 @@ interface AppOptions extends OpenOptions {
 
 async function openSettings(options: AppOptions = {}): Promise<Page> {
   const { stub = {}, initScript = [], ...rest } = options;
-  const scripts: NonNullable<OpenOptions["initScript"]> = [
-    { content: `(${seedScript.toString()})(${JSON.stringify(seed)});` },
-  ];
+  const scripts: NonNullable<OpenOptions["initScript"]> = [seedScript(seed)];
   if (stub !== false)
     scripts.push({ content: `(${stubDesktop.toString()})(${JSON.stringify(stub)});` });
   scripts.push(...[initScript].flat());
