@@ -3,6 +3,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { buildVault } from "../../page/vault/document";
 import { sampleItems } from "../fixtures/sample-items";
+import { desktopStubScript, type StubbedWindow } from "./desktopStub";
 import { coveredAt, withinScroller } from "./geometry";
 import { nextFrames, useBrowser, type OpenOptions, type OpenedPage, type Page } from "./harness";
 import { sealSeed, seedScript, type Seed } from "./seed";
@@ -18,45 +19,21 @@ beforeAll(async () => {
 });
 
 /** A desktop bridge that records calls; `copyImage` keeps the PNG bytes it was given. */
-function stubDesktop() {
-  type Listener = (payload?: unknown) => void;
-  const calls: [string, ...unknown[]][] = [];
-  const listeners: Record<string, Listener[]> = {};
-  const state = { copyFails: false, copied: [] as number[][] };
-  const subscribe = (event: string) => (callback: Listener) => {
-    (listeners[event] ??= []).push(callback);
-    return () => {};
-  };
-  const record =
-    (name: string) =>
-    (...args: unknown[]) => {
-      calls.push([name, ...args]);
-    };
-  Object.assign(window, {
-    __calls: calls,
-    __stub: state,
-    __fire: (event: string, payload?: unknown) =>
-      (listeners[event] ?? []).forEach((listener) => listener(payload)),
-    quilletDesktop: {
-      platform: "win32",
-      copyImage: (png: Uint8Array) => {
-        calls.push(["copyImage"]);
-        if (state.copyFails) return Promise.reject(new Error("clipboard busy"));
-        state.copied.push(Array.from(png));
-        return Promise.resolve();
-      },
-      didCopy: record("didCopy"),
-      setTheme: record("setTheme"),
-      setCloseBehavior: record("setCloseBehavior"),
-      setMiniHidePolicy: record("setMiniHidePolicy"),
-      setWindowMode: record("setWindowMode"),
-      onFocusSearch: subscribe("focus-search"),
-      onWindowMode: subscribe("window-mode"),
-      onFlushRequest: subscribe("flush"),
-      flushDone: record("flushDone"),
-    },
-  });
-}
+const stubDesktop = desktopStubScript({
+  platform: "win32",
+  members: [
+    "copyImage",
+    "didCopy",
+    "setTheme",
+    "setCloseBehavior",
+    "setMiniHidePolicy",
+    "setWindowMode",
+    "onFocusSearch",
+    "onWindowMode",
+    "onFlushRequest",
+    "flushDone",
+  ],
+});
 
 async function openGallery(
   stub = true,
@@ -64,7 +41,7 @@ async function openGallery(
   viewport?: OpenOptions["viewport"],
 ): Promise<OpenedPage> {
   const scripts = [seedScript(seed)];
-  if (stub) scripts.push({ content: `(${stubDesktop.toString()})();` });
+  if (stub) scripts.push(stubDesktop);
   if (extraScript !== "") scripts.push({ content: extraScript });
   const opened = await e2e.openApp({ reducedMotion: "reduce", initScript: scripts, viewport });
   const { page } = opened;
@@ -143,10 +120,9 @@ const toastText = (page: Page) =>
 const tiles = (page: Page) => page.locator(".image-gallery .image-tile");
 const tile = (page: Page, title: string) =>
   page.locator(".image-gallery .image-tile").filter({ hasText: title });
-type Call = [string, ...unknown[]];
 const callsNamed = (page: Page, name: string) =>
   page.evaluate(
-    (n) => (window as unknown as { __calls: Call[] }).__calls.filter((call) => call[0] === n),
+    (n) => (window as unknown as StubbedWindow).__calls.filter((call) => call[0] === n),
     name,
   );
 
@@ -180,7 +156,7 @@ function paste(page: Page, selector: string, files: Picture[], text?: string) {
 /** Reads the decoded size of the PNG bytes the bridge was last given. */
 const lastCopiedSize = (page: Page) =>
   page.evaluate(async () => {
-    const copied = (window as unknown as { __stub: { copied: number[][] } }).__stub.copied;
+    const copied = (window as unknown as StubbedWindow).__stub.copiedImages;
     const bytes = new Uint8Array(copied[copied.length - 1]!);
     const header = Array.from(bytes.slice(0, 4));
     const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
@@ -322,7 +298,7 @@ describe("copying", () => {
     expect(await tile(page, "photo").evaluate((el) => el.classList.contains("copied"))).toBe(true);
 
     await page.evaluate(() => {
-      (window as unknown as { __stub: { copyFails: boolean } }).__stub.copyFails = true;
+      (window as unknown as StubbedWindow).__stub.copyFails = true;
     });
     await tile(page, "photo").locator(".image-tile-copy").click();
     await eventually(() => toastText(page)).toBe("图片复制失败，请重试");
@@ -330,11 +306,8 @@ describe("copying", () => {
 
     // The use mark: the mini window's recent scope lists the picture; a click there copies.
     await page.evaluate(() => {
-      (window as unknown as { __stub: { copyFails: boolean } }).__stub.copyFails = false;
-      (window as unknown as { __fire: (e: string, p: unknown) => void }).__fire(
-        "window-mode",
-        "mini",
-      );
+      (window as unknown as StubbedWindow).__stub.copyFails = false;
+      (window as unknown as StubbedWindow).__fire("window-mode", "mini");
     });
     await page.locator(".mini-top").getByRole("button", { name: "最近" }).click();
     await eventually(() => tiles(page).count()).toBe(1);
