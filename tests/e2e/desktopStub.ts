@@ -7,6 +7,17 @@ import type { QuilletDesktop, QuilletWindowMode } from "../../page/bridge/deskto
 export type DesktopMember = Exclude<keyof QuilletDesktop, "platform">;
 export type StubCall = [string, ...unknown[]];
 
+/** What the app's window frame calls and listens to, whatever a test looks at. */
+export const FRAME_MEMBERS = [
+  "setTheme",
+  "setCloseBehavior",
+  "setMiniHidePolicy",
+  "setWindowMode",
+  "onFocusSearch",
+  "onWindowMode",
+  "onFlushRequest",
+] as const satisfies readonly DesktopMember[];
+
 export interface DesktopStubOptions {
   members: readonly DesktopMember[];
   platform?: string;

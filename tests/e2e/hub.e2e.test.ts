@@ -5,7 +5,7 @@ import { describe, expect, it, beforeAll } from "vitest";
 import { buildVault } from "../../page/vault/document";
 import { sampleItems } from "../fixtures/sample-items";
 import type { Locator } from "playwright-core";
-import { desktopStubScript, type StubbedWindow } from "./desktopStub";
+import { desktopStubScript, FRAME_MEMBERS, type StubbedWindow } from "./desktopStub";
 import {
   nextFrames,
   screenshotPath,
@@ -36,20 +36,7 @@ const stubDesktop = (options: StubOptions) =>
     platform: "win32",
     buildTime: "2026-12-15",
     copyFails: options.copyFails === true,
-    members: [
-      "copyText",
-      "didCopy",
-      "setTheme",
-      "setCloseBehavior",
-      "setMiniHidePolicy",
-      "setWindowMode",
-      "getVersion",
-      "getBuildTime",
-      "onFocusSearch",
-      "onWindowMode",
-      "onFlushRequest",
-      "flushDone",
-    ],
+    members: [...FRAME_MEMBERS, "copyText", "didCopy", "getVersion", "getBuildTime", "flushDone"],
   });
 
 interface AppOptions extends OpenOptions {

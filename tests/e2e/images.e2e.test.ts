@@ -3,7 +3,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { buildVault } from "../../page/vault/document";
 import { sampleItems } from "../fixtures/sample-items";
-import { desktopStubScript, type StubbedWindow } from "./desktopStub";
+import { desktopStubScript, FRAME_MEMBERS, type StubbedWindow } from "./desktopStub";
 import { coveredAt, withinScroller } from "./geometry";
 import { nextFrames, useBrowser, type OpenOptions, type OpenedPage, type Page } from "./harness";
 import { sealSeed, seedScript, type Seed } from "./seed";
@@ -21,18 +21,7 @@ beforeAll(async () => {
 /** A desktop bridge that records calls; `copyImage` keeps the PNG bytes it was given. */
 const stubDesktop = desktopStubScript({
   platform: "win32",
-  members: [
-    "copyImage",
-    "didCopy",
-    "setTheme",
-    "setCloseBehavior",
-    "setMiniHidePolicy",
-    "setWindowMode",
-    "onFocusSearch",
-    "onWindowMode",
-    "onFlushRequest",
-    "flushDone",
-  ],
+  members: [...FRAME_MEMBERS, "copyImage", "didCopy", "flushDone"],
 });
 
 async function openGallery(

@@ -4,7 +4,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { buildVault } from "../../page/vault/document";
 import type { VaultItem } from "../../page/vault/types";
 import { sampleItems } from "../fixtures/sample-items";
-import { desktopStubScript, type StubbedWindow } from "./desktopStub";
+import { desktopStubScript, FRAME_MEMBERS, type StubbedWindow } from "./desktopStub";
 import { nextFrames, useBrowser, type OpenOptions, type Page } from "./harness";
 import { sealSeed, seedScript, type Seed } from "./seed";
 
@@ -52,18 +52,12 @@ const stubDesktop = (options: StubOptions) =>
     buildTime: "2026-12-15T08:30:00.000Z",
     holdLaunchAnswer: true,
     members: [
-      "setTheme",
-      "setCloseBehavior",
-      "setMiniHidePolicy",
-      "setWindowMode",
+      ...FRAME_MEMBERS,
       "getVersion",
       "getBuildTime",
       "getLaunchAtLogin",
       "setLaunchAtLogin",
       "openDataFolder",
-      "onFocusSearch",
-      "onWindowMode",
-      "onFlushRequest",
     ],
   });
 
