@@ -3,7 +3,7 @@ import { createRoot } from "react-dom/client";
 import "./styles/global.css";
 import { App } from "./app/App";
 import { loadAppWindow } from "./app/useAppWindow";
-import { loadPinyinDictionary } from "./vault/pinyinDictionary";
+import { loadPinyinDictionary } from "./vault/search/pinyinDictionary";
 
 // The document's loading markup stays on screen until the page's own loading screen has
 // rendered in its place, so no blank frame shows between the two.

@@ -18,8 +18,10 @@ globalThis.indexedDB = new IDBFactory();
 const server = await pageModules();
 const { MemoryStorage } = await server.ssrLoadModule("/page/crypto/testing/memoryStorage.ts");
 globalThis.localStorage = new MemoryStorage();
-const backup = await server.ssrLoadModule("/page/backup/index.ts");
-const { sealWithKey } = await server.ssrLoadModule("/page/backup/fullBackupFile.ts");
+const { deriveBackupKey, fullBackupParts, sealWithKey } = await server.ssrLoadModule(
+  "/page/backup/full/fullBackupFile.ts",
+);
+const { takeSnapshot } = await server.ssrLoadModule("/page/backup/snapshot/takeSnapshot.ts");
 const { seedPictures } = await server.ssrLoadModule("/page/backup/testing/pictures.ts");
 const { toBase64 } = await server.ssrLoadModule("/page/crypto/base64.ts");
 
@@ -38,13 +40,13 @@ await seedPictures({
 localStorage.setItem("quillet.theme", "dark");
 
 const salt = crypto.getRandomValues(new Uint8Array(16));
-const key = await backup.deriveBackupKey("benchmark password", salt, 1000);
+const key = await deriveBackupKey("benchmark password", salt, 1000);
 const iv = crypto.getRandomValues(new Uint8Array(12));
 
 const ours = async () => {
-  const snapshot = await backup.takeSnapshot("page-storage");
+  const snapshot = await takeSnapshot("page-storage");
   const file = await sealWithKey(snapshot, key, salt);
-  return new Blob(backup.fullBackupParts(file)).size;
+  return new Blob(fullBackupParts(file)).size;
 };
 const bare = async () => {
   const sealed = await crypto.subtle.encrypt({ name: "AES-GCM", iv }, key, all);

@@ -19,11 +19,11 @@ const AFTER_IDLE_TARGET_MS = 50;
 const WARM_RATIO_TARGET = 0.25;
 
 const server = await pageModules();
-const { rankSnippets } = await server.ssrLoadModule("/page/vault/search.ts");
+const { rankSnippets } = await server.ssrLoadModule("/page/vault/search/search.ts");
 const { PREPARE_SLICE_MS, prepareSearchList, prepareSearchRecords } = await server.ssrLoadModule(
-  "/page/vault/searchPrepare.ts",
+  "/page/vault/search/searchPrepare.ts",
 );
-const dictionary = await server.ssrLoadModule("/page/vault/pinyinDictionary.ts");
+const dictionary = await server.ssrLoadModule("/page/vault/search/pinyinDictionary.ts");
 const { normalizeVault } = await server.ssrLoadModule("/page/vault/document.ts");
 
 // Deterministic data: a small linear congruential generator.

@@ -14,10 +14,10 @@ const compression = preloadable(() =>
   import("../images/CompressionSettings").then((m) => m.CompressionSettings),
 );
 const fullBackup = preloadable(() =>
-  import("../backup/FullBackupDialog").then((m) => m.FullBackupDialog),
+  import("../backup/full/FullBackupDialog").then((m) => m.FullBackupDialog),
 );
 const autoBackup = preloadable(() =>
-  import("../backup/AutoBackupSettings").then((m) => m.AutoBackupSettings),
+  import("../backup/daily/AutoBackupSettings").then((m) => m.AutoBackupSettings),
 );
 const aiSettings = preloadable(() =>
   import("../ai/AiSettingsPanel").then((m) => m.AiSettingsPanel),

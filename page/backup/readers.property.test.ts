@@ -13,15 +13,15 @@ import {
   NOT_QUILLET_BACKUP,
   WRONG_SNAPSHOT,
 } from "./errors";
-import { FULL_BACKUP_FORMAT, parseFullBackup } from "./fullBackupFile";
-import { parseBackupPayload } from "./payload";
+import { FULL_BACKUP_FORMAT, parseFullBackup } from "./full/fullBackupFile";
+import { parseBackupPayload } from "./daily/payload";
 import {
   DEVICE_BACKUP_FORMAT,
   NotSecureBackupError,
   recognizeSecureBackup,
   SECURE_BACKUP_FORMAT,
-} from "./secureBackupFile";
-import { readSecureBackupFile } from "./secureBackupFlow";
+} from "./secure/secureBackupFile";
+import { readSecureBackupFile } from "./secure/secureBackupFlow";
 
 vi.mock("../crypto/params", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../crypto/params")>()),

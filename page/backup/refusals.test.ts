@@ -2,7 +2,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryStorage } from "../crypto/testing/memoryStorage";
-import { decodeBinary, encodeBinary } from "./binary";
+import { decodeBinary, encodeBinary } from "./snapshot/binary";
 import {
   BackupError,
   FULL_BACKUP_DAMAGED,
@@ -12,10 +12,10 @@ import {
   UNBACKABLE_VALUE,
   WRONG_SNAPSHOT,
 } from "./errors";
-import { openFullBackup, parseFullBackup } from "./fullBackupFile";
-import { parseBackupPayload } from "./payload";
-import { checkSnapshot } from "./snapshot";
-import { takeSnapshot } from "./takeSnapshot";
+import { openFullBackup, parseFullBackup } from "./full/fullBackupFile";
+import { parseBackupPayload } from "./daily/payload";
+import { checkSnapshot } from "./snapshot/snapshot";
+import { takeSnapshot } from "./snapshot/takeSnapshot";
 import { seedPictures } from "./testing/pictures";
 
 beforeEach(() => {

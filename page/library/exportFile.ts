@@ -1,5 +1,6 @@
 // Writing the vault's phrases as a company library file, for whoever maintains it.
-import { downloadFile, utcDateStamp, type DownloadResult } from "../backup";
+import { utcDateStamp } from "../backup";
+import { downloadFile, type DownloadResult } from "../bridge/download";
 import { kindOf, type VaultItem } from "../vault/types";
 import { isTrashed } from "../vault/views";
 import { CONTENT_FIELDS, DEFAULT_LIBRARY_FOLDER, libraryContent } from "./content";

@@ -1,7 +1,7 @@
 // The hub's side of the company library: the row marks and notices, accept and keep,
 // syncing from the settings, the export, and the automatic sync once per page load.
 import { createElement, useCallback, useEffect, useRef, type ReactNode } from "react";
-import { downloadFailedText, savedWhereText } from "../backup";
+import { downloadFailedText, savedWhereText } from "../bridge/download";
 import type { ToastSink } from "../vault/pipeline";
 import type { VaultItem } from "../vault/types";
 import type { VaultStore } from "../vault/vaultStore";

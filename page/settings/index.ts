@@ -5,7 +5,7 @@
  * `preloadSettingsDialog` fetches ahead of the first opening): the hub
  * renders it while `settingsOpen`; other features plug their blocks in through `slots` (SettingsSlots, one
  * optional field per feature, documented there). Content of a slot renders its rows with
- * SettingsRow / SettingsNote so the settings search finds them; a part that handles Escape itself
+ * SettingsRow so the settings search finds them; a part that handles Escape itself
  * spreads `ownEscapeProps`; a dialog over the settings puts BACKUP_BACKDROP_CLASS on its backdrop.
  *
  * useSettings({ store, notify }): open state, preferences and setters, the shell's version, reload
@@ -13,22 +13,7 @@
  * The phrase folders (`snippetFolders`) and the test-content rows come from the snippets.
  */
 export { SettingsDialog, preloadSettingsDialog } from "./LazySettingsDialog";
-export {
-  SettingsRow,
-  SettingsNote,
-  ownEscapeProps,
-  OWN_ESCAPE_ATTRIBUTE,
-  type SettingsRowProps,
-} from "./SettingsRow";
+export { SettingsRow, ownEscapeProps } from "./SettingsRow";
 export { BACKUP_BACKDROP_CLASS } from "../ui/components";
 export { useSettings, type SettingsState } from "./useSettings";
-export type {
-  FolderEntry,
-  FolderGroup,
-  FolderGroupBinding,
-  FolderGroupOps,
-  FullBackupMode,
-  SamplePreview,
-  SettingsDialogProps,
-  SettingsSlots,
-} from "./types";
+export type { FolderGroup, FolderGroupBinding, FolderGroupOps, SettingsSlots } from "./types";

@@ -2,8 +2,12 @@
 // change of the items (only new item records cost anything) and once the pinyin dictionary
 // arrives.
 import { useEffect, useSyncExternalStore } from "react";
-import { onPinyinDictionary, pinyinDictionaryLoaded } from "../vault/pinyinDictionary";
-import { PREPARE_SLICE_MS, prepareSearchList, prepareSearchRecords } from "../vault/searchPrepare";
+import { onPinyinDictionary, pinyinDictionaryLoaded } from "../vault/search/pinyinDictionary";
+import {
+  PREPARE_SLICE_MS,
+  prepareSearchList,
+  prepareSearchRecords,
+} from "../vault/search/searchPrepare";
 import type { VaultItem } from "../vault/types";
 import { itemsOfKind } from "../vault/views";
 import { runInIdleSlices } from "./idleSlices";

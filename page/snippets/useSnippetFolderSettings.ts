@@ -14,7 +14,7 @@ import {
   type FolderChange,
 } from "../vault/folders";
 import { arrayMove, arrayMoveByStep } from "../vault/ordering";
-import { countByFolder } from "../vault/search";
+import { countByFolder } from "../vault/search/search";
 import type { VaultData, ViewId } from "../vault/types";
 import { folderView, itemsOfKind } from "../vault/views";
 import type { FolderOpRunner } from "./useFolderOps";

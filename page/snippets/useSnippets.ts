@@ -9,7 +9,7 @@ import { autoFolderColors, neutralFolderColor } from "../vault/colors";
 import { colorEntries } from "../vault/folders";
 import { moveAvailability } from "../vault/ordering";
 import type { ToastSink } from "../vault/pipeline";
-import { countByFolder } from "../vault/search";
+import { countByFolder } from "../vault/search/search";
 import { moveItems } from "../vault/trash";
 import type { ItemKind, VaultData, VaultItem, ViewId } from "../vault/types";
 import { ALL_PRODUCTS, itemsOfKind, viewCounts } from "../vault/views";

@@ -1,7 +1,7 @@
 // The visible list, computed again once the pinyin dictionary arrives: a search typed before it
 // came found no pinyin hits.
 import { useMemo, useSyncExternalStore } from "react";
-import { onPinyinDictionary, pinyinDictionaryLoaded } from "../vault/pinyinDictionary";
+import { onPinyinDictionary, pinyinDictionaryLoaded } from "../vault/search/pinyinDictionary";
 import type { VaultItem } from "../vault/types";
 import { visibleItems, type VisibleInputs } from "./visible";
 

@@ -1,5 +1,5 @@
 // The visible list of the hub and the rows that are selected and expanded in it.
-import { filterNotes, rankByEnglishWords, rankSnippets } from "../vault/search";
+import { filterNotes, rankByEnglishWords, rankSnippets } from "../vault/search/search";
 import type { ItemKind, VaultItem, ViewId } from "../vault/types";
 import { ALL_PRODUCTS, itemsOfKind, matchesProduct, matchesView } from "../vault/views";
 

@@ -1,2 +1,2 @@
 // The update banner of the desktop build.
-export { UpdateBanner, UPDATE_CHECK_INTERVAL_MS } from "./UpdateBanner";
+export { UpdateBanner } from "./UpdateBanner";

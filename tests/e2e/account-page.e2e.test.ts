@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { wellFormedTotpAccount } from "../../page/accounts/testing/records";
+import { desktopStubScript, type StubbedWindow } from "./desktopStub";
 import { nextFrames, screenshotPath, useBrowser, type Page } from "./harness";
 
 const e2e = useBrowser();
@@ -15,32 +16,16 @@ interface AccountPageTest {
 declare global {
   interface Window {
     accountPageTest: AccountPageTest;
-    __copied: string[];
-    __copyFails: boolean;
   }
 }
 
 /** A desktop bridge that records copies and can refuse them. */
-function stubDesktop() {
-  const copied: string[] = [];
-  Object.assign(window, {
-    __copied: copied,
-    __copyFails: false,
-    quilletDesktop: {
-      platform: "win32",
-      copyText: (text: string) => {
-        if ((window as unknown as { __copyFails: boolean }).__copyFails) {
-          return Promise.reject(new Error("clipboard busy"));
-        }
-        copied.push(text);
-        return Promise.resolve();
-      },
-      didCopy: () => {},
-      setTheme: () => {},
-      setWindowMode: () => {},
-    },
-  });
-}
+const stubDesktop = desktopStubScript({
+  platform: "win32",
+  members: ["copyText", "didCopy", "setTheme", "setWindowMode"],
+});
+const copied = (page: Page) =>
+  page.evaluate(() => (window as unknown as StubbedWindow).__stub.copiedTexts);
 
 const NOW = Date.now();
 
@@ -253,7 +238,7 @@ describe("account list", () => {
     );
     await toAccounts(page);
     await rowOf(page, "Alpha").getByRole("button", { name: "复制密码" }).click();
-    await expect.poll(() => page.evaluate(() => window.__copied)).toEqual(["pw-a"]);
+    await expect.poll(() => copied(page)).toEqual(["pw-a"]);
     await expect.poll(() => toastText(page)).toContain("已复制");
     await expect.poll(() => rowOf(page, "Alpha").locator(".copy.copied").count()).toBe(1);
 
@@ -262,7 +247,7 @@ describe("account list", () => {
       .poll(() => page.locator(".account-row .vault-entry-title").allTextContents())
       .toEqual(["Alpha", "Beta"]);
 
-    await page.evaluate(() => (window.__copyFails = true));
+    await page.evaluate(() => ((window as unknown as StubbedWindow).__stub.copyFails = true));
     await rowOf(page, "Beta").getByRole("button", { name: "复制密码" }).click();
     await expect.poll(() => toastText(page)).toContain("复制失败，请重试");
     await nextFrames(page);
@@ -353,7 +338,7 @@ describe("account page with its editors", () => {
     await menuAction(page, "Alpha", "打开 / 修改");
     await page.getByRole("button", { name: "‹ 返回列表" }).waitFor();
     await page.getByRole("button", { name: "复制密码" }).first().click();
-    await expect.poll(() => page.evaluate(() => window.__copied)).toEqual(["pw-a"]);
+    await expect.poll(() => copied(page)).toEqual(["pw-a"]);
     await page.getByRole("button", { name: "‹ 返回列表" }).click();
     await sidebar(page).getByRole("button", { name: /^最近/ }).click();
     await page.getByText("复制过的内容会出现在这里。").waitFor();

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { AccountItem, LoginEntry, PaymentEntry, TotpAccount } from "../../page/accounts";
+import { desktopStubScript, type StubbedWindow } from "./desktopStub";
 import { useBrowser, type Page } from "./harness";
 
 const e2e = useBrowser();
@@ -8,8 +9,6 @@ const NOW = 1_800_000_000_000;
 
 interface PanelsWindow {
   panelToasts: string[];
-  copies: string[];
-  iconHosts: string[];
   panelsPage: {
     putItems(items: AccountItem[]): Promise<unknown>;
     putTotp(accounts: TotpAccount[]): Promise<unknown>;
@@ -19,26 +18,8 @@ interface PanelsWindow {
   };
 }
 
-const stubDesktop = () => {
-  const failCopies = (window as unknown as { failCopies?: boolean }).failCopies === true;
-  const copies: string[] = [];
-  const iconHosts: string[] = [];
-  Object.assign(window, {
-    copies,
-    iconHosts,
-    quilletDesktop: {
-      platform: "win32",
-      copyText: async (text: string) => {
-        if (failCopies) throw new Error("clipboard busy");
-        copies.push(text);
-      },
-      fetchSiteIcon: async (host: string) => {
-        iconHosts.push(host);
-        return "";
-      },
-    },
-  });
-};
+const stubDesktop = (copyFails: boolean) =>
+  desktopStubScript({ platform: "win32", members: ["copyText", "fetchSiteIcon"], copyFails });
 
 interface Prepared {
   items?: AccountItem[];
@@ -52,7 +33,7 @@ async function openPanel(
   options: { focusId?: string; startAdding?: boolean } = {},
 ) {
   const opened = await e2e.openTestPage("account-panels", {
-    initScript: failCopies ? [{ content: "window.failCopies = true" }, stubDesktop] : stubDesktop,
+    initScript: stubDesktop(failCopies),
   });
   const { page } = opened;
   await page.clock.install({ time: NOW });
@@ -73,6 +54,14 @@ async function openPanel(
 
 const read = <K extends keyof PanelsWindow>(page: Page, key: K) =>
   page.evaluate((name) => (window as unknown as PanelsWindow)[name], key);
+const copies = (page: Page) =>
+  page.evaluate(() => (window as unknown as StubbedWindow).__stub.copiedTexts);
+const iconHosts = (page: Page) =>
+  page.evaluate(() =>
+    (window as unknown as StubbedWindow).__calls.flatMap(([name, host]) =>
+      name === "fetchSiteIcon" ? [host] : [],
+    ),
+  );
 const storedItems = (page: Page) =>
   page.evaluate(() => (window as unknown as PanelsWindow).panelsPage.storedItems());
 const lastToast = async (page: Page) => (await read(page, "panelToasts")).at(-1);
@@ -126,12 +115,12 @@ describe("login panel", () => {
     await page.getByRole("button", { name: "生成密码" }).click();
     const password = await page.getByLabel("密码", { exact: true }).inputValue();
     expect(password).toMatch(/^[a-km-zA-HJ-NP-Z2-9!@#$%^&*\-_=+?]{16}$/);
-    expect(await read(page, "iconHosts")).toEqual([]);
+    expect(await iconHosts(page)).toEqual([]);
     await page.getByRole("button", { name: "保存" }).click();
 
     // Saved, shown expanded, and the new site is scanned for its icon.
     await page.getByText("上次修改 ", { exact: false }).waitFor();
-    await expect.poll(() => read(page, "iconHosts")).toEqual(["shop.example.com"]);
+    await expect.poll(() => iconHosts(page)).toEqual(["shop.example.com"]);
     const [saved] = await storedItems(page);
     expect(saved).toEqual({
       type: "login",
@@ -151,7 +140,7 @@ describe("login panel", () => {
     await page.clock.pauseAt(NOW + 60_000);
     await page.getByRole("button", { name: "复制密码" }).click();
     await expect.poll(() => lastToast(page)).toBe("已复制");
-    expect(await read(page, "copies")).toEqual([password]);
+    expect(await copies(page)).toEqual([password]);
     const marked = page
       .getByRole("button", { name: "复制密码" })
       .and(page.locator("[data-copied]"));
@@ -293,7 +282,7 @@ describe("login panel", () => {
     );
     await page.getByRole("button", { name: "复制用户名" }).click();
     await expect.poll(() => lastToast(page)).toBe("复制失败，请重试");
-    expect(await read(page, "copies")).toEqual([]);
+    expect(await copies(page)).toEqual([]);
 
     await page.getByLabel("名称", { exact: true }).fill("第 201 个");
     await page.getByLabel("用户名 / 邮箱").fill("x");
@@ -358,10 +347,10 @@ describe("payment panel", () => {
     await item.getByText("DE89 3704 0044 0532 0130 00").waitFor();
     expect(await item.locator(".vault-entry-sub").textContent()).toBe("银行电汇 · 尾号 3000");
     await item.getByRole("button", { name: "复制账号 / IBAN" }).click();
-    await expect.poll(() => read(page, "copies")).toEqual([IBAN]);
+    await expect.poll(() => copies(page)).toEqual([IBAN]);
     await item.getByRole("button", { name: "复制整段（英文）" }).click();
     await item.getByRole("button", { name: "已复制" }).waitFor();
-    expect((await read(page, "copies"))[1]).toBe(
+    expect((await copies(page))[1]).toBe(
       [
         "Beneficiary Name: Quill Trading Ltd",
         "Bank Name: Example Bank",
@@ -492,7 +481,7 @@ describe("API-key panel", () => {
     await page.mouse.up();
     expect(await page.getByText("sk-ant-api03-abcd1234", { exact: true }).count()).toBe(0);
     await page.getByRole("button", { name: "复制密钥" }).click();
-    await expect.poll(() => read(page, "copies")).toEqual(["sk-ant-api03-abcd1234"]);
+    await expect.poll(() => copies(page)).toEqual(["sk-ant-api03-abcd1234"]);
     const [stored] = await storedItems(page);
     expect(stored).toMatchObject({
       service: "Anthropic",
@@ -525,10 +514,10 @@ describe("recovery-codes panel", () => {
     await page.getByText("上次修改 ", { exact: false }).waitFor();
     expect(await page.locator(".vault-entry-sub").textContent()).toBe("3 个恢复码");
     await page.getByRole("button", { name: "复制第 2 个恢复码" }).click();
-    await expect.poll(() => read(page, "copies")).toEqual(["b2"]);
+    await expect.poll(() => copies(page)).toEqual(["b2"]);
     await page.getByRole("button", { name: "复制全部" }).click();
     await expect.poll(() => lastToast(page)).toBe("已复制全部恢复码");
-    expect((await read(page, "copies"))[1]).toBe("a1\nb2\nc3");
+    expect((await copies(page))[1]).toBe("a1\nb2\nc3");
 
     const shown = () => page.locator(".panel-secret").allTextContents();
     expect(await shown()).toEqual([]);

@@ -2,33 +2,21 @@
 // automation callback and records every answer.
 import { beforeAll, describe, expect, it } from "vitest";
 import { openVaultEnvelope, type SecureBackupFile } from "../../page/backup";
-import { newDeviceKey } from "../../page/crypto/deviceKey";
-import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import { sampleItems } from "../fixtures/sample-items";
 import { nextFrames, useBrowser, type Page } from "./harness";
+import { sealSeed, seedScript, type Seed } from "./seed";
 
 const e2e = useBrowser();
-let seed: { deviceKey: string; vault: string };
+let seed: Seed;
 
 beforeAll(async () => {
-  const deviceKey = newDeviceKey();
   const items = [
     ...sampleItems,
     { id: "note-1", kind: "secret" as const, label: "Token", secret: "s3cret-value" },
   ];
-  seed = {
-    deviceKey,
-    vault: JSON.stringify(await encryptVault(buildVault(items, undefined), deviceKey)),
-  };
+  seed = await sealSeed(buildVault(items, undefined));
 });
-
-function seedScript(value: { deviceKey: string; vault: string }) {
-  if (localStorage.getItem("quillet.vault.v1") === null) {
-    localStorage.setItem("quillet.device-key.v1", value.deviceKey);
-    localStorage.setItem("quillet.vault.v1", value.vault);
-  }
-}
 
 /** Records when the page subscribes and reports readiness, and every answer it gives. */
 function stubDesktop() {
@@ -57,10 +45,7 @@ function stubDesktop() {
 async function openPage(): Promise<Page> {
   const { page } = await e2e.openApp({
     reducedMotion: "reduce",
-    initScript: [
-      { content: `(${seedScript.toString()})(${JSON.stringify(seed)});` },
-      { content: `(${stubDesktop.toString()})();` },
-    ],
+    initScript: [seedScript(seed), { content: `(${stubDesktop.toString()})();` }],
   });
   await page.locator(".app-shell").waitFor();
   await nextFrames(page);

@@ -1,6 +1,6 @@
 import { readFile } from "node:fs/promises";
 import { describe, expect, it } from "vitest";
-import { fullBackupParts, sealFullBackup } from "../../page/backup/fullBackupFile";
+import { fullBackupParts, sealFullBackup } from "../../page/backup/full/fullBackupFile";
 import { doorLockRecord } from "../../page/crypto/testing/doorLock";
 import { useBrowser, type Page } from "./harness";
 

@@ -2,11 +2,10 @@
 // with a recording stand-in for the desktop bridge (or none, as in a plain browser).
 import { pbkdf2Sync, randomBytes } from "node:crypto";
 import { describe, expect, it, beforeAll } from "vitest";
-import { newDeviceKey } from "../../page/crypto/deviceKey";
-import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import { sampleItems } from "../fixtures/sample-items";
 import type { Locator } from "playwright-core";
+import { desktopStubScript, FRAME_MEMBERS, type StubbedWindow } from "./desktopStub";
 import {
   nextFrames,
   screenshotPath,
@@ -15,78 +14,30 @@ import {
   type OpenOptions,
   type Page,
 } from "./harness";
+import { sealSeed, seedScript, type Seed } from "./seed";
 import { coveredAt, withinScroller } from "./geometry";
 
 const e2e = useBrowser();
 
-interface Seed {
-  deviceKey: string;
-  vault: string;
-}
-
 let seed: Seed;
 
 beforeAll(async () => {
-  const deviceKey = newDeviceKey();
   const data = buildVault(sampleItems, undefined, 1);
-  seed = { deviceKey, vault: JSON.stringify(await encryptVault(data, deviceKey)) };
+  seed = await sealSeed(data);
 });
-
-/** Stores the seeded vault once per context; later loads keep what the page saved. */
-function seedScript(value: Seed) {
-  if (localStorage.getItem("quillet.vault.v1") === null) {
-    localStorage.setItem("quillet.device-key.v1", value.deviceKey);
-    localStorage.setItem("quillet.vault.v1", value.vault);
-  }
-}
 
 interface StubOptions {
   copyFails?: boolean;
 }
 
 /** A desktop bridge that records every call and lets the test fire the shell's events. */
-function stubDesktop(options: StubOptions) {
-  type Listener = (payload?: unknown) => void;
-  const calls: [string, ...unknown[]][] = [];
-  const listeners: Record<string, Listener[]> = {};
-  const state = { copyFails: options.copyFails === true };
-  const subscribe = (event: string) => (callback: Listener) => {
-    (listeners[event] ??= []).push(callback);
-    return () => {
-      listeners[event] = (listeners[event] ?? []).filter((entry) => entry !== callback);
-    };
-  };
-  const record =
-    (name: string, reply?: unknown) =>
-    (...args: unknown[]) => {
-      calls.push([name, ...args]);
-      return reply;
-    };
-  Object.assign(window, {
-    __calls: calls,
-    __stub: state,
-    __fire: (event: string, payload?: unknown) =>
-      (listeners[event] ?? []).forEach((listener) => listener(payload)),
-    quilletDesktop: {
-      platform: "win32",
-      copyText: (text: string) => {
-        calls.push(["copyText", text]);
-        return state.copyFails ? Promise.reject(new Error("clipboard busy")) : Promise.resolve();
-      },
-      didCopy: record("didCopy"),
-      setTheme: record("setTheme"),
-      setCloseBehavior: record("setCloseBehavior"),
-      setMiniHidePolicy: record("setMiniHidePolicy"),
-      setWindowMode: record("setWindowMode"),
-      getVersion: () => Promise.resolve("1.67.0"),
-      getBuildTime: () => Promise.resolve("2026-12-15"),
-      onFocusSearch: subscribe("focus-search"),
-      onWindowMode: subscribe("window-mode"),
-      onFlushRequest: subscribe("flush"),
-      flushDone: record("flushDone"),
-    },
+const stubDesktop = (options: StubOptions) =>
+  desktopStubScript({
+    platform: "win32",
+    buildTime: "2026-12-15",
+    copyFails: options.copyFails === true,
+    members: [...FRAME_MEMBERS, "copyText", "didCopy", "getVersion", "getBuildTime", "flushDone"],
   });
-}
 
 interface AppOptions extends OpenOptions {
   stub?: StubOptions | false;
@@ -109,13 +60,12 @@ async function openHub(options: AppOptions = {}): Promise<Page> {
     ...rest
   } = options;
   const scripts: NonNullable<OpenOptions["initScript"]> = [
-    { content: seeded ? `(${seedScript.toString()})(${JSON.stringify(seed)});` : "" },
+    seeded ? seedScript(seed) : { content: "" },
     {
       content: `for (const [k, v] of Object.entries(${JSON.stringify(storage)})) if (localStorage.getItem(k) === null) localStorage.setItem(k, v);`,
     },
   ];
-  if (stub !== false)
-    scripts.push({ content: `(${stubDesktop.toString()})(${JSON.stringify(stub)});` });
+  if (stub !== false) scripts.push(stubDesktop(stub));
   const { page } = await e2e.openApp({ reducedMotion: "reduce", ...rest, initScript: scripts });
   if (beforeWindow) return page;
   await page.locator(".app-shell, .start-error").first().waitFor();
@@ -127,24 +77,22 @@ async function openHub(options: AppOptions = {}): Promise<Page> {
 const pinyinLoaded = (page: Page) =>
   page.locator("html[data-pinyin='loaded']").waitFor({ state: "attached" });
 
-type Call = [string, ...unknown[]];
 const calls = (page: Page) =>
-  page.evaluate(() => (window as unknown as { __calls: Call[] }).__calls.slice());
+  page.evaluate(() => (window as unknown as StubbedWindow).__calls.slice());
 const callsNamed = async (page: Page, name: string) =>
   (await calls(page)).filter((call) => call[0] === name);
 const clearCalls = (page: Page) =>
   page.evaluate(() => {
-    (window as unknown as { __calls: Call[] }).__calls.length = 0;
+    (window as unknown as StubbedWindow).__calls.length = 0;
   });
 const fire = (page: Page, event: string, payload?: unknown) =>
-  page.evaluate(
-    ([name, value]) =>
-      (window as unknown as { __fire: (e: unknown, p: unknown) => void }).__fire(name, value),
-    [event, payload] as const,
-  );
+  page.evaluate(([name, value]) => (window as unknown as StubbedWindow).__fire(name, value), [
+    event,
+    payload,
+  ] as const);
 const setCopyFails = (page: Page, fails: boolean) =>
   page.evaluate((value) => {
-    (window as unknown as { __stub: { copyFails: boolean } }).__stub.copyFails = value;
+    (window as unknown as StubbedWindow).__stub.copyFails = value;
   }, fails);
 
 const search = (page: Page) => page.locator(".native-search input");

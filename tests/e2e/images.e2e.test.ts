@@ -1,86 +1,36 @@
 // The picture gallery over the built page: adding by picker, paste and drop, copying, the
 // picture trash, bulk selection, folders and thumbnails, with a recording desktop bridge.
 import { beforeAll, describe, expect, it } from "vitest";
-import { newDeviceKey } from "../../page/crypto/deviceKey";
-import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import { sampleItems } from "../fixtures/sample-items";
+import { desktopStubScript, FRAME_MEMBERS, type StubbedWindow } from "./desktopStub";
 import { coveredAt, withinScroller } from "./geometry";
 import { nextFrames, useBrowser, type OpenOptions, type OpenedPage, type Page } from "./harness";
+import { sealSeed, seedScript, type Seed } from "./seed";
 
 const e2e = useBrowser();
 /** Adding and reading pictures decrypts in the page; give a loaded machine time. */
 const eventually = <T>(read: () => Promise<T> | T) => expect.poll(read, { timeout: 10_000 });
 
-interface Seed {
-  deviceKey: string;
-  vault: string;
-}
 let seed: Seed;
 
 beforeAll(async () => {
-  const deviceKey = newDeviceKey();
-  seed = {
-    deviceKey,
-    vault: JSON.stringify(await encryptVault(buildVault(sampleItems, undefined, 1), deviceKey)),
-  };
+  seed = await sealSeed(buildVault(sampleItems, undefined, 1));
 });
 
-function seedScript(value: Seed) {
-  if (localStorage.getItem("quillet.vault.v1") === null) {
-    localStorage.setItem("quillet.device-key.v1", value.deviceKey);
-    localStorage.setItem("quillet.vault.v1", value.vault);
-  }
-}
-
 /** A desktop bridge that records calls; `copyImage` keeps the PNG bytes it was given. */
-function stubDesktop() {
-  type Listener = (payload?: unknown) => void;
-  const calls: [string, ...unknown[]][] = [];
-  const listeners: Record<string, Listener[]> = {};
-  const state = { copyFails: false, copied: [] as number[][] };
-  const subscribe = (event: string) => (callback: Listener) => {
-    (listeners[event] ??= []).push(callback);
-    return () => {};
-  };
-  const record =
-    (name: string) =>
-    (...args: unknown[]) => {
-      calls.push([name, ...args]);
-    };
-  Object.assign(window, {
-    __calls: calls,
-    __stub: state,
-    __fire: (event: string, payload?: unknown) =>
-      (listeners[event] ?? []).forEach((listener) => listener(payload)),
-    quilletDesktop: {
-      platform: "win32",
-      copyImage: (png: Uint8Array) => {
-        calls.push(["copyImage"]);
-        if (state.copyFails) return Promise.reject(new Error("clipboard busy"));
-        state.copied.push(Array.from(png));
-        return Promise.resolve();
-      },
-      didCopy: record("didCopy"),
-      setTheme: record("setTheme"),
-      setCloseBehavior: record("setCloseBehavior"),
-      setMiniHidePolicy: record("setMiniHidePolicy"),
-      setWindowMode: record("setWindowMode"),
-      onFocusSearch: subscribe("focus-search"),
-      onWindowMode: subscribe("window-mode"),
-      onFlushRequest: subscribe("flush"),
-      flushDone: record("flushDone"),
-    },
-  });
-}
+const stubDesktop = desktopStubScript({
+  platform: "win32",
+  members: [...FRAME_MEMBERS, "copyImage", "didCopy", "flushDone"],
+});
 
 async function openGallery(
   stub = true,
   extraScript = "",
   viewport?: OpenOptions["viewport"],
 ): Promise<OpenedPage> {
-  const scripts = [{ content: `(${seedScript.toString()})(${JSON.stringify(seed)});` }];
-  if (stub) scripts.push({ content: `(${stubDesktop.toString()})();` });
+  const scripts = [seedScript(seed)];
+  if (stub) scripts.push(stubDesktop);
   if (extraScript !== "") scripts.push({ content: extraScript });
   const opened = await e2e.openApp({ reducedMotion: "reduce", initScript: scripts, viewport });
   const { page } = opened;
@@ -159,10 +109,9 @@ const toastText = (page: Page) =>
 const tiles = (page: Page) => page.locator(".image-gallery .image-tile");
 const tile = (page: Page, title: string) =>
   page.locator(".image-gallery .image-tile").filter({ hasText: title });
-type Call = [string, ...unknown[]];
 const callsNamed = (page: Page, name: string) =>
   page.evaluate(
-    (n) => (window as unknown as { __calls: Call[] }).__calls.filter((call) => call[0] === n),
+    (n) => (window as unknown as StubbedWindow).__calls.filter((call) => call[0] === n),
     name,
   );
 
@@ -196,7 +145,7 @@ function paste(page: Page, selector: string, files: Picture[], text?: string) {
 /** Reads the decoded size of the PNG bytes the bridge was last given. */
 const lastCopiedSize = (page: Page) =>
   page.evaluate(async () => {
-    const copied = (window as unknown as { __stub: { copied: number[][] } }).__stub.copied;
+    const copied = (window as unknown as StubbedWindow).__stub.copiedImages;
     const bytes = new Uint8Array(copied[copied.length - 1]!);
     const header = Array.from(bytes.slice(0, 4));
     const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
@@ -338,7 +287,7 @@ describe("copying", () => {
     expect(await tile(page, "photo").evaluate((el) => el.classList.contains("copied"))).toBe(true);
 
     await page.evaluate(() => {
-      (window as unknown as { __stub: { copyFails: boolean } }).__stub.copyFails = true;
+      (window as unknown as StubbedWindow).__stub.copyFails = true;
     });
     await tile(page, "photo").locator(".image-tile-copy").click();
     await eventually(() => toastText(page)).toBe("图片复制失败，请重试");
@@ -346,11 +295,8 @@ describe("copying", () => {
 
     // The use mark: the mini window's recent scope lists the picture; a click there copies.
     await page.evaluate(() => {
-      (window as unknown as { __stub: { copyFails: boolean } }).__stub.copyFails = false;
-      (window as unknown as { __fire: (e: string, p: unknown) => void }).__fire(
-        "window-mode",
-        "mini",
-      );
+      (window as unknown as StubbedWindow).__stub.copyFails = false;
+      (window as unknown as StubbedWindow).__fire("window-mode", "mini");
     });
     await page.locator(".mini-top").getByRole("button", { name: "最近" }).click();
     await eventually(() => tiles(page).count()).toBe(1);

@@ -1,11 +1,10 @@
 // The hub over a vault of 10,000 snippets in a plain browser: the lists keep only the rows near
 // their viewport in the document, and still behave as if every row were there.
 import { describe, expect, it, beforeAll } from "vitest";
-import { newDeviceKey } from "../../page/crypto/deviceKey";
-import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import type { VaultItem } from "../../page/vault/types";
 import { nextFrames, useBrowser, type OpenOptions, type Page } from "./harness";
+import { sealSeed, seedScript, type Seed } from "./seed";
 
 const e2e = useBrowser();
 const COUNT = 10_000;
@@ -23,22 +22,11 @@ const items: VaultItem[] = Array.from({ length: COUNT }, (_, i) => ({
   updatedAt: 1_700_000_000_000 + i,
 }));
 
-let seed: { deviceKey: string; vault: string };
+let seed: Seed;
 
 beforeAll(async () => {
-  const deviceKey = newDeviceKey();
-  seed = {
-    deviceKey,
-    vault: JSON.stringify(await encryptVault(buildVault(items, undefined, 1), deviceKey)),
-  };
+  seed = await sealSeed(buildVault(items, undefined, 1));
 });
-
-function seedScript(value: { deviceKey: string; vault: string }) {
-  if (localStorage.getItem("quillet.vault.v1") === null) {
-    localStorage.setItem("quillet.device-key.v1", value.deviceKey);
-    localStorage.setItem("quillet.vault.v1", value.vault);
-  }
-}
 
 /** Records the row index of every finished row entrance in `window.__entrances`. */
 function recordEntrances() {
@@ -59,10 +47,7 @@ async function openHub(options: OpenOptions = {}): Promise<Page> {
     reducedMotion: "reduce",
     viewport: { width: 1100, height: 760 },
     ...options,
-    initScript: [
-      { content: `(${seedScript.toString()})(${JSON.stringify(seed)});` },
-      { content: `(${recordEntrances.toString()})();` },
-    ],
+    initScript: [seedScript(seed), { content: `(${recordEntrances.toString()})();` }],
   });
   await page.locator(".app-shell .native-row").first().waitFor({ timeout: 30_000 });
   await nextFrames(page);

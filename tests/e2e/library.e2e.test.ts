@@ -2,9 +2,8 @@
 // desktop bridge whose answers the test sets in session storage (so they can change between
 // reloads), or no bridge at all for the plain browser's own fetch.
 import { beforeAll, describe, expect, it } from "vitest";
-import { newDeviceKey } from "../../page/crypto/deviceKey";
 import { parseEnvelope } from "../../page/crypto/envelope";
-import { decryptVault, encryptVault } from "../../page/crypto/vaultEnvelope";
+import { decryptVault } from "../../page/crypto/vaultEnvelope";
 import { libraryContent } from "../../page/library/content";
 import { libraryHash } from "../../page/library/hash";
 import { mergeLibrary } from "../../page/library/merge";
@@ -21,16 +20,12 @@ import {
   thirdVersion,
 } from "../fixtures/library/versions";
 import { nextFrames, useBrowser, type OpenOptions, type Page } from "./harness";
+import { sealSeed, seedScript, type Seed } from "./seed";
 
 const e2e = useBrowser();
 /** Loads and reloads of the whole page under a busy machine take a while. */
 const poll = <T>(read: () => Promise<T>) => expect.poll(read, { timeout: 15_000 });
 const SLOW = { timeout: 60_000 };
-
-interface Seed {
-  deviceKey: string;
-  vault: string;
-}
 
 /** What the stand-in answers; read again on every call. */
 interface StubAnswers {
@@ -65,18 +60,9 @@ beforeAll(async () => {
   );
   const second = merged(edited, secondVersion, first.seen, 2_000);
   expect(second.summary).toMatchObject({ keptMine: 2, retired: 1, added: 0 });
-  const deviceKey = newDeviceKey();
   const data = buildVault(second.items, undefined, 1, undefined, second.seen);
-  seed = { deviceKey, vault: JSON.stringify(await encryptVault(data, deviceKey)) };
+  seed = await sealSeed(data);
 });
-
-function seedScript(value: Seed & { storage: Record<string, string> }) {
-  if (localStorage.getItem("quillet.vault.v1") === null) {
-    localStorage.setItem("quillet.device-key.v1", value.deviceKey);
-    localStorage.setItem("quillet.vault.v1", value.vault);
-    for (const [key, text] of Object.entries(value.storage)) localStorage.setItem(key, text);
-  }
-}
 
 function stubDesktop(initial: StubAnswers) {
   if (sessionStorage.getItem("stub-answers") === null) {
@@ -139,9 +125,7 @@ interface AppOptions extends OpenOptions {
 
 async function openLibraryApp(options: AppOptions = {}): Promise<Page> {
   const { stub = {}, storage = {}, ...rest } = options;
-  const scripts: NonNullable<OpenOptions["initScript"]> = [
-    { content: `(${seedScript.toString()})(${JSON.stringify({ ...seed, storage })});` },
-  ];
+  const scripts: NonNullable<OpenOptions["initScript"]> = [seedScript(seed, storage)];
   if (stub !== false) {
     scripts.push({ content: `(${stubDesktop.toString()})(${JSON.stringify(stub)});` });
   }

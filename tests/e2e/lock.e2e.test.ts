@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { desktopStubScript, type StubbedWindow } from "./desktopStub";
 import { screenshotPath, useBrowser, type Page } from "./harness";
 
 const e2e = useBrowser();
@@ -16,21 +17,10 @@ declare global {
   interface Window {
     lockTest: LockTest;
     lockLog: unknown[][];
-    copiedTexts: string[];
   }
 }
 
-function stubDesktop() {
-  const copied: string[] = [];
-  Object.assign(window, {
-    copiedTexts: copied,
-    quilletDesktop: {
-      copyText: async (text: string) => {
-        copied.push(text);
-      },
-    },
-  });
-}
+const stubDesktop = desktopStubScript({ members: ["copyText"] });
 
 const CODE_SHAPE = /^[A-Z2-9]{4}(-[A-Z2-9]{4}){4}$/;
 
@@ -70,7 +60,9 @@ describe("account password settings", () => {
     expect(code).toMatch(CODE_SHAPE);
     await page.screenshot({ path: await screenshotPath("account-password-code") });
     await page.getByRole("button", { name: "复制" }).click();
-    expect(await page.evaluate(() => window.copiedTexts)).toEqual([code]);
+    expect(
+      await page.evaluate(() => (window as unknown as StubbedWindow).__stub.copiedTexts),
+    ).toEqual([code]);
 
     // Closing with the code on screen asks first; going back keeps the code.
     await page.getByRole("button", { name: "关闭设置" }).click();

@@ -1,19 +1,14 @@
 // The settings dialog over the built page with a recording stand-in for the desktop bridge (or
 // none, as in a plain browser), and the dialog's slots on a test page with stand-in blocks.
 import { beforeAll, describe, expect, it } from "vitest";
-import { newDeviceKey } from "../../page/crypto/deviceKey";
-import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import type { VaultItem } from "../../page/vault/types";
 import { sampleItems } from "../fixtures/sample-items";
+import { desktopStubScript, FRAME_MEMBERS, type StubbedWindow } from "./desktopStub";
 import { nextFrames, useBrowser, type OpenOptions, type Page } from "./harness";
+import { sealSeed, seedScript, type Seed } from "./seed";
 
 const e2e = useBrowser();
-
-interface Seed {
-  deviceKey: string;
-  vault: string;
-}
 
 let seed: Seed;
 
@@ -38,72 +33,33 @@ const fillers: VaultItem[] = Array.from({ length: 32 }, (_, index) => ({
 }));
 
 beforeAll(async () => {
-  const deviceKey = newDeviceKey();
   const data = buildVault(
     [...sampleItems, ...fillers],
     { secret: [], snippet: ["我的目录", "空目录", "第二个"] },
     1,
   );
-  seed = { deviceKey, vault: JSON.stringify(await encryptVault(data, deviceKey)) };
+  seed = await sealSeed(data);
 });
-
-function seedScript(value: Seed) {
-  if (localStorage.getItem("quillet.vault.v1") === null) {
-    localStorage.setItem("quillet.device-key.v1", value.deviceKey);
-    localStorage.setItem("quillet.vault.v1", value.vault);
-  }
-}
 
 interface StubOptions {
   platform?: string;
 }
 
 /** Records every call; the launch-at-login answer waits until the test releases it. */
-function stubDesktop(options: StubOptions) {
-  type Listener = (payload?: unknown) => void;
-  const calls: [string, ...unknown[]][] = [];
-  const listeners: Record<string, Listener[]> = {};
-  const state = { launchAtLogin: false, setFails: false, folderFails: false };
-  let answerLaunch: (value: boolean) => void = () => {};
-  const launchAnswer = new Promise<boolean>((done) => (answerLaunch = done));
-  const record =
-    (name: string) =>
-    (...args: unknown[]) => {
-      calls.push([name, ...args]);
-    };
-  Object.assign(window, {
-    __calls: calls,
-    __stub: state,
-    __answerLaunch: () => answerLaunch(state.launchAtLogin),
-    __fire: (event: string) => (listeners[event] ?? []).forEach((listener) => listener()),
-    quilletDesktop: {
-      platform: options.platform ?? "win32",
-      setTheme: record("setTheme"),
-      setCloseBehavior: record("setCloseBehavior"),
-      setMiniHidePolicy: record("setMiniHidePolicy"),
-      setWindowMode: record("setWindowMode"),
-      getVersion: () => Promise.resolve("1.67.0"),
-      getBuildTime: () => Promise.resolve("2026-12-15T08:30:00.000Z"),
-      getLaunchAtLogin: () => launchAnswer,
-      setLaunchAtLogin: (enabled: boolean) => {
-        calls.push(["setLaunchAtLogin", enabled]);
-        if (state.setFails) return Promise.reject(new Error("no autostart"));
-        state.launchAtLogin = enabled;
-        return Promise.resolve(enabled);
-      },
-      openDataFolder: () => {
-        calls.push(["openDataFolder"]);
-        return state.folderFails ? Promise.reject(new Error("no opener")) : Promise.resolve("");
-      },
-      onFocusSearch: (callback: Listener) => {
-        (listeners["focus-search"] ??= []).push(callback);
-        return () => {};
-      },
-      onWindowMode: () => () => {},
-      onFlushRequest: () => () => {},
-    },
+const stubDesktop = (options: StubOptions) =>
+  desktopStubScript({
+    platform: options.platform ?? "win32",
+    buildTime: "2026-12-15T08:30:00.000Z",
+    holdLaunchAnswer: true,
+    members: [
+      ...FRAME_MEMBERS,
+      "getVersion",
+      "getBuildTime",
+      "getLaunchAtLogin",
+      "setLaunchAtLogin",
+      "openDataFolder",
+    ],
   });
-}
 
 interface AppOptions extends OpenOptions {
   stub?: StubOptions | false;
@@ -111,11 +67,8 @@ interface AppOptions extends OpenOptions {
 
 async function openSettings(options: AppOptions = {}): Promise<Page> {
   const { stub = {}, initScript = [], ...rest } = options;
-  const scripts: NonNullable<OpenOptions["initScript"]> = [
-    { content: `(${seedScript.toString()})(${JSON.stringify(seed)});` },
-  ];
-  if (stub !== false)
-    scripts.push({ content: `(${stubDesktop.toString()})(${JSON.stringify(stub)});` });
+  const scripts: NonNullable<OpenOptions["initScript"]> = [seedScript(seed)];
+  if (stub !== false) scripts.push(stubDesktop(stub));
   scripts.push(...[initScript].flat());
   const { page } = await e2e.openApp({ reducedMotion: "reduce", ...rest, initScript: scripts });
   page.setDefaultTimeout(5_000);
@@ -126,14 +79,13 @@ async function openSettings(options: AppOptions = {}): Promise<Page> {
   return page;
 }
 
-type Call = [string, ...unknown[]];
 const callsNamed = async (page: Page, name: string) =>
-  (await page.evaluate(() => (window as unknown as { __calls: Call[] }).__calls.slice())).filter(
+  (await page.evaluate(() => (window as unknown as StubbedWindow).__calls.slice())).filter(
     (call) => call[0] === name,
   );
 const setStub = (page: Page, values: Record<string, boolean>) =>
   page.evaluate(
-    (entries) => Object.assign((window as unknown as { __stub: object }).__stub, entries),
+    (entries) => Object.assign((window as unknown as StubbedWindow).__stub, entries),
     values,
   );
 const dialog = (page: Page) => page.getByRole("dialog", { name: "设置" });
@@ -162,10 +114,7 @@ describe("settings dialog in the app", () => {
     const scripts: string[] = [];
     const { page } = await e2e.openApp({
       reducedMotion: "reduce",
-      initScript: [
-        { content: `(${seedScript.toString()})(${JSON.stringify(seed)});` },
-        { content: `(${stubDesktop.toString()})({});` },
-      ],
+      initScript: [seedScript(seed), stubDesktop({})],
       prepare: async (context) =>
         context.on("request", (request) => {
           const name = new URL(request.url()).pathname.split("/").pop() ?? "";
@@ -193,9 +142,7 @@ describe("settings dialog in the app", () => {
     expect(
       await page.locator(".sidebar .nav-item", { hasText: "设置" }).getAttribute("class"),
     ).toContain("active");
-    await page.evaluate(() =>
-      (window as unknown as { __answerLaunch: () => void }).__answerLaunch(),
-    );
+    await page.evaluate(() => (window as unknown as StubbedWindow).__answerLaunch());
     await rowOf(page, "开机自动启动").waitFor({ state: "attached" });
 
     const box = page.getByRole("searchbox", { name: "搜索设置" });
@@ -339,9 +286,7 @@ describe("settings dialog in the app", () => {
     const page = await openSettings();
     await tab(page, "窗口").click();
     expect(await rowOf(page, "开机自动启动").count()).toBe(0);
-    await page.evaluate(() =>
-      (window as unknown as { __answerLaunch: () => void }).__answerLaunch(),
-    );
+    await page.evaluate(() => (window as unknown as StubbedWindow).__answerLaunch());
     const on = page.getByRole("radio", { name: "开", exact: true });
     await on.click();
     await expect.poll(() => on.getAttribute("aria-checked")).toBe("true");
@@ -404,9 +349,7 @@ describe("settings dialog in the app", () => {
 
   it("layers Escape: rename field, then the dialog; home shortcuts stay off while open", async () => {
     const page = await openSettings();
-    await page.evaluate(() =>
-      (window as unknown as { __fire: (e: string) => void }).__fire("focus-search"),
-    );
+    await page.evaluate(() => (window as unknown as StubbedWindow).__fire("focus-search"));
     await nextFrames(page);
     expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe(
       "关闭设置",

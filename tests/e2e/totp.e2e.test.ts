@@ -1,6 +1,7 @@
 import QRCode from "qrcode";
 import { describe, expect, it } from "vitest";
 import { splitCode, totpCode } from "../../page/accounts";
+import { desktopStubScript, type StubbedWindow } from "./desktopStub";
 import { useBrowser, type Page } from "./harness";
 
 const e2e = useBrowser();
@@ -10,18 +11,7 @@ const PERIOD_START = 1_800_000_000_000;
 const SECRET = "JBSWY3DPEHPK3PXP";
 const LINK = `otpauth://totp/ACME:alice?secret=${SECRET}&issuer=Acme`;
 
-const stubDesktop = () => {
-  const copies: string[] = [];
-  Object.assign(window, {
-    copies,
-    quilletDesktop: {
-      platform: "win32",
-      copyText: async (text: string) => {
-        copies.push(text);
-      },
-    },
-  });
-};
+const stubDesktop = desktopStubScript({ platform: "win32", members: ["copyText"] });
 
 async function openPanel(path = "") {
   const opened = await e2e.openTestPage("totp", { initScript: stubDesktop, path });
@@ -35,7 +25,7 @@ async function openPanel(path = "") {
 const lastToast = (page: Page) =>
   page.evaluate(() => (window as unknown as { totpToasts: string[] }).totpToasts.at(-1));
 const copies = (page: Page) =>
-  page.evaluate(() => (window as unknown as { copies: string[] }).copies);
+  page.evaluate(() => (window as unknown as StubbedWindow).__stub.copiedTexts);
 const errorLine = (page: Page) => page.locator(".totp-error");
 const secretField = (page: Page) => page.getByLabel("密钥或链接");
 

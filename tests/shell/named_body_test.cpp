@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
 namespace quillett::backup {
 namespace {
 
@@ -12,24 +16,24 @@ using platform::InvokeBody;
 constexpr std::string_view kDaily = "quillet-auto-2026-12-15.json";
 const std::string kImage = std::string(64, 'a') + ".bin";
 
+// The same table as the page's tests.
+nlohmann::json daily_name_table() {
+  std::ifstream in(std::string(QUILLETT_FIXTURES) + "/backup/daily-names.json");
+  return nlohmann::json::parse(in);
+}
+
 TEST(NameRules, DailyBackupNames) {
-  struct Case {
-    std::string_view name;
-    bool ok;
-  };
-  const Case cases[] = {
-      {kDaily, true},
-      {"quillet-auto-9999-99-99.json", true},  // shape only, not a calendar date
-      {"quillet-auto-2026-12-1.json", false},
-      {"quillet-auto-2026-12-155.json", false},
-      {"quillet-auto-2026_12-15.json", false},
-      {"quillet-auto-2026-12-15.JSON", false},
-      {"Quillet-auto-2026-12-15.json", false},
-      {"quillet-auto-20a6-12-15.json", false},
-      {"../auto-2026-12-15.json/xxxx", false},
-      {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(is_auto_backup_name(c.name), c.ok) << c.name;
+  const nlohmann::json table = daily_name_table();
+  ASSERT_FALSE(table.at("valid").empty());
+  ASSERT_FALSE(table.at("invalid").empty());
+  for (const auto& row : table.at("valid")) {
+    const auto name = row.at("name").get<std::string>();
+    EXPECT_TRUE(is_auto_backup_name(name)) << name;
+  }
+  for (const auto& row : table.at("invalid")) {
+    const auto name = row.get<std::string>();
+    EXPECT_FALSE(is_auto_backup_name(name)) << name;
+  }
 }
 
 TEST(NameRules, ImageFileNames) {

@@ -1,7 +1,7 @@
 // An in-memory backup store for tests, with the shell's picture part: its
 // list leaves out files whose bytes no longer hash to their name.
-import { imageFileName } from "../dailyFile";
-import type { BackupFileInfo, BackupStore } from "../dailyStores";
+import { imageFileName } from "../daily/dailyFile";
+import type { BackupFileInfo, BackupStore } from "../daily/dailyStores";
 
 export class MemoryBackupStore implements BackupStore {
   readonly files = new Map<string, string>();

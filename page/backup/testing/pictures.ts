@@ -1,6 +1,6 @@
 // Picture databases for tests, written and read with plain IndexedDB calls.
 import { inTransaction, openDatabase, openIfExists, readAllStores } from "../idb";
-import { IMAGES_DB, THUMBS_DB } from "../snapshot";
+import { IMAGES_DB, THUMBS_DB } from "../snapshot/snapshot";
 
 export interface PictureRecords {
   meta?: unknown[];

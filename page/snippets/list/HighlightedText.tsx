@@ -1,7 +1,7 @@
 // Texts with search hits. Hits come from `highlightRuns` and are rendered as
 // text nodes only: a query or an item text never becomes markup.
 import { Fragment } from "react";
-import { highlightRuns } from "../../vault/search";
+import { highlightRuns } from "../../vault/search/search";
 import { splitPlaceholderText } from "../../vault/placeholders";
 
 export interface HighlightedTextProps {

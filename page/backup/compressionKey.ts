@@ -1,2 +1,0 @@
-// The restore writes the own compression key through the pictures' one writer.
-export { writeCompressionKey } from "../images";

@@ -1,0 +1,94 @@
+// Switching the account password on re-encrypts the account stores in the
+// page, but the daily backups taken before still hold them under the device
+// key, which every daily file carries. Right after the switch, today's backup
+// is taken again and every other daily backup gets the account part stored
+// now (the stores under the data key and the lock record); its snippets,
+// settings and pictures stay as they were. The lock record says the re-seal
+// is owed from the switch on, so a run that was cut off is done again at the
+// next start or unlock.
+import { backupsResealOwed, markBackupsResealed } from "../../crypto/encryptedLock";
+import { lockPhase } from "../../crypto/accountLock";
+import { ACCOUNT_AREA_KEYS } from "../restore/accountCheck";
+import { AUTO_BACKUP_FORMAT, DAILY_BACKUP_VERSIONS } from "./dailyFile";
+import { autoBackupEnabled, dailyBackupSettled, runDailyBackup } from "./dailyRun";
+import { pickBackupStore, type BackupStore } from "./dailyStores";
+import { parseBackupPayload } from "./payload";
+import type { DataSnapshot } from "../snapshot/snapshot";
+
+export const OLD_BACKUPS_LEFT_OPEN =
+  "账号页密码已经设好，但有几份以前的自动备份没能改写，里面的账号内容还没有用这个密码加密。";
+
+/** Each account-area key's stored text, null when absent. */
+export type AccountPart = Record<string, string | null>;
+
+export function storedAccountPart(storage: Storage = globalThis.localStorage): AccountPart {
+  return Object.fromEntries(ACCOUNT_AREA_KEYS.map((key) => [key, storage.getItem(key)]));
+}
+
+/**
+ * The daily file's text with its account part replaced, every other field as
+ * it was; null when it holds that part already or is no daily backup at all.
+ */
+export function withAccountPart(text: string, part: AccountPart): string | null {
+  try {
+    parseBackupPayload(text, AUTO_BACKUP_FORMAT, DAILY_BACKUP_VERSIONS);
+  } catch {
+    return null;
+  }
+  const file = JSON.parse(text) as { payload: DataSnapshot };
+  const settings = file.payload.localStorage;
+  let changed = false;
+  for (const [key, value] of Object.entries(part)) {
+    if ((settings[key] ?? null) === value) continue;
+    changed = true;
+    if (value === null) delete settings[key];
+    else settings[key] = value;
+  }
+  return changed ? JSON.stringify(file) : null;
+}
+
+/** Fails with `OLD_BACKUPS_LEFT_OPEN` when a backup could not be read or saved. */
+export async function sealDailyBackupsAccountPart(
+  store: BackupStore = pickBackupStore(),
+  storage: Storage = globalThis.localStorage,
+  now: () => number = Date.now,
+): Promise<void> {
+  // An attempt that began before the switch may still save the stores as they were.
+  await dailyBackupSettled();
+  await runDailyBackup(store, autoBackupEnabled(storage), now, storage, true);
+  const part = storedAccountPart(storage);
+  let leftOpen = false;
+  for (const entry of await store.list()) {
+    try {
+      const text = withAccountPart(await store.read(entry.name), part);
+      if (text !== null) await store.save(entry.name, text);
+    } catch {
+      leftOpen = true;
+    }
+  }
+  if (leftOpen) throw new Error(OLD_BACKUPS_LEFT_OPEN);
+}
+
+let resealing: Promise<void> | null = null;
+
+/**
+ * Re-seals the daily backups when the lock record owes it and its migration is
+ * done, then clears the debt; fails with `OLD_BACKUPS_LEFT_OPEN` while a backup
+ * stays open. One run at a time: a caller meanwhile shares the running one.
+ */
+export function resealOwedBackups(
+  store?: BackupStore,
+  storage: Storage = globalThis.localStorage,
+  now: () => number = Date.now,
+): Promise<void> {
+  if (!backupsResealOwed(storage) || lockPhase(storage) !== "ready") return Promise.resolve();
+  resealing ??= (async () => {
+    try {
+      await sealDailyBackupsAccountPart(store ?? pickBackupStore(), storage, now);
+      markBackupsResealed(storage);
+    } finally {
+      resealing = null;
+    }
+  })();
+  return resealing;
+}

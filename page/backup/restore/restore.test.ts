@@ -1,0 +1,382 @@
+import { IDBFactory } from "fake-indexeddb";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { newDeviceKey, readDeviceKey, writeDeviceKey } from "../../crypto/deviceKey";
+import { MemoryStorage } from "../../crypto/testing/memoryStorage";
+import { unwrapText, wrapText } from "../../crypto/wrappedText";
+import { encryptVault, readVault } from "../../crypto/vaultEnvelope";
+import { DebouncedWriter } from "../../vault/debouncedWriter";
+import { normalizeVault } from "../../vault/document";
+import {
+  KEY_ACCOUNT_ITEMS,
+  KEY_ACCOUNT_LOCK,
+  KEY_ACCOUNT_PREMIGRATION,
+  KEY_AI_KEY_WEB,
+  KEY_AUTO_BACKUP_LAST_ERROR,
+  KEY_DEVICE_KEY,
+  KEY_THEME,
+  KEY_TINIFY_KEY,
+  KEY_VAULT,
+  KEY_WEB_BACKUPS,
+} from "../../vault/storageKeys";
+import {
+  assertWritesOpen,
+  registerFlusher,
+  reopenWrites,
+  WritesClosedError,
+  writesClosed,
+} from "../../vault/writeGate";
+import {
+  RESTORE_BROKEN,
+  RESTORE_ROLLED_BACK,
+  SAFETY_COPY_FIRST,
+  WRONG_PASSWORD,
+  WRONG_SNAPSHOT,
+} from "../errors";
+import {
+  openFullBackup,
+  parseFullBackup,
+  fullBackupParts,
+  sealFullBackup,
+} from "../full/fullBackupFile";
+import { inTransaction, openDatabase } from "../idb";
+import { restoreSafetyCopy, restoreSnapshot } from "./restore";
+import { hasSafetyCopy, putSafetyCopy, SAFETY_COPY_DB, SAFETY_COPY_STORE } from "./safetyCopy";
+import { IMAGES_DB, THUMBS_DB, type DataSnapshot } from "../snapshot/snapshot";
+import { applySnapshot, takeSnapshot } from "../snapshot/takeSnapshot";
+import { bytes, readDatabase, seedPictures } from "../testing/pictures";
+
+vi.mock("../../crypto/params", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../crypto/params")>()),
+  PBKDF2_ITERATIONS: 1000,
+  FULL_BACKUP_ITERATIONS: 1000,
+}));
+
+/** Local storage whose setItem fails while armed: once at the n-th call, or from then on. */
+class FailingStorage extends MemoryStorage {
+  private countdown = 0;
+  private always = false;
+
+  failAt(call: number): void {
+    this.countdown = call;
+  }
+
+  failFromNow(on: boolean): void {
+    this.always = on;
+  }
+
+  override setItem(key: string, value: string): void {
+    if (this.always || (this.countdown > 0 && --this.countdown === 0)) {
+      throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    }
+    super.setItem(key, value);
+  }
+}
+
+const PASSWORD = "correct horse";
+const deviceKey = newDeviceKey();
+let storage: FailingStorage;
+
+const pictures = {
+  meta: [
+    { id: "settings", salt: "c2FsdHNhbHRzYWx0c2FsdA==" },
+    { id: "folders", iv: "aXY=", ciphertext: "Zm9sZGVycw==" },
+    { id: "p1", iv: "aXY=", ciphertext: "bWV0YQ==" },
+  ],
+  blobs: [{ id: "p1", iv: "aXY=", ciphertext: bytes(1, 2, 3, 250) }],
+  thumbs: [{ id: "p1", bytes: bytes(9, 8, 7), type: "image/webp" }],
+};
+
+/** An install with a vault, both wrapped secrets, a few settings and one picture. */
+async function seedInstall(): Promise<void> {
+  await writeDeviceKey(deviceKey, storage);
+  const vault = normalizeVault({
+    items: [{ id: "s1", kind: "snippet", label: "Hi", secret: "Hello" }],
+  });
+  storage.setItem(KEY_VAULT, JSON.stringify(await encryptVault(vault, deviceKey)));
+  storage.setItem(KEY_TINIFY_KEY, await wrapText("own-tinify", KEY_TINIFY_KEY));
+  storage.setItem(KEY_THEME, "dark");
+  storage.setItem(KEY_ACCOUNT_PREMIGRATION, "copy before migration");
+  storage.setItem(KEY_AUTO_BACKUP_LAST_ERROR, "disk full");
+  storage.setItem(KEY_AI_KEY_WEB, "web ai key");
+  storage.setItem(KEY_WEB_BACKUPS, "[]");
+  storage.setItem("other-app", "untouched");
+  await seedPictures(pictures);
+}
+
+function plainKeys(): Record<string, string> {
+  const out: Record<string, string> = {};
+  for (let i = 0; i < storage.length; i += 1) {
+    const key = storage.key(i)!;
+    if (key !== KEY_DEVICE_KEY && key !== KEY_TINIFY_KEY) out[key] = storage.getItem(key)!;
+  }
+  return out;
+}
+
+async function pictureState() {
+  return { images: await readDatabase(IMAGES_DB), thumbs: await readDatabase(THUMBS_DB) };
+}
+
+/** A sealed full backup of the install as it is now, opened again. */
+async function fullBackupNow(): Promise<DataSnapshot> {
+  const file = await sealFullBackup(await takeSnapshot("full-backup-file"), PASSWORD);
+  return openFullBackup(parseFullBackup(fullBackupParts(file).join("")), PASSWORD);
+}
+
+beforeEach(() => {
+  storage = new FailingStorage();
+  vi.stubGlobal("indexedDB", new IDBFactory());
+  vi.stubGlobal("localStorage", storage);
+});
+
+afterEach(() => {
+  reopenWrites();
+  vi.unstubAllGlobals();
+});
+
+describe("full backup and restore", () => {
+  it("restores on the same install: every collected key and picture, last error kept, premigration copy gone", async () => {
+    await seedInstall();
+    const before = plainKeys();
+    const picturesBefore = await pictureState();
+    const backup = await fullBackupNow();
+    expect(backup.localStorage[KEY_DEVICE_KEY]).toBe(deviceKey);
+    expect(backup.localStorage[KEY_TINIFY_KEY]).toBe("own-tinify");
+
+    storage.setItem(KEY_THEME, "light");
+    storage.setItem("quillet.added-later", "1");
+    storage.setItem(KEY_AUTO_BACKUP_LAST_ERROR, "newer failure");
+    await seedPictures({ meta: [{ id: "p2", iv: "aXY=", ciphertext: "eA==" }] });
+
+    await restoreSnapshot(backup);
+
+    const { [KEY_ACCOUNT_PREMIGRATION]: _gone, ...expected } = before;
+    expect(plainKeys()).toEqual({ ...expected, [KEY_AUTO_BACKUP_LAST_ERROR]: "newer failure" });
+    expect(await readDeviceKey()).toBe(deviceKey);
+    expect(await unwrapText(storage.getItem(KEY_TINIFY_KEY)!, KEY_TINIFY_KEY)).toBe("own-tinify");
+    expect(await pictureState()).toEqual(picturesBefore);
+    expect(writesClosed()).toBe(true);
+    expect(await hasSafetyCopy()).toBe(false);
+  });
+
+  it("restores on a fresh install: both secrets are wrapped under its own key and the vault opens", async () => {
+    await seedInstall();
+    const backup = await fullBackupNow();
+
+    storage = new FailingStorage();
+    vi.stubGlobal("indexedDB", new IDBFactory());
+    vi.stubGlobal("localStorage", storage);
+    await restoreSnapshot(backup);
+
+    const { data } = await readVault(storage);
+    expect(data.items.map((item) => item.label)).toEqual(["Hi"]);
+    expect(await readDeviceKey(storage)).toBe(deviceKey);
+    expect(await unwrapText(storage.getItem(KEY_TINIFY_KEY)!, KEY_TINIFY_KEY)).toBe("own-tinify");
+    const blob = (await readDatabase(IMAGES_DB))!.blobs[0] as { ciphertext: ArrayBuffer };
+    expect([...new Uint8Array(blob.ciphertext)]).toEqual([1, 2, 3, 250]);
+  });
+
+  const huge = { iterations: 1_000_000_000 };
+  const envelopeText = '{"version":1,"salt":"c2FsdA==","iv":"aXY=","ciphertext":"Y3Q=",';
+  it.each([
+    ["vault envelope", KEY_VAULT, envelopeText + '"iterations":1000000000}'],
+    ["account store", KEY_ACCOUNT_ITEMS, envelopeText + '"iterations":0}'],
+    [
+      "a lock wrap",
+      KEY_ACCOUNT_LOCK,
+      JSON.stringify({ version: 2, wrapPw: huge, wrapRecovery: {} }),
+    ],
+    [
+      "door lock record",
+      KEY_ACCOUNT_LOCK,
+      JSON.stringify({ version: 1, salt: "", hash: "", ...huge }),
+    ],
+  ])(
+    "refuses a backup whose %s asks for a count beyond the file bound, replacing nothing",
+    async (_case, key, text) => {
+      await seedInstall();
+      const backup = await fullBackupNow();
+      const before = plainKeys();
+      const picturesBefore = await pictureState();
+      const refused = { ...backup, localStorage: { ...backup.localStorage, [key]: text } };
+
+      await expect(restoreSnapshot(refused)).rejects.toThrow(WRONG_SNAPSHOT);
+      expect(plainKeys()).toEqual(before);
+      expect(await pictureState()).toEqual(picturesBefore);
+      expect(await hasSafetyCopy()).toBe(false);
+      expect(writesClosed()).toBe(false);
+    },
+  );
+
+  it("changes nothing on a wrong password", async () => {
+    await seedInstall();
+    const file = await sealFullBackup(await takeSnapshot("full-backup-file"), PASSWORD);
+    const writes = storage.writes.length;
+    await expect(openFullBackup(file, "wrong password")).rejects.toThrow(WRONG_PASSWORD);
+    expect(storage.writes.length).toBe(writes);
+  });
+});
+
+describe("rollback", () => {
+  async function restoreFailing(backup: DataSnapshot, message: string) {
+    await expect(restoreSnapshot(backup)).rejects.toThrow(message);
+  }
+
+  it.each([1, 2, 4])("a write failing at call %i puts the old content back", async (call) => {
+    await seedInstall();
+    const backup = await fullBackupNow();
+    storage.setItem(KEY_THEME, "light");
+    const before = plainKeys();
+    const deviceBefore = storage.getItem(KEY_DEVICE_KEY);
+    const picturesBefore = await pictureState();
+
+    storage.failAt(call);
+    await restoreFailing(backup, RESTORE_ROLLED_BACK);
+
+    expect(plainKeys()).toEqual(before);
+    expect(storage.getItem(KEY_DEVICE_KEY)).toBe(deviceBefore);
+    expect(await pictureState()).toEqual(picturesBefore);
+    expect(await hasSafetyCopy()).toBe(false);
+    expect(writesClosed()).toBe(false);
+  });
+
+  it("a failing picture write leaves the old pictures", async () => {
+    await seedInstall();
+    const backup = await fullBackupNow();
+    const picturesBefore = await pictureState();
+    const broken: DataSnapshot = {
+      ...backup,
+      indexedDB: { ...backup.indexedDB, [IMAGES_DB]: { meta: [{ noId: true }], blobs: [] } },
+    };
+    await restoreFailing(broken, RESTORE_ROLLED_BACK);
+    expect(await pictureState()).toEqual(picturesBefore);
+    expect(writesClosed()).toBe(false);
+  });
+
+  it.each(["payload", "json"] as const)(
+    "when the rollback fails too, writes stay closed, no new restore overwrites the %s safety copy, and it is applied later",
+    async (form) => {
+      await seedInstall();
+      const backup = await fullBackupNow();
+      storage.setItem(KEY_THEME, "light");
+      const before = plainKeys();
+      const picturesBefore = await pictureState();
+
+      storage.failFromNow(true);
+      await restoreFailing(backup, RESTORE_BROKEN);
+      expect(writesClosed()).toBe(true);
+      expect(await hasSafetyCopy()).toBe(true);
+      storage.failFromNow(false);
+
+      if (form === "json") await rewriteSafetyCopyInEarlierForm();
+      const copy = await readDatabase(SAFETY_COPY_DB);
+      const writes = storage.writes.length;
+      await expect(restoreSnapshot(backup)).rejects.toThrow(SAFETY_COPY_FIRST);
+      expect(storage.writes.length).toBe(writes);
+      expect(await readDatabase(SAFETY_COPY_DB)).toEqual(copy);
+      expect(writesClosed()).toBe(true);
+
+      expect(await restoreSafetyCopy()).toBe(true);
+      // The pre-migration copy is in no snapshot, so only a rollback in place keeps it.
+      const { [KEY_ACCOUNT_PREMIGRATION]: _spare, ...kept } = before;
+      expect(plainKeys()).toEqual(kept);
+      expect(await pictureState()).toEqual(picturesBefore);
+      expect(await hasSafetyCopy()).toBe(false);
+    },
+  );
+});
+
+/** Turns the stored {id, payload} record into the earlier {id, json} form. */
+async function rewriteSafetyCopyInEarlierForm(): Promise<void> {
+  const db = await openDatabase(SAFETY_COPY_DB, 1, () => {});
+  try {
+    await inTransaction(db, [SAFETY_COPY_STORE], "readwrite", (tx) => {
+      const store = tx.objectStore(SAFETY_COPY_STORE);
+      const get = store.get("last");
+      get.onsuccess = () => {
+        const record = get.result as { payload: DataSnapshot };
+        store.put({ id: "earlier", json: JSON.stringify(record.payload) });
+        store.delete("last");
+      };
+    });
+  } finally {
+    db.close();
+  }
+}
+
+describe("restoreSafetyCopy", () => {
+  it("gives false and leaves writes open when there is no copy", async () => {
+    expect(await restoreSafetyCopy()).toBe(false);
+    expect(writesClosed()).toBe(false);
+  });
+
+  it("writes a pending debounced change before it applies, and nothing after", async () => {
+    await seedInstall();
+    const snapshot = await takeSnapshot("page-storage");
+    // Leave a copy as an interrupted restore would.
+    await putSafetyCopy(snapshot);
+
+    const errors: unknown[] = [];
+    const writer = new DebouncedWriter({
+      write: async () => {
+        assertWritesOpen();
+        storage.setItem(KEY_VAULT, "written by the pending change");
+      },
+      onError: (error) => errors.push(error),
+      delayMs: 60_000,
+    });
+    const unregister = registerFlusher(() => writer.flush());
+    try {
+      writer.markDirty();
+      const writesBefore = storage.writes.length;
+      expect(await restoreSafetyCopy()).toBe(true);
+
+      const restoreWrites = storage.writes.slice(writesBefore);
+      expect(restoreWrites[0]).toEqual([KEY_VAULT, "written by the pending change"]);
+      expect(storage.getItem(KEY_VAULT)).toBe(snapshot.localStorage[KEY_VAULT]);
+
+      const after = storage.writes.length;
+      writer.markDirty();
+      await writer.flush();
+      expect(errors).toEqual([expect.any(WritesClosedError)]);
+      expect(storage.writes.length).toBe(after);
+    } finally {
+      writer.cancel();
+      unregister();
+    }
+  });
+});
+
+describe("picture databases", () => {
+  it("recreates a store-less database when the snapshot holds pictures for it", async () => {
+    await new Promise<void>((resolve, reject) => {
+      const request = indexedDB.open(IMAGES_DB);
+      request.onsuccess = () => {
+        request.result.close();
+        resolve();
+      };
+      request.onerror = () => reject(request.error);
+    });
+    const snapshot: DataSnapshot = {
+      localStorage: {},
+      indexedDB: {
+        [IMAGES_DB]: { meta: [{ id: "p1", iv: "aXY=", ciphertext: "eA==" }], blobs: [] },
+      },
+    };
+    await restoreSnapshot(snapshot);
+    const images = await readDatabase(IMAGES_DB);
+    expect(images?.meta).toEqual([{ id: "p1", iv: "aXY=", ciphertext: "eA==" }]);
+    expect(images?.blobs).toEqual([]);
+  });
+
+  it("creates no picture database when the web view cannot list them", async () => {
+    const factory = indexedDB;
+    vi.spyOn(factory, "databases").mockRejectedValue(new Error("not supported"));
+    const snapshot = await takeSnapshot("page-storage");
+    expect(snapshot.indexedDB).toEqual({});
+    await applySnapshot({ localStorage: {}, indexedDB: {} });
+    vi.mocked(factory.databases).mockRestore();
+    const names = (await factory.databases()).map((info) => info.name);
+    expect(names).not.toContain(IMAGES_DB);
+    expect(names).not.toContain(THUMBS_DB);
+  });
+});

@@ -1,0 +1,2 @@
+// The restore writes the own compression key through the pictures' one writer.
+export { writeCompressionKey } from "../../images";
