@@ -92,14 +92,14 @@ TEST_F(MirrorCommandsTest, AFullDeviceAnswersNoSpaceAndOtherFailuresTheirText) {
 TEST_F(MirrorCommandsTest, ReadRefusesWhatIsNoRegularFileOrTooLargeWithoutWaiting) {
   // A pipe in the file's place: an open without O_NONBLOCK would wait for a writer forever.
   ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
-  EXPECT_EQ(mirror_read(app).error, "not-a-file");
+  EXPECT_EQ(mirror_read(app).error, "not a regular file");
   fs::remove(file());
   fs::create_symlink(dir.path() / "elsewhere", file());
   std::ofstream(dir.path() / "elsewhere") << "outside";
-  EXPECT_EQ(mirror_read(app).kind, Reply::Kind::Error) << "a link is not followed";
+  EXPECT_EQ(mirror_read(app).error, platform::os_error_text(ELOOP)) << "a link is not followed";
   fs::remove(file());
   ASSERT_EQ(save("0123456789").kind, Reply::Kind::Json);
-  EXPECT_EQ(mirror_read(app, 9).error, "too-large");
+  EXPECT_EQ(mirror_read(app, 9).error, platform::os_error_text(EFBIG));
   EXPECT_EQ(text_of(mirror_read(app, 10).bytes), "0123456789");
 }
 
