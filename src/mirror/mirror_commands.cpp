@@ -1,5 +1,7 @@
 #include "mirror/mirror_commands.h"
 
+#include <sys/statvfs.h>
+
 #include <cerrno>
 #include <string>
 
@@ -43,6 +45,17 @@ Reply mirror_read(platform::App& app, std::size_t limit) {
     return Reply::of_error(read.error());
   }
   return Reply::of_bytes(std::move(read).value());
+}
+
+Reply data_free_space(platform::App& app) {
+  auto data = app.data_dir();
+  if (!data) return Reply::of_error(data.error());
+  struct statvfs info {};
+  if (::statvfs(data.value().c_str(), &info) != 0) {
+    return Reply::of_error(platform::os_error_text(errno));
+  }
+  const auto bytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+  return Reply::of_json({{"bytes", bytes}});
 }
 
 }  // namespace quillett::mirror

@@ -30,4 +30,9 @@ platform::Reply mirror_save(platform::App& app, platform::InvokeBody&& body,
 // with the bounded reader's text.
 platform::Reply mirror_read(platform::App& app, std::size_t limit = kMirrorBodyLimit);
 
+// The bytes an unprivileged writer may still use on the data folder's file
+// system, as {"bytes": n}. WebKit's picture database aborts without a reason
+// when the disk is full; this lets the page tell that case apart.
+platform::Reply data_free_space(platform::App& app);
+
 }  // namespace quillett::mirror

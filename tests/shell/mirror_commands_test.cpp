@@ -103,6 +103,20 @@ TEST_F(MirrorCommandsTest, ReadRefusesWhatIsNoRegularFileOrTooLargeWithoutWaitin
   EXPECT_EQ(text_of(mirror_read(app, 10).bytes), "0123456789");
 }
 
+TEST_F(MirrorCommandsTest, FreeSpaceIsTheDataFoldersRoomAsAWorkerTask) {
+  const Reply reply = data_free_space(app);
+  ASSERT_EQ(reply.kind, Reply::Kind::Json);
+  const fs::space_info room = fs::space(dir.path() / "data");
+  // Other writers change the figure meanwhile; it is the file system's, not the disk's total.
+  EXPECT_LE(reply.json.at("bytes").get<std::uint64_t>(), room.capacity);
+  EXPECT_GT(reply.json.at("bytes").get<std::uint64_t>(), 0u);
+  FakeApp without_folder;
+  EXPECT_EQ(data_free_space(without_folder).kind, Reply::Kind::Error);
+  const main::CommandEntry* entry = main::program_commands().find("data_free_space");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->runs, main::Runs::Task);
+}
+
 TEST_F(MirrorCommandsTest, TheCommandsAreInTheTableAsWorkerTasksWithTheBodyBound) {
   const main::CommandEntry* save_entry = main::program_commands().find("mirror_save");
   const main::CommandEntry* read_entry = main::program_commands().find("mirror_read");
