@@ -4,7 +4,8 @@ import { writeEncryptedLock, unlockWithPassword } from "../../crypto/encryptedLo
 import { newDataKey } from "../../crypto/lockWrap";
 import { doorLockRecord } from "../../crypto/testing/doorLock";
 import { MemoryStorage } from "../../crypto/testing/memoryStorage";
-import { saveMessages } from "../../vault/saveMessages";
+import { ENABLE_FAILED } from "../../crypto/accountMigration";
+import { isQuotaError, saveMessages } from "../../vault/saveMessages";
 import { KEY_ACCOUNT_ITEMS, KEY_ACCOUNT_LOCK } from "../../vault/storageKeys";
 import { FakeMirrorShell } from "../../vault/testing/fakeMirror";
 import {
@@ -112,13 +113,14 @@ describe("outcomes", () => {
 
 describe("the storage mirror", () => {
   type Mode = "none" | "door" | "encrypted";
-  const actions: Array<[PasswordAction, Mode, Partial<ActionFields>]> = [
-    ["set", "none", { hint: "me@mail.cn" }],
-    ["upgrade", "door", {}],
-    ["change", "encrypted", { hint: "new@mail.cn" }],
-    ["recovery", "encrypted", {}],
-    ["remove", "door", {}],
-    ["remove", "encrypted", {}],
+  // The last column: what a full disk shows (a switch keeps its own "nothing changed" text).
+  const actions: Array<[PasswordAction, Mode, Partial<ActionFields>, string]> = [
+    ["set", "none", { hint: "me@mail.cn" }, ENABLE_FAILED],
+    ["upgrade", "door", {}, ENABLE_FAILED],
+    ["change", "encrypted", { hint: "new@mail.cn" }, saveMessages.storageFull],
+    ["recovery", "encrypted", {}, saveMessages.storageFull],
+    ["remove", "door", {}, saveMessages.storageFull],
+    ["remove", "encrypted", {}, saveMessages.storageFull],
   ];
 
   let shell: FakeMirrorShell;
@@ -162,7 +164,7 @@ describe("the storage mirror", () => {
 
   it.each(actions)(
     "%s (%s) on a full disk says so and keeps the stored lock",
-    async (action, mode, overrides) => {
+    async (action, mode, overrides, shown) => {
       await lockIn(mode);
       const before = storage.getItem(KEY_ACCOUNT_LOCK);
       shell.failWith = "no-space";
@@ -177,7 +179,8 @@ describe("the storage mirror", () => {
         (error: unknown) => error,
       );
       expect(failure).toBeDefined();
-      expect(failureText(failure, "fallback")).toBe(saveMessages.storageFull);
+      expect(failureText(failure, "fallback")).toBe(shown);
+      expect(isQuotaError(failure)).toBe(true);
       expect(storage.getItem(KEY_ACCOUNT_LOCK)).toBe(before);
       expect(shell.file()).toBeUndefined();
     },

@@ -13,7 +13,7 @@ import {
   enableAccountEncryption,
   WRONG_CURRENT_PASSWORD,
 } from "../../crypto/accountMigration";
-import { displayedError } from "../../images/messages";
+import { displayedError, hasChineseText } from "../../images/messages";
 import {
   changeAccountPassword,
   renewRecoveryCode,
@@ -95,9 +95,11 @@ export async function runPasswordAction(
 }
 
 /**
- * The storage-full text when the disk or quota is full, the error's own message when it is one
- * of the page's, else `fallback` (an engine's or the shell's words are not for the user).
+ * The error's own message when it is one of the page's (it says what was kept), the storage-full
+ * text when the disk or quota is full, else `fallback`: an engine's or the shell's words are not
+ * for the user.
  */
 export function failureText(error: unknown, fallback: string): string {
-  return displayedError(error, fallback);
+  const message = error instanceof Error ? error.message : "";
+  return hasChineseText(message) ? message : displayedError(error, fallback);
 }
