@@ -46,8 +46,8 @@ describe("stored settings", () => {
   });
   afterEach(() => vi.unstubAllGlobals());
 
-  it("are stored trimmed and read back", () => {
-    storeAiSettings({ ...good, baseUrl: " https://api.example.com/v1 ", model: " m " });
+  it("are stored trimmed and read back", async () => {
+    await storeAiSettings({ ...good, baseUrl: " https://api.example.com/v1 ", model: " m " });
     expect(JSON.parse(storage.getItem(KEY_AI_SETTINGS)!)).toEqual(good);
     expect(loadAiSettings()).toEqual(good);
   });

@@ -1,5 +1,6 @@
 // The AI settings record, its presets and default prompts.
 import { KEY_AI_SETTINGS } from "../vault/storageKeys";
+import { setItemMirrored } from "../vault/storageMirror";
 import { parseEndpoint } from "./endpoint";
 
 export interface AiSettings {
@@ -136,12 +137,12 @@ export function loadAiSettings(): AiSettings | undefined {
   }
 }
 
-/** Stores the four fields trimmed; throws when storage refuses. */
-export function storeAiSettings(settings: AiSettings): AiSettings {
+/** Stores the four fields trimmed, on disk once it settles; throws when storage refuses. */
+export async function storeAiSettings(settings: AiSettings): Promise<AiSettings> {
   const trimmed = trimmedSettings(settings);
   const target = storage();
   if (!target) throw new Error("本地存储不可用");
-  target.setItem(KEY_AI_SETTINGS, JSON.stringify(trimmed));
+  await setItemMirrored(target, KEY_AI_SETTINGS, JSON.stringify(trimmed));
   return trimmed;
 }
 

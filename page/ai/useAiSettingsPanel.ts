@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { fetchModels, sendChat } from "./client";
 import { endpointOrigin, parseEndpoint } from "./endpoint";
 import { clearAiKey, readAiKeyStatus, saveAiKey, type AiKeyStatus } from "./keyStore";
+import { isQuotaError, saveMessages } from "../vault/saveMessages";
 import { aiErrorText } from "./replies";
 import {
   checkAiSettings,
@@ -116,9 +117,10 @@ export function useAiSettingsPanel() {
     setStatus(nextStatus);
     let stored: AiSettings;
     try {
-      stored = storeAiSettings(form);
+      stored = await storeAiSettings(form);
     } catch (error) {
-      setMessage({ tone: "error", text: aiErrorText(error) });
+      const text = isQuotaError(error) ? saveMessages.storageFull : aiErrorText(error);
+      setMessage({ tone: "error", text });
       return undefined;
     }
     setForm(stored);

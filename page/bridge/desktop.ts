@@ -85,6 +85,8 @@ export interface QuilletDesktop {
   mirrorSave?: (bytes: Uint8Array) => Promise<void>;
   /** The storage mirror's bytes, or null when there is none. */
   mirrorRead?: () => Promise<Uint8Array | null>;
+  /** Bytes still free on the data folder's file system. */
+  dataFreeSpace?: () => Promise<number>;
   didCopy?: () => void;
   setCloseBehavior?: (behavior: string) => void;
   setMiniHidePolicy?: (policy: string) => void;

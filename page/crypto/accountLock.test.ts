@@ -174,22 +174,22 @@ describe("door lock", () => {
   it("rewrites the hint of a door record and keeps the rest", async () => {
     storage.setItem(KEY_ACCOUNT_LOCK, doorLockRecord("pw", { email: "old@x.y" }));
     expect(readEmailHint(storage)).toBe("old@x.y");
-    setEmailHint(" new@x.y ", storage);
+    await setEmailHint(" new@x.y ", storage);
     expect(readEmailHint(storage)).toBe("new@x.y");
     expect(await checkDoorPassword("pw", storage)).toBe(true);
-    setEmailHint("", storage);
+    await setEmailHint("", storage);
     expect(JSON.parse(storage.getItem(KEY_ACCOUNT_LOCK) ?? "")).not.toHaveProperty("email");
-    expect(() => setEmailHint("nope", storage)).toThrow("邮箱格式不对");
+    await expect(setEmailHint("nope", storage)).rejects.toThrow("邮箱格式不对");
   });
 });
 
 describe("encrypted lock", () => {
   it("sets, changes and removes the hint of a version-2 record", async () => {
     const dataKey = await encryptedLock();
-    setEmailHint("a@b.c", storage);
+    await setEmailHint("a@b.c", storage);
     expect(readEmailHint(storage)).toBe("a@b.c");
     expect(await requestPasswordReset(storage)).toEqual({ ok: false, reason: "no-server" });
-    setEmailHint("", storage);
+    await setEmailHint("", storage);
     expect(JSON.parse(storage.getItem(KEY_ACCOUNT_LOCK) ?? "")).not.toHaveProperty("email");
     expect(await requestPasswordReset(storage)).toEqual({ ok: false, reason: "no-email" });
     expect(await unlockWithPassword(PASSWORD, storage)).toBe(dataKey);
@@ -213,7 +213,7 @@ describe("encrypted lock", () => {
     expect(renewed).not.toBe(CODE);
     expect(await resetPasswordWithCode(CODE, "another password", storage)).toBeNull();
     expect(recoveryCodeUnconfirmed(storage)).toBe(true);
-    confirmRecoveryCode(storage);
+    await confirmRecoveryCode(storage);
     expect(recoveryCodeUnconfirmed(storage)).toBe(false);
     expect(await renewUnconfirmedCode(PASSWORD, storage)).toBeNull();
     expect(await resetPasswordWithCode(renewed ?? "", "another password", storage)).toBe(dataKey);
@@ -258,7 +258,7 @@ describe("encrypted lock", () => {
     expect(await changeAccountPassword("pw", "new password", storage)).toBeNull();
     expect(await renewUnconfirmedCode("pw", storage)).toBeNull();
     expect(recoveryCodeUnconfirmed(storage)).toBe(false);
-    confirmRecoveryCode(storage);
+    await confirmRecoveryCode(storage);
     expect(storage.writes.length).toBe(writes);
   });
 });

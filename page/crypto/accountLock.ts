@@ -3,6 +3,7 @@
 // value fresh.
 import { codePointLength } from "../vault/text";
 import { KEY_ACCOUNT_LOCK } from "../vault/storageKeys";
+import { setItemMirrored } from "../vault/storageMirror";
 import { fromBase64, utf8 } from "./base64";
 import type { LockWrap } from "./lockWrap";
 import { isFileIterationCount } from "./params";
@@ -116,7 +117,7 @@ export function lockPhase(storage?: Storage): LockPhase | null {
 }
 
 /** Field order as stored: version, phase, at, wrapPw, wrapRecovery, email, codeShown, resealOwed. */
-export function storeEncryptedLock(lock: AccountLockV2, storage?: Storage): void {
+export async function storeEncryptedLock(lock: AccountLockV2, storage?: Storage): Promise<void> {
   const record: AccountLockV2 = {
     version: 2,
     phase: lock.phase,
@@ -127,11 +128,11 @@ export function storeEncryptedLock(lock: AccountLockV2, storage?: Storage): void
     codeShown: lock.codeShown,
     ...(lock.resealOwed ? { resealOwed: true as const } : {}),
   };
-  (storage ?? defaultStorage()).setItem(KEY_ACCOUNT_LOCK, JSON.stringify(record));
+  await setItemMirrored(storage ?? defaultStorage(), KEY_ACCOUNT_LOCK, JSON.stringify(record));
 }
 
-export function removeAccountLock(storage?: Storage): void {
-  (storage ?? defaultStorage()).removeItem(KEY_ACCOUNT_LOCK);
+export async function removeAccountLock(storage?: Storage): Promise<void> {
+  await setItemMirrored(storage ?? defaultStorage(), KEY_ACCOUNT_LOCK, null);
 }
 
 /** "" when the password is long enough, else the message. Counted in code points, not trimmed. */
@@ -161,14 +162,14 @@ export function readEmailHint(storage?: Storage): string {
 }
 
 /** Stores the trimmed hint in whichever lock is there; an empty text removes it. */
-export function setEmailHint(text: string, storage?: Storage): void {
+export async function setEmailHint(text: string, storage?: Storage): Promise<void> {
   const invalid = validateEmailHint(text);
   const hint = text.trim();
   const v2 = readEncryptedLock(storage);
   if (v2) {
     if (invalid) throw new Error(invalid);
     const { email: _old, ...rest } = v2;
-    storeEncryptedLock(hint === "" ? rest : { ...rest, email: hint }, storage);
+    await storeEncryptedLock(hint === "" ? rest : { ...rest, email: hint }, storage);
     return;
   }
   const v1 = readDoorLock(storage);
@@ -176,7 +177,7 @@ export function setEmailHint(text: string, storage?: Storage): void {
     if (invalid) throw new Error(invalid);
     const { email: _old, ...rest } = v1;
     const record: AccountLockV1 = hint === "" ? rest : { ...rest, email: hint };
-    (storage ?? defaultStorage()).setItem(KEY_ACCOUNT_LOCK, JSON.stringify(record));
+    await setItemMirrored(storage ?? defaultStorage(), KEY_ACCOUNT_LOCK, JSON.stringify(record));
   }
 }
 

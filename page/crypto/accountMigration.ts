@@ -2,7 +2,12 @@
 // stores. Each direction either completes or puts every key back as it was;
 // a run cut off by the end of the process is finished at the next unlock.
 import { KEY_ACCOUNT_LOCK, KEY_ACCOUNT_PREMIGRATION } from "../vault/storageKeys";
-import { checkAccountPassword, lockPhase, readEncryptedLock } from "./accountLock";
+import {
+  checkAccountPassword,
+  lockPhase,
+  readEncryptedLock,
+  removeAccountLock,
+} from "./accountLock";
 import {
   putBackKey,
   readAccountStores,
@@ -87,7 +92,7 @@ export async function enableAccountEncryption(
       await writeEncryptedLock("migrating", dataKey, password, recoveryCode, email, storage, true);
       await writeAccountStores(dataKey, before, storage);
       await verifyStores(dataKey, before, storage, ENABLE_CHECK_FAILED);
-      markLockReady(storage);
+      await markLockReady(storage);
     } catch (cause) {
       restoreAccountKeys(snapshot, storage);
       putBackKey(storage, KEY_ACCOUNT_LOCK, lockText);
@@ -128,7 +133,7 @@ export async function resumeMigration(
     let icons = await readSiteIcons(dataKey, storage);
     if (Object.keys(icons).length === 0) icons = await readSiteIcons(deviceKey, storage);
     await writeAccountStores(dataKey, { items, totp, icons }, storage);
-    markLockReady(storage);
+    await markLockReady(storage);
   });
 }
 
@@ -147,14 +152,16 @@ export async function disableAccountEncryption(
   await runMigration(storage, deviceKey, async () => {
     const stores = await readAccountStores(dataKey, storage);
     const snapshot = snapshotAccountKeys(storage);
-    markLockMigrating(storage);
+    const lockText = storage.getItem(KEY_ACCOUNT_LOCK);
+    await markLockMigrating(storage);
     try {
       await writeAccountStores(deviceKey, stores, storage);
       await verifyStores(deviceKey, stores, storage, DISABLE_CHECK_FAILED);
-      storage.removeItem(KEY_ACCOUNT_LOCK);
+      await removeAccountLock(storage);
     } catch (cause) {
       restoreAccountKeys(snapshot, storage);
-      markLockReady(storage);
+      // Local storage only: the mirror takes the record back with the next save.
+      putBackKey(storage, KEY_ACCOUNT_LOCK, lockText);
       notifyVaultChanged();
       throw new Error(DISABLE_FAILED, { cause });
     }

@@ -37,12 +37,12 @@ export async function writeEncryptedLock(
   const hint = email.trim();
   if (hint !== "") lock.email = hint;
   if (resealOwed) lock.resealOwed = true;
-  storeEncryptedLock(lock, storage);
+  await storeEncryptedLock(lock, storage);
 }
 
-function setPhase(phase: LockPhase, storage?: Storage): void {
+async function setPhase(phase: LockPhase, storage?: Storage): Promise<void> {
   const lock = readEncryptedLock(storage);
-  if (lock && lock.phase !== phase) storeEncryptedLock({ ...lock, phase }, storage);
+  if (lock && lock.phase !== phase) await storeEncryptedLock({ ...lock, phase }, storage);
 }
 
 /** Whether the daily backups taken before the switch-on still wait for their re-seal. */
@@ -50,19 +50,19 @@ export function backupsResealOwed(storage?: Storage): boolean {
   return readEncryptedLock(storage)?.resealOwed === true;
 }
 
-export function markBackupsResealed(storage?: Storage): void {
+export async function markBackupsResealed(storage?: Storage): Promise<void> {
   const lock = readEncryptedLock(storage);
   if (!lock?.resealOwed) return;
   const { resealOwed: _done, ...rest } = lock;
-  storeEncryptedLock(rest, storage);
+  await storeEncryptedLock(rest, storage);
 }
 
-export function markLockReady(storage?: Storage): void {
-  setPhase("ready", storage);
+export function markLockReady(storage?: Storage): Promise<void> {
+  return setPhase("ready", storage);
 }
 
-export function markLockMigrating(storage?: Storage): void {
-  setPhase("migrating", storage);
+export function markLockMigrating(storage?: Storage): Promise<void> {
+  return setPhase("migrating", storage);
 }
 
 export async function unlockWithPassword(
@@ -94,7 +94,7 @@ export async function resetPasswordWithCode(
   if (dataKey === null) return null;
   assertPasswordRule(newPassword);
   const wrapPw = await wrapDataKey(dataKey, newPassword);
-  storeEncryptedLock({ ...lock, wrapPw, codeShown: true }, storage);
+  await storeEncryptedLock({ ...lock, wrapPw, codeShown: true }, storage);
   return dataKey;
 }
 
@@ -109,7 +109,7 @@ export async function changeAccountPassword(
   if (dataKey === null) return null;
   assertPasswordRule(newPassword);
   const wrapPw = await wrapDataKey(dataKey, newPassword);
-  storeEncryptedLock({ ...lock, wrapPw }, storage);
+  await storeEncryptedLock({ ...lock, wrapPw }, storage);
   return dataKey;
 }
 
@@ -124,7 +124,7 @@ export async function renewRecoveryCode(
   if (dataKey === null) return null;
   const code = newRecoveryCode();
   const wrapRecovery = await wrapDataKey(dataKey, normalizeRecoveryCode(code));
-  storeEncryptedLock({ ...lock, wrapRecovery, codeShown: false }, storage);
+  await storeEncryptedLock({ ...lock, wrapRecovery, codeShown: false }, storage);
   return code;
 }
 
@@ -132,9 +132,9 @@ export function recoveryCodeUnconfirmed(storage?: Storage): boolean {
   return readEncryptedLock(storage)?.codeShown === false;
 }
 
-export function confirmRecoveryCode(storage?: Storage): void {
+export async function confirmRecoveryCode(storage?: Storage): Promise<void> {
   const lock = readEncryptedLock(storage);
-  if (lock && !lock.codeShown) storeEncryptedLock({ ...lock, codeShown: true }, storage);
+  if (lock && !lock.codeShown) await storeEncryptedLock({ ...lock, codeShown: true }, storage);
 }
 
 /** Replaces a code that was never confirmed as saved; null when there is none to replace. */

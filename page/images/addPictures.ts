@@ -1,5 +1,6 @@
 // Adding a batch of picked, pasted or dropped files, one after another.
 import { batchMessage, titleForFile } from "./gallery";
+import { withSpaceCause } from "./abortCause";
 import { displayedError } from "./messages";
 import { checkImageFile } from "./pictures";
 import { compressForStore } from "./compression";
@@ -45,7 +46,7 @@ export async function addPictureFiles(
       if (outcome.failed) result.failedCompressions += 1;
       if (outcome.notice !== "") result.lastNotice = outcome.notice;
     } catch (error) {
-      notAdded(displayedError(error, SAVE_FAILED));
+      notAdded(displayedError(await withSpaceCause(error, file.size), SAVE_FAILED));
     }
   }
   return { message: batchMessage(result, formatBytes), added: result.added };

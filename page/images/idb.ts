@@ -1,6 +1,14 @@
 // Promise forms of the few IndexedDB steps the picture store uses.
 import { imageMessages } from "./messages";
 
+/** A transaction the engine ended without saying why (WebKit does so when the disk is full). */
+export class BareAbortError extends Error {
+  constructor() {
+    super(imageMessages.interrupted);
+    this.name = "BareAbortError";
+  }
+}
+
 export function requestResult<T>(request: IDBRequest<T>): Promise<T> {
   return new Promise((resolve, reject) => {
     request.onsuccess = () => resolve(request.result);
@@ -31,7 +39,7 @@ export function openDatabase(
 export function transactionDone(tx: IDBTransaction): Promise<void> {
   return new Promise((resolve, reject) => {
     tx.oncomplete = () => resolve();
-    tx.onabort = () => reject(tx.error ?? new Error(imageMessages.interrupted));
+    tx.onabort = () => reject(tx.error ?? new BareAbortError());
   });
 }
 

@@ -1,5 +1,6 @@
 // The text of a sync summary, and the stored URL and last summary.
 import { KEY_SHARED_LIBRARY_LAST, KEY_SHARED_LIBRARY_URL } from "../vault/storageKeys";
+import { flushMirror } from "../vault/storageMirror";
 import type { SyncSummary } from "./merge";
 import { UP_TO_DATE } from "./messages";
 
@@ -36,7 +37,9 @@ export function readLibraryUrl(): string {
 
 export function writeLibraryUrl(url: string): void {
   try {
-    storage()?.setItem(KEY_SHARED_LIBRARY_URL, url.trim());
+    const target = storage();
+    target?.setItem(KEY_SHARED_LIBRARY_URL, url.trim());
+    if (target) flushMirror(target);
   } catch {
     // A full or refused storage keeps the old address; the field still shows the new one.
   }

@@ -1,5 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { readPreference, readTimePreference } from "./preferences";
+import { MemoryStorage } from "../crypto/testing/memoryStorage";
+import { KEY_THEME } from "../vault/storageKeys";
+import { FakeMirrorShell } from "../vault/testing/fakeMirror";
+import { readPreference, readTimePreference, writePreference } from "./preferences";
 
 function fakeStorage(values: Record<string, string>, fails = false): Storage {
   return {
@@ -52,5 +55,20 @@ describe("readTimePreference", () => {
     expect(readTimePreference("t")).toBe(0);
     vi.stubGlobal("localStorage", fakeStorage({ t: "5" }, true));
     expect(readTimePreference("t")).toBe(0);
+  });
+});
+
+describe("writePreference", () => {
+  it("brings the shell's storage mirror up to date without waiting for another save", async () => {
+    const storage = new MemoryStorage();
+    const shell = new FakeMirrorShell();
+    vi.stubGlobal("localStorage", storage);
+    vi.stubGlobal("quilletDesktop", shell.bridge());
+    writePreference(KEY_THEME, "dark");
+    expect(storage.getItem(KEY_THEME)).toBe("dark");
+    for (let round = 0; round < 1000 && !shell.file(); round += 1) {
+      await new Promise((resolve) => setImmediate(resolve));
+    }
+    expect(shell.file()?.records[KEY_THEME]).toBe("dark");
   });
 });

@@ -5,6 +5,7 @@ import {
   KEY_THEME,
   KEY_TRASH_RETENTION_DAYS,
 } from "../vault/storageKeys";
+import { flushMirror } from "../vault/storageMirror";
 import { defaultTrashRetentionDays, trashRetentionOptions } from "../vault/trash";
 
 export type Theme = "system" | "light" | "dark";
@@ -53,7 +54,9 @@ export function readTimePreference(key: string): number {
 
 export function writePreference(key: string, value: string | number): void {
   try {
-    storage()?.setItem(key, String(value));
+    const target = storage();
+    target?.setItem(key, String(value));
+    if (target) flushMirror(target);
   } catch {
     // The next change writes again.
   }

@@ -151,32 +151,43 @@ export function storageMirror(
 }
 
 /**
- * Sets one record and confirms it through the mirror. When the mirror fails the record goes
- * back to what it was, so local storage never holds a change the user was told failed, and
- * the failure is thrown.
+ * Sets one record (null removes it) and confirms it through the mirror. When the mirror fails
+ * the record goes back to what it was, so local storage never holds a change the user was told
+ * failed, and the failure is thrown.
  */
 export async function setItemMirrored(
   storage: Storage,
   key: string,
-  value: string,
+  value: string | null,
   bridge: QuilletDesktop | undefined = desktopBridge(),
 ): Promise<void> {
+  const put = (text: string | null) => {
+    if (text === null) storage.removeItem(key);
+    else storage.setItem(key, text);
+  };
   const mirror = storageMirror(storage, bridge);
   if (!mirror) {
-    storage.setItem(key, value);
+    put(value);
     return;
   }
   const previous = storage.getItem(key);
-  storage.setItem(key, value);
+  put(value);
   try {
     await mirror.commit();
   } catch (error) {
     try {
-      if (previous === null) storage.removeItem(key);
-      else storage.setItem(key, previous);
+      put(previous);
     } catch {
       // The failure below is what the caller reports.
     }
     throw error;
   }
+}
+
+/** Brings the mirror up to date after a write no one waits on; a failure waits for the next save. */
+export function flushMirror(
+  storage: Storage,
+  bridge: QuilletDesktop | undefined = desktopBridge(),
+): void {
+  void storageMirror(storage, bridge)?.flush();
 }

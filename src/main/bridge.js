@@ -80,6 +80,7 @@
     mirrorSave: (bytes) => invoke("mirror_save", bytes).then(noop),
     mirrorRead: () =>
       invoke("mirror_read").then((reply) => (reply === null ? null : bytesOf(reply))),
+    dataFreeSpace: () => invoke("data_free_space").then((reply) => reply.bytes),
     didCopy: () => fireAndForget("did_copy"),
     setCloseBehavior: (behavior) => fireAndForget("set_close_behavior", { behavior }),
     setMiniHidePolicy: (policy) => fireAndForget("set_mini_hide_policy", { policy }),

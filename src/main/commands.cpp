@@ -159,6 +159,10 @@ void run_mirror_read(App& app, IncomingCommand& command) {
   command.responder.respond(mirror::mirror_read(app));
 }
 
+void run_data_free_space(App& app, IncomingCommand& command) {
+  command.responder.respond(mirror::data_free_space(app));
+}
+
 void run_compress_image(App& app, IncomingCommand& command) {
   command.responder.respond(tinify::compress_image(app, command.body, command.headers));
 }
@@ -245,6 +249,7 @@ const CommandTable& program_commands() {
       // The page's storage mirror: synced file writes, never on the main thread.
       {"mirror_save", Runs::Task, run_mirror_save, mirror::kMirrorBodyLimit},
       {"mirror_read", Runs::Task, run_mirror_read},
+      {"data_free_space", Runs::Task, run_data_free_space},
       {"ai_status", Runs::Task, run_ai_status},
       {"ai_save", Runs::Task, run_ai_save},
       {"ai_clear", Runs::Task, run_ai_clear},

@@ -1,13 +1,12 @@
 #include "mirror/mirror_commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/statvfs.h>
 
 #include <cerrno>
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "platform/bounded_read.h"
 
 namespace quillett::mirror {
 
@@ -19,55 +18,6 @@ platform::Result<std::filesystem::path> mirror_path(platform::App& app) {
   auto data = app.data_dir();
   if (!data) return platform::Result<std::filesystem::path>::failure(data.error());
   return data.value() / kMirrorFileName;
-}
-
-struct ReadOutcome {
-  bool missing = false;
-  std::string error;
-  platform::Bytes bytes;
-};
-
-// Reads a regular file of at most `limit` bytes; never waits on a pipe or a
-// device put in its place.
-ReadOutcome read_bounded(const std::filesystem::path& path, std::size_t limit) {
-  ReadOutcome out;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) {
-    if (errno == ENOENT)
-      out.missing = true;
-    else
-      out.error = platform::os_error_text(errno);
-    return out;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    out.error = platform::os_error_text(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    out.error = "not-a-file";
-  } else if (static_cast<std::uint64_t>(info.st_size) > limit) {
-    out.error = "too-large";
-  } else {
-    out.bytes.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t chunk[65536];
-    for (;;) {
-      const ssize_t got = ::read(fd, chunk, sizeof chunk);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        out.error = platform::os_error_text(errno);
-        break;
-      }
-      if (got == 0) break;
-      // The file may grow between the size check and the read.
-      if (out.bytes.size() + static_cast<std::size_t>(got) > limit) {
-        out.error = "too-large";
-        break;
-      }
-      out.bytes.insert(out.bytes.end(), chunk, chunk + got);
-    }
-  }
-  ::close(fd);
-  if (!out.error.empty()) out.bytes.clear();
-  return out;
 }
 
 }  // namespace
@@ -88,10 +38,24 @@ Reply mirror_save(platform::App& app, platform::InvokeBody&& body, std::size_t l
 Reply mirror_read(platform::App& app, std::size_t limit) {
   auto path = mirror_path(app);
   if (!path) return Reply::of_error(path.error());
-  ReadOutcome read = read_bounded(path.value(), limit);
-  if (read.missing) return Reply::of_null();
-  if (!read.error.empty()) return Reply::of_error(read.error);
-  return Reply::of_bytes(std::move(read.bytes));
+  auto read = platform::read_bounded(path.value(), limit);
+  // The reader words every failure as its errno's text, so "missing" is told by that text.
+  if (!read) {
+    if (read.error() == platform::os_error_text(ENOENT)) return Reply::of_null();
+    return Reply::of_error(read.error());
+  }
+  return Reply::of_bytes(std::move(read).value());
+}
+
+Reply data_free_space(platform::App& app) {
+  auto data = app.data_dir();
+  if (!data) return Reply::of_error(data.error());
+  struct statvfs info {};
+  if (::statvfs(data.value().c_str(), &info) != 0) {
+    return Reply::of_error(platform::os_error_text(errno));
+  }
+  const auto bytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+  return Reply::of_json({{"bytes", bytes}});
 }
 
 }  // namespace quillett::mirror

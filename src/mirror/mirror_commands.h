@@ -25,8 +25,14 @@ inline constexpr std::string_view kNoSpace = "no-space";
 platform::Reply mirror_save(platform::App& app, platform::InvokeBody&& body,
                             std::size_t limit = kMirrorBodyLimit);
 
-// The mirror's bytes, or null when there is none. Errors: "too-large", "not-a-file",
-// or the failed file step's text.
+// The mirror's bytes, or null when there is none. Anything but a regular file of
+// at most `limit` bytes (a link, a pipe, a folder, a larger file) is an error
+// with the bounded reader's text.
 platform::Reply mirror_read(platform::App& app, std::size_t limit = kMirrorBodyLimit);
+
+// The bytes an unprivileged writer may still use on the data folder's file
+// system, as {"bytes": n}. WebKit's picture database aborts without a reason
+// when the disk is full; this lets the page tell that case apart.
+platform::Reply data_free_space(platform::App& app);
 
 }  // namespace quillett::mirror

@@ -133,7 +133,11 @@ FileWriteOutcome write_file_atomic_checked(const std::filesystem::path& path,
   if (int error = run_step(
           "open", path,
           [&] {
-            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+            // Whatever holds the name now (a stale file, a pipe, a link) goes first, and
+            // only a file this call creates is opened: opening a planted pipe would wait
+            // for a reader without end, and a planted link would lead the bytes elsewhere.
+            ::unlink(temp.c_str());
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
             return fd < 0 ? errno : 0;
           });
       error != 0) {

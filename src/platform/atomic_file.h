@@ -24,9 +24,10 @@ struct FileWriteOutcome {
   bool no_space() const { return is_no_space_error(code); }
 };
 
-// Replaces `path` atomically: the bytes go to "<path>.tmp" (mode 0600, never
-// through a symbolic link), which is synced, renamed over it, and then the
-// folder is synced so the rename itself survives a power cut. Writes of one
+// Replaces `path` atomically: the bytes go to "<path>.tmp", created afresh
+// (whatever held that name is removed first; mode 0600), which is synced,
+// renamed over it, and then the folder is synced so the rename itself
+// survives a power cut. Writes of one
 // path in this process are serialised, so two overlapping saves never share
 // the temporary file; writes of other paths go on meanwhile. On failure the
 // earlier file is untouched (a failed folder sync leaves the new one in place,

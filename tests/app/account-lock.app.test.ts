@@ -48,7 +48,7 @@ async function switchedOnState(): Promise<Record<string, string>> {
   const storage = new MemoryStorage();
   const dataKey = newDataKey();
   await writeEncryptedLock("ready", dataKey, PASSWORD, newRecoveryCode(), "", storage);
-  confirmRecoveryCode(storage);
+  await confirmRecoveryCode(storage);
   await openAccountItemStore(dataKey, storage).replaceAll([login]);
   await openTotpStore(dataKey, storage).replaceAll([totp]);
   const copy: PremigrationCopy = {

@@ -2,13 +2,13 @@
 // told; lost or damaged local-storage files come back from the shell's mirror; with the mirror
 // gone too, the start offers the daily backups and writes no new device key.
 import { execFileSync } from "node:child_process";
-import { mkdir, open, readdir, rm, stat, truncate } from "node:fs/promises";
-import { join } from "node:path";
-import { describe, expect, it } from "vitest";
+import { mkdir, open, readdir, readFile, rm, stat, truncate } from "node:fs/promises";
+import { join, resolve } from "node:path";
+import { describe, expect, it, type TestContext } from "vitest";
 
 import type { VaultItem } from "../../page/vault/types";
 import { forLaunches, WAIT_MS } from "./deadlines";
-import { makeHome, type AppHome } from "./harness";
+import { REPO, makeHome, type AppHome } from "./harness";
 import { endInstances } from "./support-app";
 import {
   pageOpened,
@@ -18,6 +18,7 @@ import {
   type EngineApp,
 } from "./support-engine";
 import { processTreeGone } from "./support-hardkill";
+import { addPicture, openGallery, tileCount } from "./support-pictures";
 
 const MIRROR_FILE = "storage-mirror.json";
 const seeded: VaultItem[] = [
@@ -114,6 +115,21 @@ async function fillDisk(dir: string): Promise<string> {
   return path;
 }
 
+/** The data folder on a small tmpfs of its own; false (the test skipped) where mounting is refused. */
+async function mountSmallDataFolder(home: AppHome, context: TestContext): Promise<boolean> {
+  await mkdir(home.dataDir, { recursive: true, mode: 0o700 });
+  try {
+    execFileSync("mount", ["-t", "tmpfs", "-o", "size=24m,mode=0700", "tmpfs", home.dataDir], {
+      stdio: "pipe",
+    });
+    return true;
+  } catch (error) {
+    console.warn(`skipped: mounting a small tmpfs was refused (${String(error).trim()})`);
+    context.skip();
+    return false;
+  }
+}
+
 describe("durable saves", () => {
   it(
     "brings the vault back from the mirror when local storage is truncated or deleted, and then offers the daily backups",
@@ -167,16 +183,7 @@ describe("durable saves", () => {
     { timeout: forLaunches(3) },
     async (context) => {
       const home = await makeHome();
-      await mkdir(home.dataDir, { recursive: true, mode: 0o700 });
-      try {
-        execFileSync("mount", ["-t", "tmpfs", "-o", "size=24m,mode=0700", "tmpfs", home.dataDir], {
-          stdio: "pipe",
-        });
-      } catch (error) {
-        console.warn(`skipped: mounting a small tmpfs was refused (${String(error).trim()})`);
-        context.skip();
-        return;
-      }
+      if (!(await mountSmallDataFolder(home, context))) return;
       try {
         let app = await startEngineApp(home);
         const deviceKey = await seedVault(app.session, seeded);
@@ -196,6 +203,47 @@ describe("durable saves", () => {
         expect(labels).toContain("Before the disk filled");
         expect(labels).toContain("On a full disk");
         await quit(app, home);
+      } finally {
+        await endInstances(home);
+        execFileSync("umount", ["-l", home.dataDir], { stdio: "pipe" });
+      }
+    },
+  );
+
+  it(
+    "says the storage is full when a picture is added on a full disk, and shows nothing as saved",
+    { timeout: forLaunches(2) },
+    async (context) => {
+      const home = await makeHome();
+      if (!(await mountSmallDataFolder(home, context))) return;
+      try {
+        const app = await startEngineApp(home);
+        await seedVault(app.session, []);
+        await openGallery(app.session);
+        const png = await readFile(resolve(REPO, "tests/fixtures/picture-64x48.png"));
+        const toastText = (tone: "ok" | "error") =>
+          app.session.waitFor<string>(
+            `a toast of tone ${tone}`,
+            "const error = arguments[0] === 'error';" +
+              "const toast = [...document.querySelectorAll('.toast')].find((t) => t.classList.contains('error') === error);" +
+              // A replaced text fades out beside the new one; the answer is the text left.
+              "const texts = toast ? toast.querySelector('.toast-text').children : [];" +
+              "return texts.length === 1 ? texts[0].textContent : null;",
+            undefined,
+            [tone],
+          );
+        const errorToast = () => toastText("error");
+        await addPicture(app.session, "before.png", png);
+        expect(await toastText("ok")).toBe("图片已加密保存");
+        expect(await tileCount(app.session)).toBe(1);
+        await fillDisk(home.dataDir);
+
+        await addPicture(app.session, "on-full-disk.png", png);
+        // WebKit's database ends the write with a bare abort; the window names the full disk.
+        const shown = await errorToast();
+        expect(shown).toBe("存储空间满了，请清空回收站或删掉不用的内容");
+        expect(await tileCount(app.session)).toBe(1);
+        await app.close();
       } finally {
         await endInstances(home);
         execFileSync("umount", ["-l", home.dataDir], { stdio: "pipe" });

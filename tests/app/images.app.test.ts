@@ -10,6 +10,11 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { REPO, makeHome, type AppHome } from "./harness";
 import { endInstances, sleep, until, windowOf } from "./support-app";
 import { seedVault, startEngineApp, type EngineApp } from "./support-engine";
+import {
+  addPicture as pickPicture,
+  openGallery as openPictures,
+  tileCount as picturesShown,
+} from "./support-pictures";
 import { WatcherStandIn } from "./support-tray";
 
 const run = promisify(execFile);
@@ -44,33 +49,9 @@ describe("pictures in the real window", () => {
   let app: EngineApp;
   let png: Buffer;
 
-  const tileCount = () =>
-    app.session.execute<number>(
-      "return document.querySelectorAll('.image-gallery .image-tile').length;",
-    );
-
-  const openGallery = async () => {
-    await app.session.click(await app.session.button("图片", ".kind-switch"));
-    await app.session.waitFor(
-      "the gallery",
-      "const gallery = document.querySelector('.image-gallery');" +
-        "return !!gallery && !gallery.textContent.includes('正在读取图片');",
-    );
-  };
-
-  /** Hands the fixture to the gallery's file input as a pick would. */
-  const addPicture = (name: string) =>
-    app.session.execute(
-      "const [name, base64] = arguments;" +
-        "const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));" +
-        "const data = new DataTransfer();" +
-        "data.items.add(new File([bytes], name, { type: 'image/png' }));" +
-        "const input = document.querySelector('input[data-image-picker]');" +
-        "input.files = data.files;" +
-        "input.dispatchEvent(new Event('change', { bubbles: true }));" +
-        "return true;",
-      [name, png.toString("base64")],
-    );
+  const tileCount = () => picturesShown(app.session);
+  const openGallery = () => openPictures(app.session);
+  const addPicture = (name: string) => pickPicture(app.session, name, png);
 
   beforeAll(async () => {
     png = await readFile(FIXTURE);

@@ -89,7 +89,7 @@ describe("desktop bridge script", () => {
   it("defines the bridge with its members and marks the root", async () => {
     const { page, errors } = await open();
     const members = await page.evaluate(() => Object.keys(globalThis.quilletDesktop ?? {}));
-    expect(members).toHaveLength(40);
+    expect(members).toHaveLength(41);
     expect(members[0]).toBe("platform");
     expect(members).toContain("onDownloadEnd");
     expect(members.at(-1)).toBe("onWindowMode");
@@ -128,11 +128,14 @@ describe("desktop bridge script", () => {
         () => null,
         (e: unknown) => (e instanceof Error ? e.message : "not an Error"),
       );
-      return { compressed, failure, noMirror, mirror, full };
+      test.replies.data_free_space = { ok: true, value: { bytes: 4096 } };
+      const free = await d.dataFreeSpace();
+      return { compressed, failure, noMirror, mirror, full, free };
     });
     expect(result.noMirror).toBeNull();
     expect(result.mirror).toEqual([7, 8]);
     expect(result.full).toBe("no-space");
+    expect(result.free).toBe(4096);
     expect(result.compressed).toEqual({ ok: false, reason: "input" });
     expect(result.failure).toBe("磁盘已满");
     const sent = await calls(page);

@@ -9,11 +9,14 @@
 #include <glib.h>
 
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <set>
 #include <thread>
 
 #include "backup/backup_files.h"
 #include "main/dispatch_command.h"
+#include "platform/atomic_file.h"
 #include "platform/fake/fake_app.h"
 #include "platform/fake/temp_dir.h"
 
@@ -282,30 +285,36 @@ TEST_F(BackupCommandsTest, EveryBackupCommandAnswersFromTheWorkerPoolInTurn) {
 }
 
 // A save held inside its write: its temporary file is a pipe that the test reads.
+// Holds the write of one path inside its write step until drained, as a slow device would.
 class HeldSave {
  public:
-  explicit HeldSave(const fs::path& temp) : temp_(temp) {
-    EXPECT_EQ(::mkfifo(temp.c_str(), 0600), 0);
+  explicit HeldSave(const fs::path& target) : released_(release_.get_future().share()) {
+    platform::set_file_write_fault([this, target](std::string_view step, const fs::path& at) {
+      if (step == "write" && at == target) {
+        std::call_once(entered_once_, [this] { entered_.set_value(); });
+        released_.wait();
+      }
+      return platform::FileWriteFault{};
+    });
   }
-  // Opens the reading end, which returns once the save has opened its end.
-  void wait_until_writing() { fd_ = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC); }
-  // Reads everything the save writes, until it closes its end.
-  void drain() {
-    char buffer[65536];
-    while (::read(fd_, buffer, sizeof buffer) > 0) {
-    }
-    ::close(fd_);
-  }
+  ~HeldSave() { platform::set_file_write_fault({}); }
+  HeldSave(const HeldSave&) = delete;
+  HeldSave& operator=(const HeldSave&) = delete;
+  // Returns once the save is inside its write.
+  void wait_until_writing() { entered_.get_future().wait(); }
+  // Lets the save go on.
+  void drain() { release_.set_value(); }
 
  private:
-  fs::path temp_;
-  int fd_ = -1;
+  std::promise<void> entered_;
+  std::once_flag entered_once_;
+  std::promise<void> release_;
+  std::shared_future<void> released_;
 };
 
 TEST_F(BackupCommandsTest, TheExitWaitsForASaveInFlight) {
   ASSERT_EQ(backup_list(app).kind, Reply::Kind::Json);  // makes the folder
-  HeldSave held(backups() / (daily(15) + ".tmp"));
-  // More than a pipe holds, so the save stays inside its write until the test reads.
+  HeldSave held(backups() / daily(15));
   const std::string big(1 << 20, 'x');
   std::thread saving([&] {
     backup_save(app, InvokeBody::from_bytes(bytes_of(big)), Headers{{"x-backup-name", daily(15)}},

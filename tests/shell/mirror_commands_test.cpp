@@ -92,15 +92,29 @@ TEST_F(MirrorCommandsTest, AFullDeviceAnswersNoSpaceAndOtherFailuresTheirText) {
 TEST_F(MirrorCommandsTest, ReadRefusesWhatIsNoRegularFileOrTooLargeWithoutWaiting) {
   // A pipe in the file's place: an open without O_NONBLOCK would wait for a writer forever.
   ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
-  EXPECT_EQ(mirror_read(app).error, "not-a-file");
+  EXPECT_EQ(mirror_read(app).error, "not a regular file");
   fs::remove(file());
   fs::create_symlink(dir.path() / "elsewhere", file());
   std::ofstream(dir.path() / "elsewhere") << "outside";
-  EXPECT_EQ(mirror_read(app).kind, Reply::Kind::Error) << "a link is not followed";
+  EXPECT_EQ(mirror_read(app).error, platform::os_error_text(ELOOP)) << "a link is not followed";
   fs::remove(file());
   ASSERT_EQ(save("0123456789").kind, Reply::Kind::Json);
-  EXPECT_EQ(mirror_read(app, 9).error, "too-large");
+  EXPECT_EQ(mirror_read(app, 9).error, platform::os_error_text(EFBIG));
   EXPECT_EQ(text_of(mirror_read(app, 10).bytes), "0123456789");
+}
+
+TEST_F(MirrorCommandsTest, FreeSpaceIsTheDataFoldersRoomAsAWorkerTask) {
+  const Reply reply = data_free_space(app);
+  ASSERT_EQ(reply.kind, Reply::Kind::Json);
+  const fs::space_info room = fs::space(dir.path() / "data");
+  // Other writers change the figure meanwhile; it is the file system's, not the disk's total.
+  EXPECT_LE(reply.json.at("bytes").get<std::uint64_t>(), room.capacity);
+  EXPECT_GT(reply.json.at("bytes").get<std::uint64_t>(), 0u);
+  FakeApp without_folder;
+  EXPECT_EQ(data_free_space(without_folder).kind, Reply::Kind::Error);
+  const main::CommandEntry* entry = main::program_commands().find("data_free_space");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->runs, main::Runs::Task);
 }
 
 TEST_F(MirrorCommandsTest, TheCommandsAreInTheTableAsWorkerTasksWithTheBodyBound) {

@@ -4,8 +4,16 @@ import { writeEncryptedLock, unlockWithPassword } from "../../crypto/encryptedLo
 import { newDataKey } from "../../crypto/lockWrap";
 import { doorLockRecord } from "../../crypto/testing/doorLock";
 import { MemoryStorage } from "../../crypto/testing/memoryStorage";
-import { KEY_ACCOUNT_LOCK } from "../../vault/storageKeys";
-import { runPasswordAction, type ActionFields, type PasswordAction } from "./passwordActions";
+import { ENABLE_FAILED } from "../../crypto/accountMigration";
+import { isQuotaError, saveMessages } from "../../vault/saveMessages";
+import { KEY_ACCOUNT_ITEMS, KEY_ACCOUNT_LOCK } from "../../vault/storageKeys";
+import { FakeMirrorShell } from "../../vault/testing/fakeMirror";
+import {
+  failureText,
+  runPasswordAction,
+  type ActionFields,
+  type PasswordAction,
+} from "./passwordActions";
 
 vi.mock("../../crypto/params", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../../crypto/params")>()),
@@ -101,4 +109,80 @@ describe("outcomes", () => {
     ).toEqual({ kind: "changed", change: { mode: "none" } });
     expect(lockStatus(storage)).toBe("none");
   });
+});
+
+describe("the storage mirror", () => {
+  type Mode = "none" | "door" | "encrypted";
+  // The last column: what a full disk shows (a switch keeps its own "nothing changed" text).
+  const actions: Array<[PasswordAction, Mode, Partial<ActionFields>, string]> = [
+    ["set", "none", { hint: "me@mail.cn" }, ENABLE_FAILED],
+    ["upgrade", "door", {}, ENABLE_FAILED],
+    ["change", "encrypted", { hint: "new@mail.cn" }, saveMessages.storageFull],
+    ["recovery", "encrypted", {}, saveMessages.storageFull],
+    ["remove", "door", {}, saveMessages.storageFull],
+    ["remove", "encrypted", {}, saveMessages.storageFull],
+  ];
+
+  let shell: FakeMirrorShell;
+
+  beforeEach(async () => {
+    shell = new FakeMirrorShell();
+    vi.stubGlobal("quilletDesktop", shell.bridge());
+  });
+
+  async function lockIn(mode: Mode): Promise<void> {
+    if (mode === "door") doorLock();
+    if (mode === "encrypted") {
+      await writeEncryptedLock("ready", newDataKey(), OLD, "AAAA", "", storage);
+    }
+    // Some account data, so switching the lock re-encrypts a store the mirror must follow.
+    storage.setItem(KEY_ACCOUNT_ITEMS, "");
+    shell.bytes = null;
+    shell.saves.length = 0;
+  }
+
+  it.each(actions)(
+    "%s (%s) answers only once the mirror holds the new lock record",
+    async (action, mode, overrides) => {
+      await lockIn(mode);
+      shell.hold = true;
+      let settled = false;
+      const running = runPasswordAction(action, fields(overrides), mode, DEVICE_KEY, storage);
+      void running.finally(() => (settled = true));
+      while (!settled) {
+        await new Promise((resolve) => setImmediate(resolve));
+        if (shell.heldCount() === 0) continue;
+        expect(settled).toBe(false);
+        shell.release();
+      }
+      await running;
+      const records = shell.file()?.records ?? {};
+      expect(records[KEY_ACCOUNT_LOCK]).toBe(storage.getItem(KEY_ACCOUNT_LOCK) ?? undefined);
+      expect(records[KEY_ACCOUNT_ITEMS]).toBe(storage.getItem(KEY_ACCOUNT_ITEMS) ?? undefined);
+    },
+  );
+
+  it.each(actions)(
+    "%s (%s) on a full disk says so and keeps the stored lock",
+    async (action, mode, overrides, shown) => {
+      await lockIn(mode);
+      const before = storage.getItem(KEY_ACCOUNT_LOCK);
+      shell.failWith = "no-space";
+      const failure: unknown = await runPasswordAction(
+        action,
+        fields(overrides),
+        mode,
+        DEVICE_KEY,
+        storage,
+      ).then(
+        () => undefined,
+        (error: unknown) => error,
+      );
+      expect(failure).toBeDefined();
+      expect(failureText(failure, "fallback")).toBe(shown);
+      expect(isQuotaError(failure)).toBe(true);
+      expect(storage.getItem(KEY_ACCOUNT_LOCK)).toBe(before);
+      expect(shell.file()).toBeUndefined();
+    },
+  );
 });

@@ -13,6 +13,7 @@ import {
   enableAccountEncryption,
   WRONG_CURRENT_PASSWORD,
 } from "../../crypto/accountMigration";
+import { displayedError, hasChineseText } from "../../images/messages";
 import {
   changeAccountPassword,
   renewRecoveryCode,
@@ -64,7 +65,7 @@ export async function runPasswordAction(
       await disableAccountEncryption({ deviceKey, password: current }, storage);
     } else {
       if (!(await checkDoorPassword(current, storage))) fail(WRONG_CURRENT_PASSWORD);
-      removeAccountLock(storage);
+      await removeAccountLock(storage);
     }
     return { kind: "changed", change: { mode: "none" } };
   }
@@ -83,7 +84,7 @@ export async function runPasswordAction(
   if (action === "change") {
     const dataKey = await changeAccountPassword(current, next, storage);
     if (dataKey === null) fail(WRONG_CURRENT_PASSWORD);
-    setEmailHint(hint, storage);
+    await setEmailHint(hint, storage);
     return { kind: "changed", change: { mode: "encrypted", dataKey } };
   }
   const { recoveryCode, dataKey } = await enableAccountEncryption(
@@ -93,7 +94,12 @@ export async function runPasswordAction(
   return { kind: "code", code: recoveryCode, change: { mode: "encrypted", dataKey } };
 }
 
-/** The error's own message, or `fallback` when it brings none. */
+/**
+ * The error's own message when it is one of the page's (it says what was kept), the storage-full
+ * text when the disk or quota is full, else `fallback`: an engine's or the shell's words are not
+ * for the user.
+ */
 export function failureText(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message !== "" ? error.message : fallback;
+  const message = error instanceof Error ? error.message : "";
+  return hasChineseText(message) ? message : displayedError(error, fallback);
 }

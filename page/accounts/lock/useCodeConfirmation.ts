@@ -2,19 +2,20 @@
 // record could not be stored, so the code stays on screen.
 import { useState } from "react";
 import { confirmRecoveryCode } from "../../crypto/encryptedLock";
+import { isQuotaError, saveMessages } from "../../vault/saveMessages";
 
 export const CONFIRM_FAILED = "保存失败，请重试";
 
 export function useCodeConfirmation(onConfirmed: () => void): {
-  confirm: () => void;
+  confirm: () => Promise<void>;
   error: string;
 } {
   const [error, setError] = useState("");
-  const confirm = () => {
+  const confirm = async () => {
     try {
-      confirmRecoveryCode();
-    } catch {
-      setError(CONFIRM_FAILED);
+      await confirmRecoveryCode();
+    } catch (failure) {
+      setError(isQuotaError(failure) ? saveMessages.storageFull : CONFIRM_FAILED);
       return;
     }
     setError("");

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { SegmentedControl } from "../../ui/components";
 import { KEY_AUTO_BACKUP_ENABLED } from "../../vault/storageKeys";
+import { flushMirror } from "../../vault/storageMirror";
 import { AutoRestoreDialog } from "./AutoRestoreDialog";
 import { autoBackupErrorText, dailyBackupLabel } from "./dailyLabels";
 import { autoBackupEnabled, readAutoBackupError, type AutoBackupError } from "./dailyRun";
@@ -54,6 +55,7 @@ export function AutoBackupSettings({ itemCount }: AutoBackupSettingsProps) {
   const setSwitch = (value: "on" | "off") => {
     try {
       localStorage.setItem(KEY_AUTO_BACKUP_ENABLED, value);
+      flushMirror(localStorage);
     } catch {
       return;
     }

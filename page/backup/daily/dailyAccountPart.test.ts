@@ -175,7 +175,7 @@ describe("the re-seal owed by a switch-on", () => {
     const store = new MemoryBackupStore();
     await runDailyBackup(store, true, () => noon - DAY, storage);
     await enableAccountEncryption({ deviceKey, password: PASSWORD, email: "" }, storage);
-    markLockMigrating(storage);
+    await markLockMigrating(storage);
     const before = new Map(store.files);
     await resealOwedBackups(store, storage, () => noon);
     expect(store.files).toEqual(before);

@@ -85,7 +85,7 @@ export function resealOwedBackups(
   resealing ??= (async () => {
     try {
       await sealDailyBackupsAccountPart(store ?? pickBackupStore(), storage, now);
-      markBackupsResealed(storage);
+      await markBackupsResealed(storage);
     } finally {
       resealing = null;
     }

@@ -56,7 +56,7 @@ if (view === "prepare") {
       doorLock,
       encrypt: async (deviceKey: string, password: string) => {
         const { dataKey } = await enableAccountEncryption({ deviceKey, password, email: "" });
-        confirmRecoveryCode();
+        await confirmRecoveryCode();
         return dataKey;
       },
     },
