@@ -1,6 +1,6 @@
 // The window once the vault is open: the layout of the window mode with its dialogs and toast.
 // It is its own chunk, loaded after the start screen, so the start parses only what draws that.
-import { useEffect, type ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { ErrorBoundary } from "../ui/components";
 import { FullLayout } from "./layout/FullLayout";
 import { MiniLayout } from "./layout/MiniLayout";
@@ -30,10 +30,34 @@ const settingsFailureFrame = (notice: ReactNode) => (
 );
 
 export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHub }) {
+  const stage = useRef<HTMLElement>(null);
   // Fetched on a click, the settings' chunks held the dialog's first opening back by a good
   // half second; once the window is up they come in its first quiet moment. A failed fetch is
-  // tried again at the opening.
-  useEffect(() => whenIdle(() => void preloadSettings().catch(() => undefined)), []);
+  // tried again at the opening. Then the dialog's fonts are looked up, which its first layout
+  // spent another half second on.
+  useEffect(() => {
+    let live = true;
+    let stopWarming = () => {};
+    const cancelIdle = whenIdle(
+      () =>
+        void preloadSettings()
+          .then(() => import("./settingsFontWarmup"))
+          .then(({ warmSettingsFonts }) => {
+            if (live && stage.current)
+              stopWarming = warmSettingsFonts(
+                <HubSettings hub={hub} library={library} />,
+                stage.current,
+              );
+          })
+          .catch(() => undefined),
+    );
+    return () => {
+      live = false;
+      cancelIdle();
+      stopWarming();
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- once per window; the faces do not follow the hub
+  }, []);
   const mini = hub.windowMode === "mini";
   const Layout = mini ? MiniLayout : FullLayout;
   // A part that failed to draw is tried again once the user moves to another view.
@@ -46,7 +70,7 @@ export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHu
   const shellClasses = ["app-shell", mini ? "mini" : "full"];
   if (hub.shellInert) shellClasses.push("editing");
   return (
-    <main className={mini ? "desktop-stage mini-stage" : "desktop-stage"}>
+    <main ref={stage} className={mini ? "desktop-stage mini-stage" : "desktop-stage"}>
       <section
         className={shellClasses.join(" ")}
         inert={hub.shellInert}
