@@ -21,7 +21,7 @@ namespace quillett::platform {
 namespace {
 
 // A desktop entry is a few lines; anything far larger is not ours.
-constexpr std::size_t kAutostartEntryLimit = 64 * 1024;
+constexpr std::size_t kAutostartEntryLimit = std::size_t{64} * 1024;
 
 constexpr std::string_view kReservedInExec = " \t\n\"'\\><~|&;$*?#()`";
 

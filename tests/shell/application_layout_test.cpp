@@ -31,7 +31,7 @@ TEST(ApplicationLayout, TheLauncherFindsTheApplicationInItsOwnFolderUnderTheSame
 // Entries that outlive the process (autostart) name the command users start.
 TEST(ApplicationLayout, TheFullApplicationIsStartedByItsLauncherWhenThatIsInPlace) {
   fake::TempDir dir;
-  const auto root = dir.path();
+  const auto& root = dir.path();
   // One tree per case: the launcher at <tree>/bin/quillett, the application beside it.
   const auto launcher = [&](const char* tree) { return root / tree / "bin" / "quillett"; };
   const auto application = [&](const char* tree) { return application_beside(launcher(tree)); };
