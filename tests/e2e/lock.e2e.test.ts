@@ -214,7 +214,10 @@ describe("lock screen", () => {
         Object.assign(window, { restoreSetItem: () => (Storage.prototype.setItem = setItem) });
       });
       await page.getByRole("button", { name: "完成" }).click();
-      await expect.poll(() => page.getByRole("alert").textContent()).toBe("保存失败，请重试");
+      // A quota failure is told as the full storage it is.
+      await expect
+        .poll(() => page.getByRole("alert").textContent())
+        .toBe("存储空间满了，请清空回收站或删掉不用的内容");
       expect(await page.locator(".account-lock-code").count()).toBe(1);
 
       await page.evaluate(() => (window as unknown as { restoreSetItem(): void }).restoreSetItem());
