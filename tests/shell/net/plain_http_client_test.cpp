@@ -12,7 +12,7 @@ namespace {
 using testing::PlainHttpServer;
 using testing::RecordedRequest;
 
-HttpResult send(const HttpRequest& request, HttpClientOptions options = {}) {
+HttpResult send(const HttpRequest& request, const HttpClientOptions& options = {}) {
   EXPECT_TRUE(testing::kCurlReady);
   return make_default_http_client(options)->send(request);
 }

@@ -21,7 +21,7 @@ using nlohmann::json;
 constexpr const char* kPngBase64 = "iVBORw0KGgppY29u";
 constexpr const char* kPngDataUrl = "data:image/png;base64,iVBORw0KGgppY29u";
 
-json png(json extra = json::object()) {
+json png(const json& extra = json::object()) {
   json route = {{"bodyBase64", kPngBase64}, {"headers", {{"content-type", "text/plain"}}}};
   route.update(extra);
   return route;
@@ -276,7 +276,7 @@ class CountingListener {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
+    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), length), 0);
     listen(fd_, 16);
     getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);

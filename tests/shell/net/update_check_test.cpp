@@ -21,7 +21,7 @@ class UpdateCheckTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(net::testing::kCurlReady); }
 
-  json check(std::map<std::string, std::string> environment) {
+  json check(const std::map<std::string, std::string>& environment) {
     UpdateNetwork network;
     network.environment = [environment](const std::string& name) -> std::optional<std::string> {
       auto it = environment.find(name);
