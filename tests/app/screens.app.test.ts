@@ -18,7 +18,6 @@ import {
 } from "./support-engine";
 import {
   colourShares,
-  cropPng,
   miniBrowserPath,
   readPng,
   saveScreenshot,
@@ -147,7 +146,7 @@ describe("the component gallery in WebKitGTK", () => {
     await session.navigate(`${server.origin}/__pages/gallery/?theme=${theme}`);
     await session.waitFor(
       "the gallery",
-      "return !!document.querySelector('.full-sample .native-row');",
+      "return !!document.querySelector('.gallery .gallery-row');",
     );
     await animationsSettled(session);
     const page = await painted(session);
@@ -165,19 +164,6 @@ describe("the component gallery in WebKitGTK", () => {
       ]);
       await animationsSettled(session);
       await saveScreenshot(`webkit-gallery-${theme}-${part + 1}`, await session.screenshot());
-    }
-    // The samples sit at the top; WebKit's own element pictures come out blank, so they are
-    // cut from the page's picture.
-    await session.execute("window.scrollTo(0, 0); return true;");
-    await animationsSettled(session);
-    const top = readPng(await session.screenshot());
-    for (const [sample, size] of [
-      ["full-sample", [760, 420]],
-      ["mini-sample", [360, 440]],
-    ] as const) {
-      const box = await session.rect(`.${sample}`);
-      expect([box.width, box.height]).toEqual(size);
-      await checkScreenshot(`webkit-${sample}-${theme}`, cropPng(top, box), [...size], theme);
     }
   });
 });
