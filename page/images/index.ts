@@ -5,3 +5,4 @@ export { miniGalleryStrips } from "./miniStrips";
 export { userCompressionKey, writeCompressionKey } from "./compressionKey";
 export { CompressionSettings } from "./CompressionSettings";
 export { imageFolderBinding } from "./folderGroup";
+export { displayedError, hasChineseText } from "./messages";

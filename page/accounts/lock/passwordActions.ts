@@ -13,7 +13,7 @@ import {
   enableAccountEncryption,
   WRONG_CURRENT_PASSWORD,
 } from "../../crypto/accountMigration";
-import { displayedError, hasChineseText } from "../../images/messages";
+import { displayedError, hasChineseText } from "../../images";
 import {
   changeAccountPassword,
   renewRecoveryCode,
