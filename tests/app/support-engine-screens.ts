@@ -7,7 +7,7 @@
 import { existsSync, readdirSync } from "node:fs";
 import { mkdir, writeFile } from "node:fs/promises";
 import { join, resolve } from "node:path";
-import { crc32, deflateSync, inflateSync } from "node:zlib";
+import { inflateSync } from "node:zlib";
 import type { TestProject } from "vitest/node";
 
 import setupPageServer from "../e2e/global-setup";
@@ -91,43 +91,6 @@ export function readPng(png: Buffer): Picture {
       return "#" + [0, 1, 2].map((c) => pixels[at + c].toString(16).padStart(2, "0")).join("");
     },
   };
-}
-
-function chunk(type: string, body: Buffer): Buffer {
-  const head = Buffer.alloc(8);
-  head.writeUInt32BE(body.length, 0);
-  head.write(type, 4, "latin1");
-  const sum = Buffer.alloc(4);
-  sum.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), body])), 0);
-  return Buffer.concat([head, body, sum]);
-}
-
-/** A PNG of the part of `picture` inside `box` (whole pixels, clamped to the picture). */
-export function cropPng(
-  picture: Picture,
-  box: { x: number; y: number; width: number; height: number },
-): Buffer {
-  const left = Math.max(0, Math.round(box.x));
-  const top = Math.max(0, Math.round(box.y));
-  const width = Math.min(picture.width - left, Math.round(box.width));
-  const height = Math.min(picture.height - top, Math.round(box.height));
-  const stride = picture.width * picture.channels;
-  const lines: Buffer[] = [];
-  for (let y = top; y < top + height; y++) {
-    const start = y * stride + left * picture.channels;
-    // Filter type 0 for every line.
-    lines.push(Buffer.from([0]), picture.pixels.subarray(start, start + width * picture.channels));
-  }
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, picture.channels === 4 ? 6 : 2, 0, 0, 0], 8);
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk("IHDR", header),
-    chunk("IDAT", deflateSync(Buffer.concat(lines))),
-    chunk("IEND", Buffer.alloc(0)),
-  ]);
 }
 
 /** The share of the picture's pixels in each colour, largest first. */
