@@ -11,6 +11,7 @@ import { DeleteConfirmDialog, SnippetList, SnippetMiniList } from "../snippets";
 import { HubEditor } from "./HubEditor";
 import { HubGallery } from "./HubGallery";
 import { HubSettings, preloadSettings } from "./HubSettings";
+import { EveryCardAtOnce } from "../settings";
 import type { Hub } from "./useHub";
 import type { SharedLibraryHub } from "../library";
 import { whenIdle } from "../ui/whenIdle";
@@ -34,7 +35,11 @@ export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHu
   // Fetched on a click, the settings' chunks held the dialog's first opening back by a good
   // half second; once the window is up they come in its first quiet moment. A failed fetch is
   // tried again at the opening. Then the dialog's fonts are looked up, which its first layout
-  // spent another half second on.
+  // spent another half second on. Once the dialog has opened there is nothing left to warm.
+  const settingsOpened = useRef(false);
+  useEffect(() => {
+    if (hub.settings.settingsOpen) settingsOpened.current = true;
+  }, [hub.settings.settingsOpen]);
   useEffect(() => {
     let live = true;
     let stopWarming = () => {};
@@ -43,9 +48,11 @@ export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHu
         void preloadSettings()
           .then(() => import("./settingsFontWarmup"))
           .then(({ warmSettingsFonts }) => {
-            if (live && stage.current)
+            if (live && stage.current && !settingsOpened.current)
               stopWarming = warmSettingsFonts(
-                <HubSettings hub={hub} library={library} />,
+                <EveryCardAtOnce value={true}>
+                  <HubSettings hub={hub} library={library} />
+                </EveryCardAtOnce>,
                 stage.current,
               );
           })

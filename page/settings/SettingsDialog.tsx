@@ -1,6 +1,15 @@
 // The settings dialog: tabs, the cards of the active tab (or every card a search matches), and
 // the closing rules. Everything it holds is dropped when it closes (it unmounts).
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import {
+  useCallback,
+  useContext,
+  useDeferredValue,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import { motion, type Transition } from "motion/react";
 import { usePrefersReducedMotion } from "../ui/motion";
 import { copyToClipboard } from "../vault/clipboard";
@@ -15,6 +24,7 @@ import {
   versionInfoText,
 } from "./cards";
 import { FolderManager } from "./FolderManager";
+import { EveryCardAtOnce } from "./everyCardAtOnce";
 import { arrowTab, settingsCards, tabsWithCards } from "./layout";
 import { markSearch, searchKey } from "./search";
 import { UsagePanel } from "./UsagePanel";
@@ -24,6 +34,9 @@ import type { FullBackupMode, SettingsCardId, SettingsDialogProps, SettingsTabId
 const pillSpring: Transition = { type: "spring", visualDuration: 0.24, bounce: 0 };
 const pillJump: Transition = { duration: 0 };
 const COPIED_MS = 1800;
+
+const sameMembers = (a: ReadonlySet<string>, b: ReadonlySet<string>) =>
+  a.size === b.size && [...a].every((member) => b.has(member));
 
 export function SettingsDialog(props: SettingsDialogProps) {
   const { slots, close } = props;
@@ -58,6 +71,9 @@ export function SettingsDialog(props: SettingsDialogProps) {
   );
   const tabs = tabsWithCards(present);
   const searching = searchKey(query) !== "";
+  // The opening draws the cards in sight and the others follow in a render of their own, so the
+  // press waits only for what it shows. A search reads every card, so it draws them at once.
+  const everyCardDrawn = useDeferredValue(true, useContext(EveryCardAtOnce)) || searching;
 
   useEffect(() => {
     closeRef.current?.focus();
@@ -78,7 +94,10 @@ export function SettingsDialog(props: SettingsDialogProps) {
   }, [bridge]);
 
   useLayoutEffect(() => {
-    if (panelRef.current) setMatches(markSearch(panelRef.current, query));
+    if (!panelRef.current) return;
+    const found = markSearch(panelRef.current, query);
+    // An unchanged result keeps the state, so the opening draws the dialog once, not twice.
+    setMatches((shown) => (sameMembers(shown, found) ? shown : found));
   }, [query]);
 
   // Closes the dialog and then runs the action; with a recovery code on screen both wait for the
@@ -131,6 +150,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
     if (!present.has(id)) return null;
     const entry = settingsCards.find((candidate) => candidate.id === id)!;
     const shown = searching ? matches.has(id) : entry.tab === tab;
+    if (!shown && !everyCardDrawn) return null;
     return (
       <section
         key={id}

@@ -13,6 +13,7 @@
  * The phrase folders (`snippetFolders`) and the test-content rows come from the snippets.
  */
 export { SettingsDialog, preloadSettingsDialog } from "./LazySettingsDialog";
+export { EveryCardAtOnce } from "./everyCardAtOnce";
 export { SettingsRow, ownEscapeProps } from "./SettingsRow";
 export { BACKUP_BACKDROP_CLASS } from "../ui/components";
 export { useSettings, type SettingsState } from "./useSettings";

@@ -99,8 +99,10 @@ function installDesktopStub(options: DesktopStubOptions) {
     flushDone: record("flushDone"),
     getVersion: () => Promise.resolve("1.67.0"),
     getBuildTime: () => Promise.resolve(options.buildTime ?? ""),
-    getLaunchAtLogin: () =>
-      options.holdLaunchAnswer ? launchAnswer : Promise.resolve(state.launchAtLogin),
+    getLaunchAtLogin: () => {
+      calls.push(["getLaunchAtLogin"]);
+      return options.holdLaunchAnswer ? launchAnswer : Promise.resolve(state.launchAtLogin);
+    },
     setLaunchAtLogin: (enabled: unknown) => {
       calls.push(["setLaunchAtLogin", enabled]);
       if (state.setFails) return Promise.reject(new Error("no autostart"));

@@ -1,6 +1,7 @@
 // The settings dialog over the built page with a recording stand-in for the desktop bridge (or
 // none, as in a plain browser), and the dialog's slots on a test page with stand-in blocks.
 import { beforeAll, describe, expect, it } from "vitest";
+import { settingsCards } from "../../page/settings/layout";
 import { buildVault } from "../../page/vault/document";
 import type { VaultItem } from "../../page/vault/types";
 import { sampleItems } from "../fixtures/sample-items";
@@ -12,9 +13,10 @@ const e2e = useBrowser();
 
 let seed: Seed;
 
-/** The settings dialog's own chunk and those of the feature blocks it holds. */
+/** The settings dialog's own chunk, those of the feature blocks it holds and its warm-up. */
 const SETTINGS_CHUNKS = [
   "SettingsDialog",
+  "settingsFontWarmup",
   "CompressionSettings",
   "AutoBackupSettings",
   "AiSettingsPanel",
@@ -109,6 +111,44 @@ const onScreen = (page: Page) =>
       ]),
   );
 
+/** A copy of the settings dialog put in the document, as seen when it was put there. */
+interface SettingsCopy {
+  cards: number;
+  /** Inside a host that is inert, hidden from assistive tools and not drawn. */
+  unseen: boolean;
+}
+
+// Runs in the page before its scripts: records every settings dialog the document takes.
+function watchSettingsCopies() {
+  const copies: SettingsCopy[] = [];
+  const seen = new WeakSet<Element>();
+  (window as unknown as { __settingsCopies: SettingsCopy[] }).__settingsCopies = copies;
+  new MutationObserver((records) => {
+    for (const record of records)
+      for (const node of record.addedNodes) {
+        if (!(node instanceof Element)) continue;
+        const copy = node.matches(".settings-dialog")
+          ? node
+          : node.querySelector(".settings-dialog");
+        if (!copy || seen.has(copy)) continue;
+        seen.add(copy);
+        // The copy may be out again by now: the host's own attributes tell how it was hidden.
+        const host = copy.closest<HTMLElement>("[inert]");
+        copies.push({
+          cards: copy.querySelectorAll("[data-settings-card]").length,
+          unseen:
+            host !== null &&
+            host.getAttribute("aria-hidden") === "true" &&
+            host.style.visibility === "hidden",
+        });
+      }
+  }).observe(document, { childList: true, subtree: true });
+}
+const settingsCopies = (page: Page) =>
+  page.evaluate(() =>
+    (window as unknown as { __settingsCopies: SettingsCopy[] }).__settingsCopies.slice(),
+  );
+
 describe("settings dialog in the app", () => {
   it("has its chunks fetched once the window is up, before the first press, none on it", async () => {
     const scripts: string[] = [];
@@ -131,6 +171,63 @@ describe("settings dialog in the app", () => {
     await card(page, "set-ai").waitFor({ state: "attached" });
     await nextFrames(page);
     expect(scripts.slice(before)).toEqual([]);
+  });
+
+  it("is laid out once ahead, out of sight, with every card and none of its effects", async () => {
+    const { page } = await e2e.openApp({
+      reducedMotion: "reduce",
+      initScript: [seedScript(seed), stubDesktop({}), watchSettingsCopies],
+    });
+    await page.locator(".app-shell").waitFor();
+    await expect.poll(() => settingsCopies(page), { timeout: 10_000 }).toHaveLength(1);
+    expect(await settingsCopies(page)).toEqual([{ cards: settingsCards.length, unseen: true }]);
+    // Nothing of it stays, and the dialog's own effects (it asks for launch at login) never ran.
+    expect(await page.locator(".settings-dialog").count()).toBe(0);
+    expect(await page.locator("[inert][aria-hidden=true]").count()).toBe(0);
+    expect(await callsNamed(page, "getLaunchAtLogin")).toEqual([]);
+
+    await page.locator(".sidebar .nav-item", { hasText: "设置" }).click();
+    await dialog(page).waitFor();
+    await expect.poll(() => callsNamed(page, "getLaunchAtLogin")).toHaveLength(1);
+    await expect
+      .poll(() => dialog(page).locator("[data-settings-card]").count())
+      .toBe(settingsCards.length);
+    expect((await settingsCopies(page)).slice(1)).toEqual([
+      { cards: expect.any(Number), unseen: false },
+    ]);
+  });
+
+  it("finds cards out of sight for a search typed before they are drawn", async () => {
+    const { page } = await e2e.openApp({
+      reducedMotion: "reduce",
+      initScript: [seedScript(seed), stubDesktop({})],
+    });
+    await page.locator(".app-shell").waitFor();
+    // Opened and closed once, so the dialog's chunks are in and the press draws at once.
+    await page.locator(".sidebar .nav-item", { hasText: "设置" }).click();
+    await dialog(page).waitFor();
+    await page.getByRole("button", { name: "关闭设置" }).click();
+    await dialog(page).waitFor({ state: "detached" });
+    const cardsAtTyping = await page.evaluate(async () => {
+      const entry = [...document.querySelectorAll<HTMLElement>(".sidebar .nav-item")].find((item) =>
+        item.textContent?.includes("设置"),
+      );
+      entry?.click();
+      // React draws the press in a microtask; the cards out of sight wait for a task of their own,
+      // so this types into a dialog that holds the look tab's card alone.
+      await Promise.resolve();
+      const drawn = document.querySelectorAll("[data-settings-card]").length;
+      const box = document.querySelector<HTMLInputElement>(".settings-search");
+      if (!box) return -1;
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(box, "托盘");
+      box.dispatchEvent(new Event("input", { bubbles: true }));
+      return drawn;
+    });
+    expect(cardsAtTyping).toBe(1);
+    // Launch at login is not answered yet, so its row is not there.
+    expect(await onScreen(page)).toEqual([
+      ["set-window", ["迷你窗口复制后", "点击窗口关闭按钮时"]],
+    ]);
   });
 
   it("opens from the sidebar on the look tab, with focus on close, and searches", async () => {
