@@ -1,11 +1,13 @@
 // Brings an expanded picture and its detail card into view, and keeps them there while the
-// card settles (its picture loads, a form opens).
+// card settles (its picture loads, a form opens), until the user scrolls the view themself.
 import { useEffect, type RefObject } from "react";
 
 const FIRST_DELAY_MS = 280;
 const SETTLE_MS = 2000;
 const RESIZE_DELAY_MS = 120;
 const MARGIN_PX = 6;
+/** Keys that scroll the view they are pressed in. */
+const SCROLL_KEYS = new Set(["ArrowUp", "ArrowDown", "PageUp", "PageDown", "Home", "End", " "]);
 
 function scrollerOf(node: Element): HTMLElement | null {
   for (let parent = node.parentElement; parent; parent = parent.parentElement) {
@@ -64,12 +66,23 @@ export function useExpandedScroll(
           })
         : undefined;
     if (card.current) observer?.observe(card.current);
-    const stop = setTimeout(() => observer?.disconnect(), SETTLE_MS);
-    return () => {
+    const stopKeeping = () => {
       clearTimeout(first);
       clearTimeout(resizeTimer);
       clearTimeout(stop);
       observer?.disconnect();
+      window.removeEventListener("wheel", stopKeeping, true);
+      window.removeEventListener("touchmove", stopKeeping, true);
+      window.removeEventListener("keydown", onKey, true);
     };
+    const stop = setTimeout(stopKeeping, SETTLE_MS);
+    // A scroll of the user's own wins: the card is not pulled back into view after it.
+    const onKey = (event: KeyboardEvent) => {
+      if (SCROLL_KEYS.has(event.key)) stopKeeping();
+    };
+    window.addEventListener("wheel", stopKeeping, { capture: true, passive: true });
+    window.addEventListener("touchmove", stopKeeping, { capture: true, passive: true });
+    window.addEventListener("keydown", onKey, true);
+    return stopKeeping;
   }, [id, tiles, card]);
 }

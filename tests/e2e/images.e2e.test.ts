@@ -486,9 +486,23 @@ describe("the gallery in the window", () => {
     );
 
     expect(await coveredAt(page, ".status-bar")).toEqual({ onScreen: true, under: [] });
-    // The rest of the card is reached by scrolling the gallery, down to its last line.
-    expect(await scrolls(page)).toEqual({ before: true, moved: true });
-    await nextFrames(page);
+    // The rest of the card is reached by the wheel over the gallery, down to its last line, and
+    // the gallery stays there: the card, still settling, no longer pulls its top back into view.
+    const gallery = page.locator(".image-gallery");
+    expect(await gallery.evaluate((element) => element.scrollHeight > element.clientHeight)).toBe(
+      true,
+    );
+    await gallery.hover();
+    await page.mouse.wheel(0, 2_000);
+    const atBottom = () =>
+      gallery.evaluate(
+        (element) => element.scrollTop + element.clientHeight >= element.scrollHeight - 1,
+      );
+    await eventually(atBottom).toBe(true);
+    // The card grows a pixel while it settles; a pull back would follow it within a moment.
+    await page.locator(".image-detail").evaluate((card) => (card.style.paddingBottom = "1px"));
+    await page.waitForTimeout(400);
+    expect(await atBottom()).toBe(true);
     expect(await withinScroller(page, ".image-detail .image-actions", ".image-gallery")).toBe(true);
     expect(await coveredAt(page, ".status-bar")).toEqual({ onScreen: true, under: [] });
   });

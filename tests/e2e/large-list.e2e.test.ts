@@ -92,20 +92,35 @@ function listState(page: Page, selector = ".native-list"): Promise<ListState> {
   }, selector);
 }
 
+/**
+ * The list's state once its view holds rows alone, in order, and `want` holds. A scroll set by a
+ * script is answered at the next frame, before it is drawn, so a read between the two can see a
+ * gap that never reaches the screen.
+ */
+async function viewSettled(
+  page: Page,
+  want: (state: ListState) => boolean = () => true,
+  selector = ".native-list",
+): Promise<ListState> {
+  let settled: ListState | undefined;
+  await expect
+    .poll(() => listState(page, selector), { timeout: 10_000 })
+    .toSatisfy((state: ListState) => {
+      settled = state;
+      return state.covered && state.consecutive && want(state);
+    });
+  return settled ?? listState(page, selector);
+}
+
 const search = (page: Page) => page.locator(".native-search input");
-const settle = async (page: Page) => {
-  await nextFrames(page, 3);
-};
 const statusCount = (page: Page) => page.locator(".status-bar").innerText();
 
 describe("a 10,000-item list", () => {
   it("holds a bounded number of rows, plays the entrance only on the first ones, and scrolls to the last row with End", async () => {
     const page = await openHub({ reducedMotion: "no-preference" });
     expect(await statusCount(page)).toBe(COUNT + " 条");
-    const first = await listState(page);
+    const first = await viewSettled(page, (state) => state.shown[0] === "Row 0");
     expect(first.rows).toBeLessThan(ROW_BOUND);
-    expect(first.covered).toBe(true);
-    expect(first.shown[0]).toBe("Row 0");
     // As tall as every row laid out: 10,000 rows of at least 40 px.
     expect(first.scrollHeight).toBeGreaterThan(COUNT * 40);
 
@@ -121,9 +136,7 @@ describe("a 10,000-item list", () => {
     // End on a focused row scrolls the list itself to its end.
     await page.locator(".native-list .row-main").first().focus();
     await page.keyboard.press("End");
-    await expect.poll(async () => (await listState(page)).shown.at(-1)).toBe("Row 9999");
-    const end = await listState(page);
-    expect(end).toMatchObject({ covered: true, consecutive: true });
+    const end = await viewSettled(page, (state) => state.shown.at(-1) === "Row 9999");
     expect(end.rows).toBeLessThan(ROW_BOUND);
     // Rows scrolled into the document are shown at rest, without an entrance.
     await page.evaluate(() =>
@@ -144,13 +157,10 @@ describe("a 10,000-item list", () => {
     await search(page).focus();
     const steps = 75;
     for (let i = 0; i < steps; i++) await search(page).press("ArrowDown");
-    await settle(page);
     const selected = page.locator(".native-list > .native-row.selected");
     await expect.poll(() => selected.getAttribute("data-row-index")).toBe(String(steps));
     expect(await selected.locator(".row-title").innerText()).toContain("Row " + steps);
-    const state = await listState(page);
-    expect(state.shown).toContain("Row " + steps);
-    expect(state).toMatchObject({ covered: true, consecutive: true });
+    const state = await viewSettled(page, (view) => view.shown.includes("Row " + steps));
     expect(state.rows).toBeLessThan(ROW_BOUND);
     await search(page).press("ArrowUp");
     await expect.poll(() => selected.getAttribute("data-row-index")).toBe(String(steps - 1));
@@ -162,14 +172,12 @@ describe("a 10,000-item list", () => {
       const list = document.querySelector<HTMLElement>(".native-list")!;
       list.scrollTop = list.scrollHeight / 2;
     });
-    await expect.poll(async () => (await listState(page)).shown[0]).toMatch(/^Row [45]\d\d\d$/);
-    expect(await listState(page)).toMatchObject({ covered: true, consecutive: true });
+    await viewSettled(page, (state) => /^Row [45]\d\d\d$/.test(state.shown[0] ?? ""));
 
     // Every fiftieth row: 200 of them, more than the window renders.
     await search(page).fill("golden");
     await expect.poll(() => statusCount(page)).toBe("200 条");
-    const narrowed = await listState(page);
-    expect(narrowed).toMatchObject({ covered: true, consecutive: true });
+    const narrowed = await viewSettled(page, (state) => state.shown.length > 0);
     expect(narrowed.shown.length).toBeGreaterThan(5);
     // The shortened list ends above the old scroll position: it shows its last rows.
     expect(narrowed.shown.at(-1)).toBe("Row 9957 golden");
@@ -177,9 +185,7 @@ describe("a 10,000-item list", () => {
     await page.evaluate(() => {
       document.querySelector<HTMLElement>(".native-list")!.scrollTop = 0;
     });
-    await expect.poll(async () => (await listState(page)).shown[0]).toBe("Row 7 golden");
-    const atTop = await listState(page);
-    expect(atTop).toMatchObject({ covered: true, consecutive: true });
+    const atTop = await viewSettled(page, (state) => state.shown[0] === "Row 7 golden");
     for (const title of atTop.shown) expect(title).toMatch(/ golden$/);
 
     // A handful of hits (the search also takes near matches): every one of them in view.
@@ -191,9 +197,7 @@ describe("a 10,000-item list", () => {
 
     await search(page).fill("");
     await expect.poll(() => statusCount(page)).toBe(COUNT + " 条");
-    const widened = await listState(page);
-    expect(widened).toMatchObject({ covered: true, consecutive: true });
-    expect(widened.shown[0]).toBe("Row 0");
+    const widened = await viewSettled(page, (state) => state.shown[0] === "Row 0");
     expect(widened.rows).toBeLessThan(ROW_BOUND);
     expect(widened.scrollHeight).toBeGreaterThan(COUNT * 40);
   });
@@ -230,9 +234,7 @@ describe("a 10,000-item list", () => {
       const list = document.querySelector<HTMLElement>(".native-list")!;
       list.scrollTop = list.scrollHeight * 0.7;
     });
-    await settle(page);
-    const state = await listState(page);
-    expect(state).toMatchObject({ covered: true, consecutive: true });
+    await viewSettled(page);
     // The lowest row wholly inside the list's box, and the row four above it.
     const { source, target } = await page.evaluate(() => {
       const list = document.querySelector<HTMLElement>(".native-list")!;
@@ -259,7 +261,7 @@ describe("a 10,000-item list", () => {
 
     await expect.poll(() => indexOf(source)).toBe(targetIndex);
     expect(await indexOf(target)).toBe(String(Number(targetIndex) + 1));
-    expect(await listState(page)).toMatchObject({ covered: true, consecutive: true });
+    await viewSettled(page);
   });
 
   it("selects all 10,000 in bulk mode, rows scrolled into the document included", async () => {
@@ -287,18 +289,12 @@ describe("a 10,000-item list", () => {
     const page = await openHub();
     await page.getByRole("button", { name: "迷你模式" }).click();
     await page.locator(".mini-list .mini-row").first().waitFor();
-    await settle(page);
-    const first = await listState(page, ".mini-list");
+    const first = await viewSettled(page, (state) => state.shown[0] === "Row 0", ".mini-list");
     expect(first.rows).toBeLessThan(ROW_BOUND);
-    expect(first).toMatchObject({ covered: true, consecutive: true });
-    expect(first.shown[0]).toBe("Row 0");
     await page.evaluate(() => {
       const list = document.querySelector<HTMLElement>(".mini-list")!;
       list.scrollTop = list.scrollHeight;
     });
-    await expect
-      .poll(async () => (await listState(page, ".mini-list")).shown.at(-1))
-      .toBe("Row 9999");
-    expect(await listState(page, ".mini-list")).toMatchObject({ covered: true, consecutive: true });
+    await viewSettled(page, (state) => state.shown.at(-1) === "Row 9999", ".mini-list");
   });
 });
