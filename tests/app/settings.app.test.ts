@@ -63,6 +63,11 @@ describe("the settings dialog in the program", () => {
       [name],
     );
 
+  const taken = async (name: string) =>
+    (await session().execute<string | null>("return arguments[0].getAttribute('aria-checked');", [
+      await radio(name),
+    ])) === "true";
+
   beforeAll(async () => {
     home = await makeHome();
     opened = await installStandInHandler(home, "inode/directory");
@@ -120,15 +125,18 @@ describe("the settings dialog in the program", () => {
       readFile(entry, "utf8").catch(() => null),
     );
     expect(text).toMatch(/^Exec=\S*quillett --hidden$/m);
-    // The confirmation toast may still lie over the choice for a moment.
-    await until("the choice 关 to take the click", () =>
-      radio("关")
-        .then((choice) => session().click(choice))
-        .then(
-          () => true,
-          () => null,
-        ),
-    );
+    // The entry is written before the answer reaches the page, and a click on 关 while it still
+    // shows as chosen changes nothing.
+    await until("the choice 开 to show as taken", () => taken("开"));
+    // The confirmation toast may still lie over the choice for a moment and take a click meant
+    // for it, so the click is repeated until the choice shows as taken.
+    await until("the choice 关 to be taken", async () => {
+      if (await taken("关")) return true;
+      await session()
+        .click(await radio("关"))
+        .catch(() => undefined);
+      return null;
+    });
     await until("the entry removed", () =>
       stat(entry).then(
         () => false,
