@@ -144,8 +144,9 @@ export function useHub(store: VaultStore) {
       }
       images.setImageView(result.imageView);
       setStatus("loaded");
-      if (result.recoveredAt !== undefined) {
-        notify(recoveredText(formatDateTime(result.recoveredAt)), "ok", saveToastMs.recovered);
+      if (result.recovered) {
+        const { savedAt, lost } = result.recovered;
+        notify(recoveredText(formatDateTime(savedAt), lost), "ok", saveToastMs.recovered);
       }
     });
     return () => {

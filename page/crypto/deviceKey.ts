@@ -33,12 +33,19 @@ export async function readDeviceKey(
   const stored = storage.getItem(KEY_DEVICE_KEY);
   if (stored === null || stored === "") return null;
   if (isWrappedText(stored)) return unwrapText(stored, KEY_DEVICE_KEY);
-  if (!isDeviceKeyText(stored)) throw new Error("Stored device key is unreadable");
+  const plain = await deviceKeyOfRecord(stored);
   try {
     await writeDeviceKey(stored, storage);
   } catch {
     // The plain key still opens the vault; the next read tries the rewrite again.
   }
+  return plain;
+}
+
+/** The key text a stored key record holds, read without rewriting anything; fails when none. */
+export async function deviceKeyOfRecord(stored: string): Promise<string> {
+  if (isWrappedText(stored)) return unwrapText(stored, KEY_DEVICE_KEY);
+  if (!isDeviceKeyText(stored)) throw new Error("Stored device key is unreadable");
   return stored;
 }
 

@@ -1,11 +1,20 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryStorage, storageSnapshot } from "../crypto/testing/memoryStorage";
-import { reconcileAction, reconcileWithMirror } from "./mirrorReconcile";
+import { encodeMirror, parseMirror } from "./mirrorFile";
+import { reconcileAction, type StartFacts } from "./mirrorReconcile";
+import { readReplacedRecords } from "./replacedRecords";
 import { saveMessages } from "./saveMessages";
 import { standardStages } from "./stages";
-import { KEY_DEVICE_KEY, KEY_MIRROR_SEQ, KEY_THEME, KEY_VAULT } from "./storageKeys";
-import { encodeMirror, parseMirror, type MirrorFile } from "./storageMirror";
+import {
+  KEY_ACCOUNT_ITEMS,
+  KEY_DEVICE_KEY,
+  KEY_MIRROR_SEQ,
+  KEY_OPEN_CARD,
+  KEY_THEME,
+  KEY_VAULT,
+} from "./storageKeys";
+import { reconcileWithMirror } from "./storageMirror";
 import { FakeMirrorShell } from "./testing/fakeMirror";
 import type { VaultData } from "./types";
 import { createVaultStore } from "./vaultStore";
@@ -15,27 +24,6 @@ vi.mock("../crypto/params", async (importOriginal) => ({
   PBKDF2_ITERATIONS: 1000,
 }));
 
-const ENVELOPE = JSON.stringify({
-  version: 1,
-  salt: "AAAA",
-  iv: "AAAA",
-  ciphertext: "AAAA",
-  iterations: 310000,
-});
-const OTHER_ENVELOPE = ENVELOPE.replaceAll("AAAA", "BBBB");
-
-function mirrorOf(seq: number, vault: string | undefined): MirrorFile {
-  const records: Record<string, string> = vault === undefined ? {} : { [KEY_VAULT]: vault };
-  return { format: "quillet-storage-mirror", version: 1, seq, savedAt: 1_000, records };
-}
-
-function localOf(seq: number | undefined, vault: string | undefined): MemoryStorage {
-  const storage = new MemoryStorage();
-  if (vault !== undefined) storage.setItem(KEY_VAULT, vault);
-  if (seq !== undefined) storage.setItem(KEY_MIRROR_SEQ, String(seq));
-  return storage;
-}
-
 beforeEach(() => {
   vi.stubGlobal("indexedDB", new IDBFactory());
 });
@@ -44,34 +32,92 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
+const withSnippet = (id: string) => (data: VaultData) => ({
+  ...data,
+  items: [
+    { id, kind: "snippet" as const, label: id, secret: "text " + id, folder: standardStages[0] },
+    ...data.items,
+  ],
+});
+
+type Records = Record<string, string>;
+
+function recordsOf(storage: Storage): Records {
+  const records: Records = {};
+  for (let index = 0; index < storage.length; index += 1) {
+    const key = storage.key(index) as string;
+    if (key !== KEY_MIRROR_SEQ) records[key] = storage.getItem(key) as string;
+  }
+  return records;
+}
+
+function storageOf(records: Records, seq?: number): MemoryStorage {
+  const storage = new MemoryStorage();
+  for (const [key, value] of Object.entries(records)) storage.setItem(key, value);
+  if (seq !== undefined) storage.setItem(KEY_MIRROR_SEQ, String(seq));
+  storage.writes.length = 0;
+  return storage;
+}
+
+const mirrorBytes = (records: Records, seq: number, savedAt = 1_000) =>
+  encodeMirror(seq, savedAt, JSON.stringify(records));
+
+/** One install's records at two confirmed saves: "one" alone, then "one" and "two". */
+async function twoSaves(): Promise<{ older: Records; newer: Records }> {
+  const shell = new FakeMirrorShell();
+  const bridge = shell.bridge();
+  const storage = new MemoryStorage();
+  const store = createVaultStore({ storage, bridge: () => bridge, lifecycle: {} });
+  expect((await store.loadVaultOnStart()).ok).toBe(true);
+  await store.commitVault(withSnippet("one"));
+  storage.setItem(KEY_ACCOUNT_ITEMS, "logins as sealed");
+  const older = recordsOf(storage);
+  await store.commitVault(withSnippet("two"));
+  return { older, newer: recordsOf(storage) };
+}
+
+/** The snippet ids a start over these records opens, or the start-up error. */
+async function openedIds(storage: Storage, shell: FakeMirrorShell): Promise<string[] | string> {
+  const bridge = shell.bridge();
+  const store = createVaultStore({ storage, bridge: () => bridge, lifecycle: {} });
+  const loaded = await store.loadVaultOnStart();
+  return loaded.ok ? store.currentVault().items.map((item) => item.id) : loaded.error;
+}
+
+/** One ciphertext character changed: the envelope still parses, and no longer decrypts. */
+function tampered(envelope: string): string {
+  const parsed = JSON.parse(envelope) as { ciphertext: string };
+  const flip = parsed.ciphertext[4] === "A" ? "B" : "A";
+  parsed.ciphertext = parsed.ciphertext.slice(0, 4) + flip + parsed.ciphertext.slice(5);
+  return JSON.stringify(parsed);
+}
+
 describe("which copy wins at start", () => {
+  const facts = (
+    mirror: StartFacts["mirror"],
+    mirrorOpens: boolean,
+    localOpens: boolean,
+  ): StartFacts => ({ mirror, mirrorOpens, localOpens });
   it.each([
-    ["both equal", localOf(4, ENVELOPE), mirrorOf(4, ENVELOPE), "none"],
+    ["every record equal", facts("same", false, false), "none"],
+    ["a differing mirror that opens, local opening too", facts("differs", true, true), "restore"],
+    ["a differing mirror that opens, local not", facts("differs", true, false), "restore"],
     [
-      "local storage lost its vault",
-      localOf(undefined, undefined),
-      mirrorOf(4, ENVELOPE),
-      "restore",
+      "a differing mirror that does not open, local opening",
+      facts("differs", false, true),
+      "rewrite",
     ],
-    ["local storage is older", localOf(3, OTHER_ENVELOPE), mirrorOf(4, ENVELOPE), "restore"],
-    ["local vault truncated", localOf(4, ENVELOPE.slice(0, 20)), mirrorOf(4, ENVELOPE), "restore"],
-    ["local storage is newer", localOf(5, OTHER_ENVELOPE), mirrorOf(4, ENVELOPE), "rewrite"],
-    ["no mirror yet", localOf(2, ENVELOPE), undefined, "rewrite"],
-    ["the mirror's vault is damaged", localOf(4, ENVELOPE), mirrorOf(4, "{"), "rewrite"],
-    ["a newer mirror with a damaged vault", localOf(3, ENVELOPE), mirrorOf(4, "{"), "rewrite"],
-    ["nothing anywhere: a first run", localOf(undefined, undefined), undefined, "none"],
-    [
-      "a mirror with no vault, none local",
-      localOf(undefined, undefined),
-      mirrorOf(4, undefined),
-      "none",
-    ],
-  ] as const)("%s", (_case, storage, mirror, action) => {
-    expect(reconcileAction(storage, mirror)).toBe(action);
+    ["neither side opens", facts("differs", false, false), "none"],
+    ["no mirror yet, local opening", facts("absent", false, true), "rewrite"],
+    ["no mirror and no local vault: a first run", facts("absent", false, false), "none"],
+    ["a damaged mirror, local opening", facts("damaged", false, true), "rewrite"],
+    ["a damaged mirror, local not opening either", facts("damaged", false, false), "none"],
+  ] as const)("%s", (_case, given, action) => {
+    expect(reconcileAction(given)).toBe(action);
   });
 
   it("reads only whole mirror files", () => {
-    const good = encodeMirror(3, 5, JSON.stringify({ [KEY_VAULT]: ENVELOPE }));
+    const good = encodeMirror(3, 5, JSON.stringify({ [KEY_VAULT]: "{}" }));
     expect(parseMirror(good)?.seq).toBe(3);
     expect(parseMirror(good.slice(0, good.length - 1))).toBeUndefined();
     expect(parseMirror(new Uint8Array())).toBeUndefined();
@@ -80,73 +126,151 @@ describe("which copy wins at start", () => {
   });
 });
 
-describe("reconciling with the shell's mirror", () => {
-  it("writes the mirror's records back exactly and removes copied keys it does not hold", async () => {
-    const shell = new FakeMirrorShell();
-    shell.bytes = encodeMirror(
-      7,
-      1_234,
-      JSON.stringify({ [KEY_VAULT]: ENVELOPE, [KEY_THEME]: "dark" }),
-    );
-    const storage = localOf(6, OTHER_ENVELOPE);
-    storage.setItem("quillet.open-card", "gone");
-    storage.setItem("quillet:refresh-context", "kept");
-    const outcome = await reconcileWithMirror(storage, shell.bridge());
-    expect(outcome).toEqual({ action: "restored", savedAt: 1_234 });
-    expect(storage.getItem(KEY_VAULT)).toBe(ENVELOPE);
-    expect(storage.getItem(KEY_THEME)).toBe("dark");
-    expect(storage.getItem("quillet.open-card")).toBeNull();
-    expect(storage.getItem("quillet:refresh-context")).toBe("kept");
-    expect(storage.getItem(KEY_MIRROR_SEQ)).toBe("7");
-    expect(shell.saves).toHaveLength(0);
+describe("the start against the real records of one install", () => {
+  it("brings back every record that differs from a mirror that opens, whatever the numbers say", async () => {
+    const { older, newer } = await twoSaves();
+    const cases: Array<[string, MemoryStorage, boolean]> = [
+      // The near-full disk: WebKit dropped the big record and kept the later number.
+      ["local vault behind under an equal number", storageOf(older, 9), false],
+      ["local vault behind under a higher number", storageOf(older, 12), false],
+      ["the vault record lost", storageOf({ ...newer, [KEY_VAULT]: "" }, 9), true],
+      ["the vault record truncated", storageOf({ ...newer, [KEY_VAULT]: "{" }, 9), true],
+      ["nothing local at all", storageOf({}), true],
+    ];
+    for (const [name, storage, lost] of cases) {
+      const shell = new FakeMirrorShell();
+      shell.bytes = mirrorBytes(newer, 9, 4_321);
+      expect(await reconcileWithMirror(storage, shell.bridge()), name).toEqual({
+        action: "restored",
+        savedAt: 4_321,
+        lost,
+        content: true,
+      });
+      expect(recordsOf(storage), name).toEqual(newer);
+      expect(storage.getItem(KEY_MIRROR_SEQ), name).toBe("9");
+      expect(shell.saves, name).toHaveLength(0);
+    }
   });
 
-  it("rewrites the mirror when local storage is newer, and changes nothing when equal", async () => {
+  it.each([
+    ["the login record", KEY_ACCOUNT_ITEMS],
+    ["the wrapped device key", KEY_DEVICE_KEY],
+  ])("brings back %s lost on its own, and opens with every phrase", async (_name, key) => {
+    const { newer } = await twoSaves();
+    const rest = { ...newer };
+    delete rest[key];
+    const storage = storageOf(rest, 9);
     const shell = new FakeMirrorShell();
-    shell.bytes = encodeMirror(4, 1, JSON.stringify({ [KEY_VAULT]: ENVELOPE }));
-    const storage = localOf(5, OTHER_ENVELOPE);
-    expect((await reconcileWithMirror(storage, shell.bridge())).action).toBe("mirror-rewritten");
-    expect(shell.file()?.records[KEY_VAULT]).toBe(OTHER_ENVELOPE);
-    const seq = shell.file()?.seq;
-    expect(storage.getItem(KEY_MIRROR_SEQ)).toBe(String(seq));
+    shell.bytes = mirrorBytes(newer, 9);
+    expect(await openedIds(storage, shell)).toEqual(["two", "one"]);
+    expect(recordsOf(storage)).toEqual(newer);
+  });
 
-    const before = storageSnapshot(storage);
+  it("keeps the local records it replaces, and says nothing for a record of no content", async () => {
+    const { older, newer } = await twoSaves();
+    const storage = storageOf({ ...newer, [KEY_VAULT]: older[KEY_VAULT], [KEY_OPEN_CARD]: "x" });
+    const shell = new FakeMirrorShell();
+    shell.bytes = mirrorBytes({ ...newer, [KEY_THEME]: "dark" }, 9);
+    await reconcileWithMirror(storage, shell.bridge());
+    expect((await readReplacedRecords())?.records).toEqual({
+      [KEY_VAULT]: older[KEY_VAULT],
+      [KEY_OPEN_CARD]: "x",
+      [KEY_THEME]: null,
+    });
+
+    const quiet = storageOf({ ...newer, [KEY_OPEN_CARD]: "x" });
+    shell.bytes = mirrorBytes(newer, 9);
+    const outcome = await reconcileWithMirror(quiet, shell.bridge());
+    expect(outcome).toMatchObject({ action: "restored", content: false });
+    expect(quiet.getItem(KEY_OPEN_CARD)).toBeNull();
+  });
+
+  it.each([
+    [
+      "a mirror vault that does not decrypt, under a higher number",
+      (m: Records) => ({ ...m, [KEY_VAULT]: tampered(m[KEY_VAULT]) }),
+    ],
+    [
+      "a mirror whose device key does not open",
+      (m: Records) => ({ ...m, [KEY_DEVICE_KEY]: "not a key" }),
+    ],
+    ["an older mirror whose vault does not decrypt", (m: Records) => ({ ...m, [KEY_VAULT]: "{" })],
+  ])(
+    "leaves a good local vault when %s, and rewrites the mirror from it",
+    async (_name, damage) => {
+      const { newer } = await twoSaves();
+      const storage = storageOf(newer, 9);
+      const shell = new FakeMirrorShell();
+      shell.bytes = mirrorBytes(damage(newer), 30);
+      expect(await openedIds(storage, shell)).toEqual(["two", "one"]);
+      expect(recordsOf(storage)).toEqual(newer);
+      expect(shell.file()?.records).toEqual(newer);
+    },
+  );
+
+  it("changes nothing when neither side opens, nor when the mirror cannot be read, nor in a browser", async () => {
+    const { newer } = await twoSaves();
+    const broken = { ...newer, [KEY_VAULT]: tampered(newer[KEY_VAULT]) };
+    const storage = storageOf(broken, 9);
+    const shell = new FakeMirrorShell();
+    shell.bytes = mirrorBytes({ ...newer, [KEY_DEVICE_KEY]: "gone" }, 9);
+    const before = shell.bytes;
     expect((await reconcileWithMirror(storage, shell.bridge())).action).toBe("none");
-    expect(storageSnapshot(storage)).toBe(before);
-    expect(shell.file()?.seq).toBe(seq);
-  });
+    expect(recordsOf(storage)).toEqual(broken);
+    expect(shell.bytes).toBe(before);
 
-  it("leaves local storage alone when the mirror cannot be read, and in a browser", async () => {
-    const storage = localOf(1, ENVELOPE);
-    const before = storageSnapshot(storage);
     const failing = {
+      mirrorSave: () => Promise.resolve(),
       mirrorRead: () => Promise.reject(new Error("Permission denied (os error 13)")),
     };
-    expect((await reconcileWithMirror(storage, failing)).action).toBe("unread");
-    expect((await reconcileWithMirror(storage, undefined)).action).toBe("none");
-    expect(storageSnapshot(storage)).toBe(before);
+    const unread = storageOf(newer);
+    expect((await reconcileWithMirror(unread, failing)).action).toBe("unread");
+    expect((await reconcileWithMirror(storageOf(newer), undefined)).action).toBe("none");
+    expect(recordsOf(unread)).toEqual(newer);
   });
 
-  it("brings a saved vault back at start when local storage lost it, and says when it was from", async () => {
+  it("writes a first mirror from local storage, then finds both equal and writes nothing", async () => {
+    const { newer } = await twoSaves();
+    const storage = storageOf(newer, 4);
+    const shell = new FakeMirrorShell();
+    expect((await reconcileWithMirror(storage, shell.bridge())).action).toBe("mirror-rewritten");
+    expect(shell.file()?.records).toEqual(newer);
+    expect(storage.getItem(KEY_MIRROR_SEQ)).toBe(String(shell.file()?.seq));
+
+    const again = storageOf(newer, 1);
+    expect(await reconcileWithMirror(again, shell.bridge())).toEqual({
+      action: "none",
+      mirrorFound: true,
+    });
+    expect(again.getItem(KEY_MIRROR_SEQ)).toBe(String(shell.file()?.seq));
+    expect(shell.saves).toHaveLength(1);
+  });
+});
+
+describe("a local write WebKit dropped in silence", () => {
+  it("comes back at the next start, and no write of that run puts the old record over the mirror", async () => {
     const shell = new FakeMirrorShell();
     const bridge = shell.bridge();
-    const first = new MemoryStorage();
-    const store = createVaultStore({ storage: first, bridge: () => bridge, lifecycle: {} });
+    const storage = new MemoryStorage();
+    const store = createVaultStore({ storage, bridge: () => bridge, lifecycle: {} });
     expect((await store.loadVaultOnStart()).ok).toBe(true);
-    const saved = await store.commitVault((data: VaultData) => ({
-      ...data,
-      items: [
-        { id: "kept", kind: "snippet", label: "kept", secret: "s", folder: standardStages[0] },
-      ],
-    }));
+    await store.commitVault(withSnippet("one"));
+    const onDisk = recordsOf(storage);
+    await store.commitVault(withSnippet("confirmed"));
+    // What WebKit kept on disk: the old vault, the later small writes and the new number.
+    const next = storageOf(
+      { ...onDisk, [KEY_THEME]: "dark" },
+      Number(storage.getItem(KEY_MIRROR_SEQ)),
+    );
+    shell.bytes = mirrorBytes({ ...recordsOf(storage), [KEY_THEME]: "dark" }, shell.file()!.seq);
 
-    // The same install (its IndexedDB wrapping key stays), its local-storage file gone.
-    const lost = new MemoryStorage();
-    const again = createVaultStore({ storage: lost, bridge: () => bridge, lifecycle: {} });
+    const again = createVaultStore({ storage: next, bridge: () => bridge, lifecycle: {} });
     const loaded = await again.loadVaultOnStart();
-    expect(loaded.ok && loaded.recoveredAt).toBe(shell.file()?.savedAt);
-    expect(again.currentVault().items).toEqual(saved.items);
-    expect(lost.getItem(KEY_DEVICE_KEY)).toBe(first.getItem(KEY_DEVICE_KEY));
+    expect(loaded.ok && loaded.recovered?.lost).toBe(false);
+    expect(again.currentVault().items.map((item) => item.id)).toEqual(["confirmed", "one"]);
+    await again.flushPendingWrites();
+    const mirrored = storageOf(shell.file()!.records);
+    expect(await openedIds(mirrored, shell)).toEqual(["confirmed", "one"]);
   });
 });
 
@@ -195,7 +319,7 @@ describe("a start that finds no stored vault", () => {
       hasDailyBackups: async () => true,
     });
     const loaded = await again.loadVaultOnStart();
-    expect(loaded.ok && loaded.recoveredAt).toBeTypeOf("number");
+    expect(loaded.ok && loaded.recovered).toEqual({ savedAt: shell.file()?.savedAt, lost: true });
   });
 });
 

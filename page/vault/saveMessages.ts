@@ -16,9 +16,14 @@ export const saveMessages = {
   trashPurgeFailed: "自动清理回收站失败，内容已保留",
 } as const;
 
-/** Said once at start when local storage had lost its state and the shell's copy came back. */
-export function recoveredText(savedAt: string): string {
-  return `本地存储的数据缺失或损坏，已恢复到 ${savedAt} 保存的内容`;
+/**
+ * Said once at start when the shell's copy came back over local storage: `lost` when local
+ * storage's vault or key was missing or damaged, else it was only behind what was confirmed.
+ */
+export function recoveredText(savedAt: string, lost: boolean): string {
+  return lost
+    ? `本地存储的数据缺失或损坏，已恢复到 ${savedAt} 保存的内容`
+    : `已从本机保存的副本恢复 ${savedAt} 的内容`;
 }
 
 /** How long each toast of the pipeline stays, ms; 0 keeps it until replaced. */

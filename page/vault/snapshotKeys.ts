@@ -43,9 +43,12 @@ export function pageKeysOf(storage: Storage): string[] {
   return keys;
 }
 
+/** Whether a copy of the storage (a daily snapshot, the mirror) carries this key. */
+export function isCopiedKey(key: string): boolean {
+  return isPageKey(key) && !NEVER_EXPORTED_KEYS.has(key) && !NOT_COLLECTED_KEYS.has(key);
+}
+
 /** The keys a copy of this storage carries: what a daily snapshot takes. */
 export function copiedKeysOf(storage: Storage): string[] {
-  return pageKeysOf(storage).filter(
-    (key) => !NEVER_EXPORTED_KEYS.has(key) && !NOT_COLLECTED_KEYS.has(key),
-  );
+  return pageKeysOf(storage).filter(isCopiedKey);
 }

@@ -139,17 +139,23 @@ describe("a save through the mirror", () => {
       const { shell, storage, store } = opened;
       await store.commitVault(withItem("kept"));
       const confirmed = storage.getItem(KEY_VAULT);
+      const confirmedSeq = localMirrorSeq(storage);
       shell.failWith = reply;
       const result = await trySave(() => store.commitVault(withItem("refused")));
       expect(result).toEqual({ saved: false, error: shown });
+      await trySave(() => store.commitVault(withItem("refused")));
       expect(storage.getItem(KEY_VAULT)).toBe(confirmed);
+      // A number counts once its file is on disk: failed writes never make local storage newer.
+      expect(localMirrorSeq(storage)).toBe(confirmedSeq);
+      expect(shell.file()?.seq).toBe(confirmedSeq);
       expect(await mirroredItems(opened)).toEqual(["kept"]);
       expect(store.currentVault().items.map((item) => item.id)).toEqual(["kept"]);
 
       shell.failWith = "";
       expect((await trySave(() => store.commitVault(withItem("refused")))).saved).toBe(true);
       expect(await mirroredItems(opened)).toEqual(["refused", "kept"]);
-      expect(shell.file()?.seq).toBe(localMirrorSeq(storage));
+      expect(shell.file()?.seq).toBe(confirmedSeq + 1);
+      expect(localMirrorSeq(storage)).toBe(confirmedSeq + 1);
     },
   );
 

@@ -1,22 +1,13 @@
 // The shell's copy of the page's stored records. WebKit writes local storage to
-// disk late and never reports a failure to the page, so a save counts only once
-// the shell has this copy on disk; at start the copy brings back what local
-// storage lost.
+// disk late, can drop a write it has no room for, and never reports a failure to
+// the page, so a save counts only once the shell has this copy on disk. The first
+// task of each run compares local storage with it (mirrorReconcile.ts): nothing
+// of the run writes the mirror before local storage holds what it confirmed.
 import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
-import { copiedKeysOf } from "./snapshotKeys";
+import { encodeMirror } from "./mirrorFile";
+import { copiedRecordsOf, reconcileAtStart, type ReconcileOutcome } from "./mirrorReconcile";
+import { keepReplacedRecords } from "./replacedRecords";
 import { KEY_MIRROR_SEQ } from "./storageKeys";
-
-const MIRROR_FORMAT = "quillet-storage-mirror";
-
-/** The mirror file: every copied record as stored, under one write sequence number. */
-export interface MirrorFile {
-  format: typeof MIRROR_FORMAT;
-  version: 1;
-  seq: number;
-  /** When the page wrote it, ms. */
-  savedAt: number;
-  records: Record<string, string>;
-}
 
 /** The shell found the disk or the quota full; named so the pipeline's quota test catches it. */
 class MirrorNoSpaceError extends Error {
@@ -36,37 +27,7 @@ export function localMirrorSeq(storage: Storage): number {
 
 /** The copied records as stored now, as the JSON text the file carries. */
 function recordsText(storage: Storage): string {
-  const records: Record<string, string> = {};
-  for (const key of copiedKeysOf(storage)) {
-    const value = storage.getItem(key);
-    if (value !== null) records[key] = value;
-  }
-  return JSON.stringify(records);
-}
-
-/** The file's bytes; the records' text goes in as it is, so it is encoded once. */
-export function encodeMirror(seq: number, savedAt: number, records: string): Uint8Array {
-  const head = JSON.stringify({ format: MIRROR_FORMAT, version: 1, seq, savedAt });
-  return new TextEncoder().encode(`${head.slice(0, -1)},"records":${records}}`);
-}
-
-/** The file, or undefined when the bytes are not a whole mirror file. */
-export function parseMirror(bytes: Uint8Array): MirrorFile | undefined {
-  let value: unknown;
-  try {
-    value = JSON.parse(new TextDecoder("utf-8", { fatal: true }).decode(bytes));
-  } catch {
-    return undefined;
-  }
-  if (typeof value !== "object" || value === null) return undefined;
-  const file = value as Partial<MirrorFile>;
-  if (file.format !== MIRROR_FORMAT || file.version !== 1) return undefined;
-  if (!Number.isSafeInteger(file.seq) || (file.seq ?? 0) < 1) return undefined;
-  if (typeof file.savedAt !== "number" || !Number.isFinite(file.savedAt)) return undefined;
-  const records = file.records;
-  if (typeof records !== "object" || records === null || Array.isArray(records)) return undefined;
-  if (!Object.values(records).every((entry) => typeof entry === "string")) return undefined;
-  return file as MirrorFile;
+  return JSON.stringify(copiedRecordsOf(storage));
 }
 
 function ignore(): void {}
@@ -81,31 +42,60 @@ export interface StorageMirror {
   flush(): Promise<void>;
   /** Whether the last write failed and nothing confirmed since. */
   owed(): boolean;
+  /** The start's check, which every write of this run waits for; never fails. */
+  checked(): Promise<ReconcileOutcome>;
 }
 
-function openMirror(storage: Storage, save: (bytes: Uint8Array) => Promise<void>): StorageMirror {
-  let running: Promise<void> = Promise.resolve();
-  let next: Promise<void> | undefined;
+interface MirrorShell {
+  save(bytes: Uint8Array): Promise<void>;
+  read(): Promise<Uint8Array | null>;
+}
+
+function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
   let lastSeq = 0;
   let confirmedRecords: string | undefined;
   let failed = false;
 
   const writeOnce = async () => {
     const seq = Math.max(localMirrorSeq(storage), lastSeq) + 1;
-    lastSeq = seq;
-    // Local storage carries the number first, so an older copy there reads as older.
-    storage.setItem(KEY_MIRROR_SEQ, String(seq));
     const records = recordsText(storage);
     try {
-      await save(encodeMirror(seq, Date.now(), records));
+      await shell.save(encodeMirror(seq, Date.now(), records));
     } catch (error) {
       failed = true;
       const reply = error instanceof Error ? error.message : String(error);
       throw reply === NO_SPACE_REPLY ? new MirrorNoSpaceError(error) : error;
     }
+    // The number counts only once the file that carries it is on disk.
+    lastSeq = seq;
     failed = false;
     confirmedRecords = records;
+    try {
+      storage.setItem(KEY_MIRROR_SEQ, String(seq));
+    } catch {
+      // The number is informative only: the start compares the records themselves.
+    }
   };
+
+  const check = (async (): Promise<ReconcileOutcome> => {
+    let bytes: Uint8Array | null;
+    try {
+      bytes = await shell.read();
+    } catch {
+      return { action: "unread" };
+    }
+    const outcome = await reconcileAtStart(storage, bytes, {
+      rewrite: writeOnce,
+      keep: keepReplacedRecords,
+    });
+    const agreed =
+      outcome.action === "restored" || (outcome.action === "none" && outcome.mirrorFound);
+    if (agreed) confirmedRecords = recordsText(storage);
+    return outcome;
+  })();
+
+  let running: Promise<void> = check.then(ignore, ignore);
+  let next: Promise<void> | undefined;
 
   const commit = () => {
     if (next) return next;
@@ -126,6 +116,7 @@ function openMirror(storage: Storage, save: (bytes: Uint8Array) => Promise<void>
       await commit().catch(ignore);
     },
     owed: () => failed,
+    checked: () => check,
   };
 }
 
@@ -139,15 +130,33 @@ export function storageMirror(
   if (typeof bridge?.mirrorSave !== "function") return undefined;
   let mirror = mirrors.get(storage);
   if (!mirror) {
-    const shell = bridge;
-    mirror = openMirror(storage, async (bytes) => {
-      const save = shell.mirrorSave;
-      if (typeof save !== "function") throw new Error("The storage mirror is unavailable");
-      await save(bytes);
+    const desktop = bridge;
+    mirror = openMirror(storage, {
+      save: async (bytes) => {
+        const save = desktop.mirrorSave;
+        if (typeof save !== "function") throw new Error("The storage mirror is unavailable");
+        await save(bytes);
+      },
+      read: async () => {
+        const read = desktop.mirrorRead;
+        if (typeof read !== "function") throw new Error("The storage mirror is unavailable");
+        return read();
+      },
     });
     mirrors.set(storage, mirror);
   }
   return mirror;
+}
+
+/** Runs (once per storage) the start's check against the shell's mirror; none in a browser. */
+export function reconcileWithMirror(
+  storage: Storage,
+  bridge: QuilletDesktop | undefined = desktopBridge(),
+): Promise<ReconcileOutcome> {
+  return (
+    storageMirror(storage, bridge)?.checked() ??
+    Promise.resolve({ action: "none", mirrorFound: false })
+  );
 }
 
 /**

@@ -29,9 +29,8 @@ import {
 import { runRefresh, type RefreshOutcome, type RefreshRequest } from "./refreshVault";
 import { saveMessages, saveToastMs } from "./saveMessages";
 import { isStorageNearlyFull } from "./storageBudget";
-import { reconcileWithMirror } from "./mirrorReconcile";
 import { KEY_VAULT } from "./storageKeys";
-import { setItemMirrored, storageMirror } from "./storageMirror";
+import { reconcileWithMirror, setItemMirrored, storageMirror } from "./storageMirror";
 import { expiredTrashIds, withoutTrashed } from "./trashPurge";
 import type { VaultData } from "./types";
 import { assertWritesOpen, waitForTrackedOperations } from "./writeGate";
@@ -47,8 +46,11 @@ export type LoadResult =
       restored?: RestoredView;
       /** The gallery was shown before the reload. */
       imageView: boolean;
-      /** Local storage had lost its state: the mirror's copy of that time (ms) came back. */
-      recoveredAt?: number;
+      /**
+       * Local storage differed from the mirror in the user's data: the mirror's copy of that
+       * time (ms) came back; `lost`: local storage's vault or key was missing or damaged.
+       */
+      recovered?: { savedAt: number; lost: boolean };
     }
   | { ok: false; error: string };
 
@@ -264,12 +266,14 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
   const load = async (): Promise<LoadResult> => {
     let context: ParsedRefreshContext;
     let opened: OpenedVault;
-    let recoveredAt: number | undefined;
+    let recovered: { savedAt: number; lost: boolean } | undefined;
     try {
       const storage = storageOf();
       context = takeRefreshContext(storage);
       const reconciled = await reconcileWithMirror(storage, bridgeOf());
-      if (reconciled.action === "restored") recoveredAt = reconciled.savedAt;
+      if (reconciled.action === "restored" && reconciled.content) {
+        recovered = { savedAt: reconciled.savedAt, lost: reconciled.lost };
+      }
       opened = await openVaultAtStart(
         storage,
         bridgeOf(),
@@ -295,7 +299,7 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
       imageView: context.imageView,
     };
     if (context.memo) result.restored = restoreView(context.memo, opened.data);
-    if (recoveredAt !== undefined) result.recoveredAt = recoveredAt;
+    if (recovered) result.recovered = recovered;
     return result;
   };
 

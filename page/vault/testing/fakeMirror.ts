@@ -1,7 +1,7 @@
 // A shell that keeps the storage mirror in memory, for tests: its writes can be
 // held open, or fail as a full disk or another device failure does.
 import type { QuilletDesktop } from "../../bridge/desktop";
-import { parseMirror, type MirrorFile } from "../storageMirror";
+import { parseMirror, type MirrorFile } from "../mirrorFile";
 
 export class FakeMirrorShell {
   /** The bytes the last confirmed write left "on disk". */
