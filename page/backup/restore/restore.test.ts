@@ -43,6 +43,8 @@ import { restoreSafetyCopy, restoreSnapshot } from "./restore";
 import { hasSafetyCopy, putSafetyCopy, SAFETY_COPY_DB, SAFETY_COPY_STORE } from "./safetyCopy";
 import { IMAGES_DB, THUMBS_DB, type DataSnapshot } from "../snapshot/snapshot";
 import { applySnapshot, takeSnapshot } from "../snapshot/takeSnapshot";
+import { storageMirror } from "../../vault/storageMirror";
+import { FakeMirrorShell } from "../../vault/testing/fakeMirror";
 import { bytes, readDatabase, seedPictures } from "../testing/pictures";
 
 vi.mock("../../crypto/params", async (importOriginal) => ({
@@ -237,6 +239,29 @@ describe("rollback", () => {
     expect(await pictureState()).toEqual(picturesBefore);
     expect(await hasSafetyCopy()).toBe(false);
     expect(writesClosed()).toBe(false);
+  });
+
+  it("a restore the shell's mirror refuses is rolled back, and the mirror keeps what it held", async () => {
+    await seedInstall();
+    const backup = await fullBackupNow();
+    storage.setItem(KEY_THEME, "light");
+    const shell = new FakeMirrorShell();
+    vi.stubGlobal("quilletDesktop", shell.bridge());
+    // The start's check writes the first mirror from local storage.
+    await storageMirror(storage)?.checked();
+    const mirrored = shell.file()?.records;
+    expect(mirrored?.[KEY_THEME]).toBe("light");
+    const before = plainKeys();
+
+    shell.failWith = "no-space";
+    await restoreFailing(backup, RESTORE_ROLLED_BACK);
+    expect(plainKeys()).toEqual(before);
+    expect(shell.file()?.records).toEqual(mirrored);
+    expect(writesClosed()).toBe(false);
+
+    shell.failWith = "";
+    await restoreSnapshot(backup);
+    expect(shell.file()?.records[KEY_THEME]).toBe("dark");
   });
 
   it("a failing picture write leaves the old pictures", async () => {

@@ -66,7 +66,7 @@ export async function restoreSnapshot(value: DataSnapshot): Promise<void> {
     await applySnapshot(snapshot);
   } catch {
     try {
-      await applySnapshot(safety);
+      await applySnapshot(safety, localStorage, { rollback: true });
     } catch {
       // Writes stay closed and the copy stays, for restoreSafetyCopy later.
       throw new BackupError(RESTORE_BROKEN);

@@ -55,6 +55,7 @@ async function restoreSetting(key: string, value: string, storage: Storage): Pro
 export async function applySnapshot(
   snapshot: DataSnapshot,
   storage: Storage = globalThis.localStorage,
+  { rollback = false }: { rollback?: boolean } = {},
 ): Promise<void> {
   for (const name of PICTURE_DATABASES) {
     const records = snapshot.indexedDB[name];
@@ -68,9 +69,10 @@ export async function applySnapshot(
     if (NOT_COLLECTED_KEYS.has(key) || NEVER_EXPORTED_KEYS.has(key)) continue;
     await restoreSetting(key, value, storage);
   }
-  // The shell's mirror follows, so a later start does not take it for newer. A failure leaves
-  // local storage the newer one, which the next start writes into the mirror.
-  await storageMirror(storage)
-    ?.commit()
-    .catch(() => {});
+  // The next start takes the shell's mirror for what was confirmed, so a restore counts only
+  // once the mirror holds it. A rollback puts back what the mirror still holds when the
+  // restore's own write failed, so its failure to write changes nothing.
+  const confirmed = storageMirror(storage)?.commit();
+  if (rollback) await confirmed?.catch(() => {});
+  else await confirmed;
 }
