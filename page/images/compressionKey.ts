@@ -1,6 +1,7 @@
 // The user's own compression-service key, kept wrapped under the page's wrapping key.
 import { isWrappedText, unwrapText, wrapText } from "../crypto/wrappedText";
 import { KEY_TINIFY_KEY } from "../vault/storageKeys";
+import { setItemMirrored } from "../vault/storageMirror";
 
 /**
  * The own key, or "" when none is set or the stored one cannot be opened (that value is left
@@ -27,16 +28,26 @@ export async function userCompressionKey(
   return plain;
 }
 
+/** The stored form of the trimmed key: wrapped, or null (no key) when it is empty. */
+async function compressionKeyRecord(keyText: string): Promise<string | null> {
+  const key = keyText.trim();
+  return key === "" ? null : wrapText(key, KEY_TINIFY_KEY);
+}
+
 /** Stores the trimmed key wrapped (only once the wrapping worked), or removes it when empty. */
 export async function writeCompressionKey(
   keyText: string,
   storage: Storage = globalThis.localStorage,
 ): Promise<void> {
-  const key = keyText.trim();
-  if (key === "") {
-    storage.removeItem(KEY_TINIFY_KEY);
-    return;
-  }
-  const record = await wrapText(key, KEY_TINIFY_KEY);
-  storage.setItem(KEY_TINIFY_KEY, record);
+  const record = await compressionKeyRecord(keyText);
+  if (record === null) storage.removeItem(KEY_TINIFY_KEY);
+  else storage.setItem(KEY_TINIFY_KEY, record);
+}
+
+/** The user's own save: as `writeCompressionKey`, confirmed once the shell's mirror holds it. */
+export async function saveCompressionKey(
+  keyText: string,
+  storage: Storage = globalThis.localStorage,
+): Promise<void> {
+  await setItemMirrored(storage, KEY_TINIFY_KEY, await compressionKeyRecord(keyText));
 }

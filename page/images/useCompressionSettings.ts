@@ -2,8 +2,9 @@
 // asynchronously (until the read says otherwise no own key is assumed).
 import { useCallback, useEffect, useState } from "react";
 import { builtinCompressionKeys } from "./compression";
-import { userCompressionKey, writeCompressionKey } from "./compressionKey";
+import { saveCompressionKey, userCompressionKey } from "./compressionKey";
 import { monthlyCompressions } from "./compressionUsage";
+import { isQuotaError, saveMessages } from "../vault/saveMessages";
 
 export interface CompressionSettingsDeps {
   storage?: Storage;
@@ -46,12 +47,12 @@ export function useCompressionSettings({
     if (saving) return;
     setSaving(true);
     try {
-      await writeCompressionKey(draft, store);
+      await saveCompressionKey(draft, store);
       setOwnKey(draft.trim());
       setEditing(false);
       setError("");
-    } catch {
-      setError(compressionSettingsText.saveFailed);
+    } catch (error) {
+      setError(isQuotaError(error) ? saveMessages.storageFull : compressionSettingsText.saveFailed);
     } finally {
       setSaving(false);
     }

@@ -5,7 +5,7 @@ import {
   KEY_THEME,
   KEY_TRASH_RETENTION_DAYS,
 } from "../vault/storageKeys";
-import { flushMirror } from "../vault/storageMirror";
+import { setItemMirrored } from "../vault/storageMirror";
 import { defaultTrashRetentionDays, trashRetentionOptions } from "../vault/trash";
 
 export type Theme = "system" | "light" | "dark";
@@ -52,14 +52,13 @@ export function readTimePreference(key: string): number {
   return Number.isSafeInteger(value) ? value : 0;
 }
 
-export function writePreference(key: string, value: string | number): void {
-  try {
-    const target = storage();
-    target?.setItem(key, String(value));
-    if (target) flushMirror(target);
-  } catch {
-    // The next change writes again.
-  }
+/**
+ * Stores a preference; settles once the shell's mirror holds it. A failure leaves the stored
+ * value as it was and is thrown, for the setting to be shown back and the user told.
+ */
+export async function writePreference(key: string, value: string | number): Promise<void> {
+  const target = storage();
+  if (target) await setItemMirrored(target, key, String(value));
 }
 
 export interface Preferences {

@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { desktopBridge } from "../bridge/desktop";
 import type { ToastTone } from "../vault/pipeline";
+import { saveFailureText } from "../vault/saveMessages";
 import type { RefreshRequest } from "../vault/refreshVault";
 import {
   KEY_CLOSE_BEHAVIOR,
@@ -55,30 +56,65 @@ export function useSettings({ store, notify }: SettingsDependencies) {
     desktopBridge()?.setTheme?.(preferences.theme);
   }, [preferences.theme]);
 
-  const setTheme = useCallback((theme: Theme) => {
-    writePreference(KEY_THEME, theme);
-    setPreferences((current) => ({ ...current, theme }));
-  }, []);
+  /**
+   * Shows the new value at once and stores it; when the shell's mirror refuses it, the stored
+   * value stays, the old one is shown (and pushed) again, and the user is told.
+   */
+  const storePreference = useCallback(
+    <K extends keyof Preferences>(
+      key: string,
+      field: K,
+      value: Preferences[K],
+      push?: (value: Preferences[K]) => void,
+    ): Promise<boolean> => {
+      const previous = readPreferences()[field];
+      setPreferences((current) => ({ ...current, [field]: value }));
+      push?.(value);
+      return writePreference(key, value).then(
+        () => true,
+        (error: unknown) => {
+          setPreferences((current) =>
+            current[field] === value ? { ...current, [field]: previous } : current,
+          );
+          push?.(previous);
+          notify(saveFailureText(error), "error");
+          return false;
+        },
+      );
+    },
+    [notify],
+  );
 
-  const setCloseBehavior = useCallback((closeBehavior: CloseBehavior) => {
-    writePreference(KEY_CLOSE_BEHAVIOR, closeBehavior);
-    setPreferences((current) => ({ ...current, closeBehavior }));
-    desktopBridge()?.setCloseBehavior?.(closeBehavior);
-  }, []);
+  const setTheme = useCallback(
+    (theme: Theme) => void storePreference(KEY_THEME, "theme", theme),
+    [storePreference],
+  );
 
-  const setMiniHidePolicy = useCallback((miniHidePolicy: MiniHidePolicy) => {
-    writePreference(KEY_MINI_HIDE_POLICY, miniHidePolicy);
-    setPreferences((current) => ({ ...current, miniHidePolicy }));
-    desktopBridge()?.setMiniHidePolicy?.(miniHidePolicy);
-  }, []);
+  const setCloseBehavior = useCallback(
+    (closeBehavior: CloseBehavior) =>
+      void storePreference(KEY_CLOSE_BEHAVIOR, "closeBehavior", closeBehavior, (value) =>
+        desktopBridge()?.setCloseBehavior?.(value),
+      ),
+    [storePreference],
+  );
+
+  const setMiniHidePolicy = useCallback(
+    (miniHidePolicy: MiniHidePolicy) =>
+      void storePreference(KEY_MINI_HIDE_POLICY, "miniHidePolicy", miniHidePolicy, (value) =>
+        desktopBridge()?.setMiniHidePolicy?.(value),
+      ),
+    [storePreference],
+  );
 
   const setTrashRetentionDays = useCallback(
     (trashRetentionDays: number) => {
-      writePreference(KEY_TRASH_RETENTION_DAYS, trashRetentionDays);
-      setPreferences((current) => ({ ...current, trashRetentionDays }));
-      void store.purgeExpiredTrash(trashRetentionDays);
+      void storePreference(KEY_TRASH_RETENTION_DAYS, "trashRetentionDays", trashRetentionDays).then(
+        (stored) => {
+          if (stored) void store.purgeExpiredTrash(trashRetentionDays);
+        },
+      );
     },
-    [store],
+    [store, storePreference],
   );
 
   const openSettings = useCallback(() => setSettingsOpen(true), []);

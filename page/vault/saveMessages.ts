@@ -61,14 +61,33 @@ export interface SaveResult {
   error: string;
 }
 
+// The shell's words for the file failures a user can do something about.
+const causes: ReadonlyArray<[RegExp, string]> = [
+  [/\(os error (1|13)\)$/, "没有写入数据文件夹的权限"],
+  [/\(os error 30\)$/, "数据所在的磁盘是只读的"],
+  [/\(os error 5\)$/, "磁盘读写出错"],
+];
+
+/** Why the shell could not keep the save: a sentence for the common causes, else its text. */
+function mirrorFailureCause(error: unknown): string | undefined {
+  if (!(error instanceof Error) || error.name !== "MirrorWriteError" || !error.message) {
+    return undefined;
+  }
+  return causes.find(([pattern]) => pattern.test(error.message))?.[1] ?? error.message;
+}
+
+/** The text a failed save shows: the storage-full text, or the failure with its cause. */
+export function saveFailureText(error: unknown): string {
+  if (isQuotaError(error)) return saveMessages.storageFull;
+  const cause = mirrorFailureCause(error);
+  return cause ? `${saveMessages.saveFailed}（原因：${cause}）` : saveMessages.saveFailed;
+}
+
 export async function trySave(save: () => Promise<unknown>): Promise<SaveResult> {
   try {
     await save();
     return { saved: true, error: "" };
   } catch (error) {
-    return {
-      saved: false,
-      error: isQuotaError(error) ? saveMessages.storageFull : saveMessages.saveFailed,
-    };
+    return { saved: false, error: saveFailureText(error) };
   }
 }

@@ -131,7 +131,15 @@ describe("a save through the mirror", () => {
 
   it.each([
     [NO_SPACE, saveMessages.storageFull],
-    [IO_ERROR, saveMessages.saveFailed],
+    [IO_ERROR, saveMessages.saveFailed + "（原因：磁盘读写出错）"],
+    [
+      "Read-only file system (os error 30)",
+      saveMessages.saveFailed + "（原因：数据所在的磁盘是只读的）",
+    ],
+    [
+      "Is a directory (os error 21)",
+      saveMessages.saveFailed + "（原因：Is a directory (os error 21)）",
+    ],
   ])(
     "a mirror failing with %s is not confirmed, leaves both copies as confirmed, and the retry writes",
     async (reply, shown) => {

@@ -17,6 +17,14 @@ class MirrorNoSpaceError extends Error {
   }
 }
 
+/** Any other failure of the shell's write; the message is the shell's own text. */
+export class MirrorWriteError extends Error {
+  constructor(reply: string, cause?: unknown) {
+    super(reply, { cause });
+    this.name = "MirrorWriteError";
+  }
+}
+
 const NO_SPACE_REPLY = "no-space";
 
 /** The sequence number local storage carries; 0 when there is none. */
@@ -64,7 +72,9 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
     } catch (error) {
       failed = true;
       const reply = error instanceof Error ? error.message : String(error);
-      throw reply === NO_SPACE_REPLY ? new MirrorNoSpaceError(error) : error;
+      throw reply === NO_SPACE_REPLY
+        ? new MirrorNoSpaceError(error)
+        : new MirrorWriteError(reply, error);
     }
     // The number counts only once the file that carries it is on disk.
     lastSeq = seq;

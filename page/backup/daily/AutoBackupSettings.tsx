@@ -3,7 +3,8 @@
 import { useCallback, useEffect, useState } from "react";
 import { SegmentedControl } from "../../ui/components";
 import { KEY_AUTO_BACKUP_ENABLED } from "../../vault/storageKeys";
-import { flushMirror } from "../../vault/storageMirror";
+import { saveFailureText } from "../../vault/saveMessages";
+import { setItemMirrored } from "../../vault/storageMirror";
 import { AutoRestoreDialog } from "./AutoRestoreDialog";
 import { autoBackupErrorText, dailyBackupLabel } from "./dailyLabels";
 import { autoBackupEnabled, readAutoBackupError, type AutoBackupError } from "./dailyRun";
@@ -23,6 +24,7 @@ export function AutoBackupSettings({ itemCount }: AutoBackupSettingsProps) {
   const [failure, setFailure] = useState<AutoBackupError | null>(() => readAutoBackupError());
   const [backups, setBackups] = useState<BackupFileInfo[] | null>(null);
   const [choosing, setChoosing] = useState(false);
+  const [switchError, setSwitchError] = useState("");
 
   const reload = useCallback(() => {
     setFailure(readAutoBackupError());
@@ -53,13 +55,13 @@ export function AutoBackupSettings({ itemCount }: AutoBackupSettingsProps) {
   }, [reload]);
 
   const setSwitch = (value: "on" | "off") => {
-    try {
-      localStorage.setItem(KEY_AUTO_BACKUP_ENABLED, value);
-      flushMirror(localStorage);
-    } catch {
-      return;
-    }
+    const before = enabled;
     setEnabled(value === "on");
+    setSwitchError("");
+    setItemMirrored(localStorage, KEY_AUTO_BACKUP_ENABLED, value).catch((error: unknown) => {
+      setEnabled(before);
+      setSwitchError(saveFailureText(error));
+    });
   };
 
   const newest = backups?.[0];
@@ -75,6 +77,11 @@ export function AutoBackupSettings({ itemCount }: AutoBackupSettingsProps) {
           {enabled && failure && (
             <small className="auto-backup-error" role="status">
               {autoBackupErrorText(failure)}
+            </small>
+          )}
+          {switchError && (
+            <small className="auto-backup-error" role="alert">
+              {switchError}
             </small>
           )}
         </div>

@@ -1,4 +1,5 @@
 import { ACCOUNT_ITEM_LIMIT } from "../../../crypto/accountItemStore";
+import { isQuotaError, saveMessages } from "../../../vault/saveMessages";
 import { WRITES_CLOSED_MESSAGE } from "../../../vault/writeGate";
 
 /** Store failures whose wording is meant for the user; anything else gets the generic text. */
@@ -10,5 +11,7 @@ const USER_MESSAGES = new Set([
 
 export function saveFailureText(failure: unknown): string {
   const message = failure instanceof Error ? failure.message : "";
-  return USER_MESSAGES.has(message) ? message : "保存失败，请重试";
+  if (USER_MESSAGES.has(message)) return message;
+  // A full disk says so, as a phrase's save does: the user can make room and save again.
+  return isQuotaError(failure) ? saveMessages.storageFull : "保存失败，请重试";
 }
