@@ -30,15 +30,16 @@ async function wrappingKeyGone(): Promise<boolean> {
 }
 
 /**
- * With the wrapping key gone for good the stored key record can never open again; the newest
- * daily backup's key text opens the stored vault when it is the same install's key. It is then
- * stored again under a new wrapping key, so the newest data comes back rather than the backup's.
+ * With the key record lost, or its wrapping key gone for good, the stored vault can only open
+ * with the key text the newest daily backup carries, when it is the same install's key. It is
+ * then stored again (under a new wrapping key), so the newest data comes back rather than the
+ * backup's.
  */
 async function openWithDailyKey(
   storage: Storage,
   dailyDeviceKey: DailyDeviceKey | undefined,
 ): Promise<OpenedVault | undefined> {
-  if (!dailyDeviceKey || !(await wrappingKeyGone())) return undefined;
+  if (!dailyDeviceKey) return undefined;
   try {
     const key = await dailyDeviceKey();
     const stored = storage.getItem(KEY_VAULT);
@@ -90,7 +91,12 @@ export async function openVaultAtStart(
       return await createFirstVault(storage, bridge);
     }
     if (!storage.getItem(KEY_DEVICE_KEY)) {
-      return { ok: false, error: saveMessages.startupUnavailable };
+      return (
+        (await openWithDailyKey(storage, dailyDeviceKey)) ?? {
+          ok: false,
+          error: saveMessages.startupUnavailable,
+        }
+      );
     }
   } catch {
     return { ok: false, error: saveMessages.startupUnavailable };
@@ -99,11 +105,9 @@ export async function openVaultAtStart(
     const { data, deviceKey } = await readVault(storage);
     return { ok: true, data, deviceKey, firstRun: false };
   } catch {
-    return (
-      (await openWithDailyKey(storage, dailyDeviceKey)) ?? {
-        ok: false,
-        error: saveMessages.startupUnreadable,
-      }
-    );
+    const rescued = (await wrappingKeyGone())
+      ? await openWithDailyKey(storage, dailyDeviceKey)
+      : undefined;
+    return rescued ?? { ok: false, error: saveMessages.startupUnreadable };
   }
 }

@@ -323,6 +323,29 @@ describe("a start that finds no stored vault", () => {
   });
 });
 
+describe("a key record lost where no mirror holds it", () => {
+  it("opens with the newest daily backup's key, else says so and offers nothing it cannot do", async () => {
+    const storage = new MemoryStorage();
+    const first = createVaultStore({ storage, lifecycle: {} });
+    expect((await first.loadVaultOnStart()).ok).toBe(true);
+    await first.commitVault(withSnippet("kept"));
+    const key = first.deviceKey();
+    storage.removeItem(KEY_DEVICE_KEY);
+
+    const without = createVaultStore({ storage, lifecycle: {} });
+    expect(await without.loadVaultOnStart()).toEqual({
+      ok: false,
+      error: saveMessages.startupUnavailable,
+    });
+    const rescued = createVaultStore({ storage, lifecycle: {}, dailyDeviceKey: async () => key });
+    expect((await rescued.loadVaultOnStart()).ok).toBe(true);
+    expect(rescued.currentVault().items.map((item) => item.id)).toEqual(["kept"]);
+    expect(await createVaultStore({ storage, lifecycle: {} }).loadVaultOnStart()).toMatchObject({
+      ok: true,
+    });
+  });
+});
+
 describe("a key record whose wrapping key is gone", () => {
   it("opens with the newest daily backup's key when that key opens the vault, else stays unreadable", async () => {
     const storage = new MemoryStorage();

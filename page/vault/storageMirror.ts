@@ -6,7 +6,7 @@
 import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
 import { encodeMirror } from "./mirrorFile";
 import { copiedRecordsOf, reconcileAtStart, type ReconcileOutcome } from "./mirrorReconcile";
-import { keepReplacedRecords } from "./replacedRecords";
+import { clearReplacedRecords, keepReplacedRecords, readReplacedRecords } from "./replacedRecords";
 import { KEY_MIRROR_SEQ } from "./storageKeys";
 
 /** The shell found the disk or the quota full; named so the pipeline's quota test catches it. */
@@ -189,6 +189,8 @@ export async function setItemMirrored(
     put(value);
     return;
   }
+  // The start's check goes first: a record set before it would be taken for a stale one.
+  await mirror.checked();
   const previous = storage.getItem(key);
   put(value);
   try {
@@ -209,4 +211,25 @@ export function flushMirror(
   bridge: QuilletDesktop | undefined = desktopBridge(),
 ): void {
   void storageMirror(storage, bridge)?.flush();
+}
+
+/**
+ * Puts the local records the start replaced with the mirror's back, into local storage and the
+ * mirror, and drops the kept copy. False when no copy is kept; a refused mirror write throws and
+ * keeps the copy.
+ */
+export async function putBackReplacedRecords(
+  storage: Storage,
+  bridge: QuilletDesktop | undefined = desktopBridge(),
+): Promise<boolean> {
+  const copy = await readReplacedRecords();
+  if (!copy) return false;
+  await storageMirror(storage, bridge)?.checked();
+  for (const [key, value] of Object.entries(copy.records)) {
+    if (value === null) storage.removeItem(key);
+    else storage.setItem(key, value);
+  }
+  await storageMirror(storage, bridge)?.commit();
+  await clearReplacedRecords();
+  return true;
 }

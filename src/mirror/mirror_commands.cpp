@@ -1,8 +1,10 @@
 #include "mirror/mirror_commands.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "platform/atomic_file.h"
@@ -14,10 +16,41 @@ namespace {
 
 using platform::Reply;
 
+// More set-aside copies than anyone leaves by accident; past it the name stays taken.
+constexpr int kMaxAsideNames = 100;
+
 platform::Result<std::filesystem::path> mirror_path(platform::App& app) {
   auto data = app.data_dir();
   if (!data) return platform::Result<std::filesystem::path>::failure(data.error());
   return data.value() / kMirrorFileName;
+}
+
+// Anything but a regular file at the mirror's name or at its temporary name (a folder, a
+// pipe, a link) would fail every save for good. It is kept under the first free name
+// `<name>.aside-N` instead. Returns the failure's text, empty when the name is clear.
+std::string move_aside_unless_file(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    return errno == ENOENT ? std::string() : platform::os_error_text(errno);
+  }
+  if (S_ISREG(info.st_mode)) return {};
+  for (int n = 1; n <= kMaxAsideNames; ++n) {
+    std::filesystem::path aside = path;
+    aside += ".aside-" + std::to_string(n);
+    struct stat taken {};
+    if (::lstat(aside.c_str(), &taken) == 0) continue;
+    if (std::rename(path.c_str(), aside.c_str()) != 0) return platform::os_error_text(errno);
+    return {};
+  }
+  return platform::os_error_text(EEXIST);
+}
+
+// The two names a save uses, cleared of what is not a file.
+std::string clear_mirror_names(const std::filesystem::path& path) {
+  std::filesystem::path temp = path;
+  temp += ".tmp";
+  std::string failure = move_aside_unless_file(path);
+  return failure.empty() ? move_aside_unless_file(temp) : failure;
 }
 
 }  // namespace
@@ -27,6 +60,9 @@ Reply mirror_save(platform::App& app, platform::InvokeBody&& body, std::size_t l
   if (body.bytes.size() > limit) return Reply::of_error("too-large");
   auto path = mirror_path(app);
   if (!path) return Reply::of_error(path.error());
+  if (std::string failure = clear_mirror_names(path.value()); !failure.empty()) {
+    return Reply::of_error(failure);
+  }
   std::string_view bytes(reinterpret_cast<const char*>(body.bytes.data()), body.bytes.size());
   const platform::FileWriteOutcome written =
       platform::write_file_atomic_checked(path.value(), bytes);
@@ -38,6 +74,9 @@ Reply mirror_save(platform::App& app, platform::InvokeBody&& body, std::size_t l
 Reply mirror_read(platform::App& app, std::size_t limit) {
   auto path = mirror_path(app);
   if (!path) return Reply::of_error(path.error());
+  if (std::string failure = clear_mirror_names(path.value()); !failure.empty()) {
+    return Reply::of_error(failure);
+  }
   auto read = platform::read_bounded(path.value(), limit);
   // The reader words every failure as its errno's text, so "missing" is told by that text.
   if (!read) {

@@ -20,14 +20,15 @@ inline constexpr std::size_t kMirrorBodyLimit = 67'108'864;  // 64 MiB
 // The reply word of a write that found the device or the quota full.
 inline constexpr std::string_view kNoSpace = "no-space";
 
-// Replaces the mirror with the raw body (1 to kMirrorBodyLimit bytes). Errors:
-// "input", "too-large", "no-space", or the failed file step's text.
+// Replaces the mirror with the raw body (1 to kMirrorBodyLimit bytes). A folder, pipe or
+// link at the file's name or its temporary name is first moved aside, kept as
+// `<name>.aside-N`. Errors: "input", "too-large", "no-space", or the failed step's text.
 platform::Reply mirror_save(platform::App& app, platform::InvokeBody&& body,
                             std::size_t limit = kMirrorBodyLimit);
 
-// The mirror's bytes, or null when there is none. Anything but a regular file of
-// at most `limit` bytes (a link, a pipe, a folder, a larger file) is an error
-// with the bounded reader's text.
+// The mirror's bytes, or null when there is none. A link, pipe or folder at the
+// file's name (or its temporary name) is moved aside as mirror_save does, and reads
+// as none; a file over `limit` bytes is an error with the bounded reader's text.
 platform::Reply mirror_read(platform::App& app, std::size_t limit = kMirrorBodyLimit);
 
 // The bytes an unprivileged writer may still use on the data folder's file

@@ -15,9 +15,10 @@ import { makeHome, type AppHome } from "./harness";
 import { endInstances, isMapped, until, windowOf } from "./support-app";
 import {
   animationsSettled,
-  pageOpened,
+  reloadPage,
   seedVault,
   startEngineApp,
+  storeRecords,
   type EngineApp,
 } from "./support-engine";
 import { readPng, saveScreenshot } from "./support-engine-screens";
@@ -103,17 +104,12 @@ describe("the account page in the program", () => {
 
   /** Stores the account entries and the theme, reloads, and opens the account page. */
   const openAccounts = async (theme: "light" | "dark") => {
-    const stored = await accountStoreText(deviceKey);
-    await session().execute(
-      "const [items, key, theme] = arguments;" +
-        "localStorage.setItem(key, items);" +
-        "localStorage.setItem('quillet.vault.samples.v2', '1');" +
-        "localStorage.setItem('quillet.theme', theme);" +
-        "window.__reloading = true; location.reload(); return true;",
-      [stored, KEY_ACCOUNT_ITEMS, theme],
-    );
-    await session().waitFor("the reloaded document", "return window.__reloading !== true;");
-    await pageOpened(session());
+    await storeRecords(session(), {
+      [KEY_ACCOUNT_ITEMS]: await accountStoreText(deviceKey),
+      "quillet.vault.samples.v2": "1",
+      "quillet.theme": theme,
+    });
+    await reloadPage(session());
     await session().click(await session().button("账号", ".kind-switch"));
     await session().waitFor(
       "the account rows",

@@ -2,10 +2,16 @@
 // told; lost or damaged local-storage files come back from the shell's mirror; with the mirror
 // gone too, the start offers the daily backups and writes no new device key.
 import { execFileSync } from "node:child_process";
-import { mkdir, open, readdir, readFile, rm, stat, truncate } from "node:fs/promises";
+import { mkdir, open, readdir, readFile, rm, stat, truncate, writeFile } from "node:fs/promises";
 import { join, resolve } from "node:path";
 import { describe, expect, it, type TestContext } from "vitest";
 
+import { openAccountItemStore } from "../../page/crypto/accountItemStore";
+import { parseEnvelope } from "../../page/crypto/envelope";
+import { MemoryStorage } from "../../page/crypto/testing/memoryStorage";
+import { decryptVault } from "../../page/crypto/vaultEnvelope";
+import type { MirrorFile } from "../../page/vault/mirrorFile";
+import { KEY_ACCOUNT_ITEMS, KEY_VAULT } from "../../page/vault/storageKeys";
 import type { VaultItem } from "../../page/vault/types";
 import { forLaunches, WAIT_MS } from "./deadlines";
 import { REPO, makeHome, type AppHome } from "./harness";
@@ -15,6 +21,7 @@ import {
   seedVault,
   startEngineApp,
   storedVault,
+  storeRecords,
   type EngineApp,
 } from "./support-engine";
 import { processTreeGone } from "./support-hardkill";
@@ -49,9 +56,14 @@ async function quit(app: EngineApp, home: AppHome): Promise<void> {
 const bodyText = (app: EngineApp) => app.session.execute<string>("return document.body.innerText;");
 
 /** Opens the editor, saves a new phrase and returns the form's error, or "" once it closed. */
-function saveNewPhrase(app: EngineApp, title: string, again = false): Promise<string> {
+function saveNewPhrase(
+  app: EngineApp,
+  title: string,
+  again = false,
+  text = "Text of " + title,
+): Promise<string> {
   return app.session.execute<string>(
-    "const [title, again] = arguments;" +
+    "const [title, again, text] = arguments;" +
       "return (async () => {" +
       "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
       `  const end = performance.now() + ${WAIT_MS};` +
@@ -66,7 +78,7 @@ function saveNewPhrase(app: EngineApp, title: string, again = false): Promise<st
       "    setValue(form.querySelector('input.soft-input'), title);" +
       "    const select = form.querySelector('select.folder-select');" +
       "    if (select && !select.value) setValue(select, [...select.options].find((o) => o.value).value);" +
-      "    setValue(form.querySelector('textarea'), 'Text of ' + title);" +
+      "    setValue(form.querySelector('textarea'), text);" +
       "    await frame();" +
       "  }" +
       "  const form = document.querySelector('.inline-editor');" +
@@ -81,8 +93,103 @@ function saveNewPhrase(app: EngineApp, title: string, again = false): Promise<st
       "  }" +
       "  throw new Error('the save neither closed the editor nor said it failed');" +
       "})();",
-    [title, again],
+    [title, again, text],
   );
+}
+
+/**
+ * Adds a login with `note` through the account page and comes back to the phrases; returns the
+ * form's error, or "" once the login was shown saved.
+ */
+function addLogin(app: EngineApp, name: string, note: string): Promise<string> {
+  return app.session.execute<string>(
+    "const [name, note] = arguments;" +
+      "return (async () => {" +
+      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
+      `  const end = performance.now() + ${WAIT_MS};` +
+      "  const waitFor = async (find, what) => {" +
+      "    for (let found; performance.now() < end; await frame()) if ((found = find())) return found;" +
+      "    throw new Error('no ' + what);" +
+      "  };" +
+      "  const button = (root, name) => [...root.querySelectorAll('button')].find((b) => !b.disabled && (b.textContent.trim() === name || b.getAttribute('aria-label') === name));" +
+      "  const field = (label) => { const l = [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === label); return l && document.getElementById(l.htmlFor); };" +
+      "  const setValue = (el, value) => {" +
+      "    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);" +
+      "    el.dispatchEvent(new Event('input', { bubbles: true }));" +
+      "  };" +
+      "  (await waitFor(() => button(document.querySelector('.kind-switch'), '账号'), '账号')).click();" +
+      "  (await waitFor(() => button(document, '新增条目'), '新增条目')).click();" +
+      "  const menu = await waitFor(() => document.querySelector('[role=menu][aria-label=\"新增什么\"]'), 'the add menu');" +
+      "  [...menu.querySelectorAll('[role=menuitem]')].find((b) => b.textContent.trim() === '登录').click();" +
+      "  setValue(await waitFor(() => field('名称'), 'the name field'), name);" +
+      "  setValue(field('用户名 / 邮箱'), 'agent@example.com');" +
+      "  setValue(field('密码'), 'pass-' + name);" +
+      "  setValue(field('备注（可不填）'), note);" +
+      "  await frame();" +
+      "  button(document.querySelector('.panel-form'), '保存').click();" +
+      "  const outcome = await waitFor(() => {" +
+      "    const error = document.querySelector('.panel-form .panel-error');" +
+      "    if (error && error.textContent.trim()) return error.textContent.trim();" +
+      "    return !document.querySelector('.panel-form') && document.body.innerText.includes('上次修改 ') ? 'saved' : null;" +
+      "  }, 'the saved login or its error');" +
+      "  if (outcome !== 'saved') return outcome;" +
+      "  (await waitFor(() => button(document, '‹ 返回列表'), 'the way back')).click();" +
+      "  (await waitFor(() => button(document.querySelector('.kind-switch'), '话术'), '话术')).click();" +
+      "  await waitFor(() => document.querySelector('.toolbar'), 'the phrases');" +
+      "  return '';" +
+      "})();",
+    [name, note],
+  );
+}
+
+/** The logins' names and notes the stored account area holds, opened with `deviceKey`. */
+async function storedLogins(
+  app: EngineApp,
+  deviceKey: string,
+): Promise<Array<{ name: string; note: string }>> {
+  const text = await app.session.execute<string | null>(
+    "return localStorage.getItem(arguments[0]);",
+    [KEY_ACCOUNT_ITEMS],
+  );
+  const copy = new MemoryStorage();
+  if (text !== null) copy.setItem(KEY_ACCOUNT_ITEMS, text);
+  const items = await openAccountItemStore<{ id: string; name: string; note: string }>(
+    deviceKey,
+    copy,
+  ).list();
+  return items.map(({ name, note }) => ({ name, note }));
+}
+
+/** Fills the file system holding `dir`, then gives `room` bytes back; resolves with the filler. */
+async function fillDiskBut(dir: string, room: number): Promise<string> {
+  const path = await fillDisk(dir);
+  await truncate(path, Math.max(0, (await stat(path)).size - room));
+  return path;
+}
+
+/** Takes one record out of WebKit's local-storage database, as a lost write leaves it. */
+async function deleteLocalRecord(home: AppHome, key: string): Promise<void> {
+  const databases = (await localStorageFiles(home.dataDir)).filter(
+    (path) => !/-(wal|shm|journal)$/.test(path),
+  );
+  let removed = 0;
+  for (const database of databases) {
+    const changes = execFileSync(
+      "sqlite3",
+      [database, `DELETE FROM ItemTable WHERE key = '${key}'; SELECT changes();`],
+      { encoding: "utf8" },
+    );
+    removed += Number(changes.trim().split("\n").pop());
+  }
+  expect(removed, `${key} in ${databases.join(", ")}`).toBe(1);
+}
+
+/** One ciphertext character changed: the envelope still parses and no longer decrypts. */
+function tampered(envelope: string): string {
+  const parsed = JSON.parse(envelope) as { ciphertext: string };
+  const flip = parsed.ciphertext[8] === "A" ? "B" : "A";
+  parsed.ciphertext = parsed.ciphertext.slice(0, 8) + flip + parsed.ciphertext.slice(9);
+  return JSON.stringify(parsed);
 }
 
 /** Fills the file system holding `dir` until it refuses; resolves with the filler's path. */
@@ -171,6 +278,116 @@ describe("durable saves", () => {
           await app.session.execute("return localStorage.getItem('quillet.device-key.v1');"),
         ).toBeNull();
         expect(await bodyText(app)).toContain("从每日备份恢复");
+        await quit(app, home);
+      } finally {
+        await endInstances(home);
+      }
+    },
+  );
+
+  it(
+    "keeps a long phrase and a login with a long note confirmed with little room left, once the room is back",
+    { timeout: forLaunches(4) },
+    async (context) => {
+      const home = await makeHome();
+      if (!(await mountSmallDataFolder(home, context))) return;
+      // Room for the mirror's copy of the record, not for WebKit's, which keeps text as UTF-16.
+      const room = 150 * 1024;
+      const long = Array.from({ length: 1_000 }, (_, i) => `Line ${i} of a long reply.`).join("\n");
+      try {
+        let app = await startEngineApp(home);
+        const deviceKey = await seedVault(app.session, seeded);
+        await storeRecords(app.session, { "quillet.vault.samples.v2": "1" });
+        await app.session.waitFor(
+          "the daily backup",
+          "return window.quilletDesktop.backupList().then((list) => list.length > 0 || null);",
+        );
+        let filler = await fillDiskBut(home.dataDir, room);
+        expect(await saveNewPhrase(app, "Long phrase", false, long)).toBe("");
+        await rm(filler);
+        // One more save, of another record: it carries the newer number into local storage.
+        expect(await addLogin(app, "After the room came back", "")).toBe("");
+        await quit(app, home);
+
+        app = await startEngineApp(home);
+        const phrase = (await storedVault(app.session, deviceKey)).items.find(
+          (item) => item.label === "Long phrase",
+        );
+        expect(phrase?.secret).toBe(long);
+        expect((await storedLogins(app, deviceKey)).map((login) => login.name)).toEqual([
+          "After the room came back",
+        ]);
+
+        filler = await fillDiskBut(home.dataDir, room);
+        expect(await addLogin(app, "Long note", long)).toBe("");
+        await rm(filler);
+        expect(await saveNewPhrase(app, "After the room came back")).toBe("");
+        await quit(app, home);
+
+        app = await startEngineApp(home);
+        expect(await storedLogins(app, deviceKey)).toContainEqual({
+          name: "Long note",
+          note: long,
+        });
+        const labels = (await storedVault(app.session, deviceKey)).items.map((i) => i.label);
+        expect(labels).toEqual(expect.arrayContaining(["Long phrase", "After the room came back"]));
+        await quit(app, home);
+      } finally {
+        await endInstances(home);
+        execFileSync("umount", ["-l", home.dataDir], { stdio: "pipe" });
+      }
+    },
+  );
+
+  it(
+    "brings back one record lost from local storage, keeps a good local vault over a mirror that does not open, and saves past a folder at the mirror's name",
+    { timeout: forLaunches(5) },
+    async () => {
+      const home = await makeHome();
+      const mirrorPath = join(home.dataDir, MIRROR_FILE);
+      const labels = async (app: EngineApp) =>
+        (await storedVault(app.session, deviceKey)).items.map((i) => i.label);
+      let deviceKey = "";
+      try {
+        let app = await startEngineApp(home);
+        deviceKey = await seedVault(app.session, seeded);
+        await storeRecords(app.session, { "quillet.vault.samples.v2": "1" });
+        expect(await addLogin(app, "Kept login", "")).toBe("");
+        expect(await saveNewPhrase(app, "Confirmed phrase")).toBe("");
+        await quit(app, home);
+
+        await deleteLocalRecord(home, KEY_ACCOUNT_ITEMS);
+        app = await startEngineApp(home);
+        expect((await storedLogins(app, deviceKey)).map((login) => login.name)).toEqual([
+          "Kept login",
+        ]);
+        expect(await labels(app)).toContain("Confirmed phrase");
+        await quit(app, home);
+
+        const mirror = JSON.parse(await readFile(mirrorPath, "utf8")) as MirrorFile;
+        mirror.seq += 5;
+        mirror.records[KEY_VAULT] = tampered(mirror.records[KEY_VAULT]);
+        await writeFile(mirrorPath, JSON.stringify(mirror));
+        app = await startEngineApp(home);
+        expect(await labels(app)).toEqual(expect.arrayContaining(["Seed one", "Confirmed phrase"]));
+        expect(await bodyText(app)).not.toContain("已恢复");
+        expect(await bodyText(app)).not.toContain("已从本机保存的副本恢复");
+        await quit(app, home);
+        // The mirror was written again from the good local vault.
+        const rewritten = JSON.parse(await readFile(mirrorPath, "utf8")) as MirrorFile;
+        const mirrored = await decryptVault(parseEnvelope(rewritten.records[KEY_VAULT]), deviceKey);
+        expect(mirrored.items.map((i) => i.label)).toContain("Confirmed phrase");
+
+        await rm(mirrorPath);
+        await mkdir(join(mirrorPath, "inside"), { recursive: true });
+        app = await startEngineApp(home);
+        expect(await saveNewPhrase(app, "Past the folder")).toBe("");
+        await quit(app, home);
+        app = await startEngineApp(home);
+        expect(await labels(app)).toContain("Past the folder");
+        expect(
+          (await stat(join(home.dataDir, MIRROR_FILE + ".aside-1", "inside"))).isDirectory(),
+        ).toBe(true);
         await quit(app, home);
       } finally {
         await endInstances(home);

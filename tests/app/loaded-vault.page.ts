@@ -12,6 +12,7 @@ import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { openImageStore } from "../../page/images/imageStore";
 import { buildVault } from "../../page/vault/document";
 import { KEY_VAULT } from "../../page/vault/storageKeys";
+import { setItemMirrored } from "../../page/vault/storageMirror";
 import type { VaultItem } from "../../page/vault/types";
 
 export interface LoadSize {
@@ -61,7 +62,7 @@ export async function seedLoadedVault(size: LoadSize, pictureBase64: string): Pr
     buildVault(loadedSnippets(size.snippets), undefined, 1),
     deviceKey,
   );
-  localStorage.setItem(KEY_VAULT, JSON.stringify(envelope));
+  await setItemMirrored(localStorage, KEY_VAULT, JSON.stringify(envelope));
 
   const now = Date.now();
   const totp: TotpAccount[] = Array.from({ length: size.totp }, (_, i) => ({

@@ -11,6 +11,7 @@ import { newDeviceKey } from "../../page/crypto/deviceKey";
 import { parseEnvelope } from "../../page/crypto/envelope";
 import { decryptVault, encryptVault } from "../../page/crypto/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
+import { isCopiedKey } from "../../page/vault/snapshotKeys";
 import type { VaultData, VaultItem } from "../../page/vault/types";
 import { WAIT_MS } from "./deadlines";
 import type { AppHome } from "./harness";
@@ -170,6 +171,42 @@ export function pageOpened(session: EngineSession): Promise<string> {
 }
 
 /**
+ * Sets local-storage records (null removes one) and writes the shell's mirror of every copied
+ * record, as a confirmed save does: the next start holds local storage to the mirror, so a
+ * record set in local storage alone would not outlive a reload.
+ */
+export async function storeRecords(
+  session: EngineSession,
+  records: Record<string, string | null>,
+): Promise<void> {
+  const keys = await session.execute<string[]>(
+    "const [records] = arguments;" +
+      "for (const [key, value] of Object.entries(records)) {" +
+      "  if (value === null) localStorage.removeItem(key); else localStorage.setItem(key, value);" +
+      "}" +
+      "return Object.keys(localStorage);",
+    [records],
+  );
+  const copied = keys.filter(isCopiedKey);
+  await session.execute(
+    "const [copied] = arguments;" +
+      "const records = Object.fromEntries(copied.map((key) => [key, localStorage.getItem(key)]));" +
+      "const seq = Number(localStorage.getItem('quillet.mirror-seq.v1') || 0) + 1;" +
+      "const file = { format: 'quillet-storage-mirror', version: 1, seq, savedAt: Date.now(), records };" +
+      "return window.quilletDesktop.mirrorSave(new TextEncoder().encode(JSON.stringify(file)))" +
+      "  .then(() => { localStorage.setItem('quillet.mirror-seq.v1', String(seq)); return true; });",
+    [copied],
+  );
+}
+
+/** Reloads the page and waits until it has opened the vault (or failed to). */
+export async function reloadPage(session: EngineSession): Promise<string> {
+  await session.execute("window.__reloading = true; location.reload(); return true;");
+  await session.waitFor("the reloaded document", "return window.__reloading !== true;");
+  return pageOpened(session);
+}
+
+/**
  * Replaces the stored vault with `items` under a fresh device key stored in
  * its plain form (the page wraps it on the next read) and reloads the page.
  * Resolves with the device key text.
@@ -177,17 +214,11 @@ export function pageOpened(session: EngineSession): Promise<string> {
 export async function seedVault(session: EngineSession, items: VaultItem[]): Promise<string> {
   const deviceKey = newDeviceKey();
   const envelope = await encryptVault(buildVault(items, undefined, 1), deviceKey);
-  await session.execute(
-    "const [key, vault] = arguments;" +
-      "localStorage.setItem('quillet.device-key.v1', key);" +
-      "localStorage.setItem('quillet.vault.v1', vault);" +
-      "window.__reloading = true;" +
-      "location.reload();" +
-      "return true;",
-    [deviceKey, JSON.stringify(envelope)],
-  );
-  await session.waitFor("the reloaded document", "return window.__reloading !== true;");
-  await pageOpened(session);
+  await storeRecords(session, {
+    "quillet.device-key.v1": deviceKey,
+    "quillet.vault.v1": JSON.stringify(envelope),
+  });
+  await reloadPage(session);
   return deviceKey;
 }
 

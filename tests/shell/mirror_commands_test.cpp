@@ -89,15 +89,30 @@ TEST_F(MirrorCommandsTest, AFullDeviceAnswersNoSpaceAndOtherFailuresTheirText) {
   EXPECT_EQ(text_of(mirror_read(app).bytes), "confirmed");
 }
 
-TEST_F(MirrorCommandsTest, ReadRefusesWhatIsNoRegularFileOrTooLargeWithoutWaiting) {
+TEST_F(MirrorCommandsTest, WhatIsNoRegularFileIsMovedAsideAndKeptAndALargerFileRefused) {
+  const fs::path temp = fs::path(file()) += ".tmp";
+  const auto aside = [&](const fs::path& of, int n) {
+    return fs::path(of) += ".aside-" + std::to_string(n);
+  };
   // A pipe in the file's place: an open without O_NONBLOCK would wait for a writer forever.
   ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
-  EXPECT_EQ(mirror_read(app).error, "not a regular file");
-  fs::remove(file());
-  fs::create_symlink(dir.path() / "elsewhere", file());
+  EXPECT_TRUE(mirror_read(app).json.is_null());
+  EXPECT_TRUE(fs::is_fifo(aside(file(), 1)));
+  // A link is kept as a link; what it points at is never touched.
   std::ofstream(dir.path() / "elsewhere") << "outside";
-  EXPECT_EQ(mirror_read(app).error, platform::os_error_text(ELOOP)) << "a link is not followed";
-  fs::remove(file());
+  fs::create_symlink(dir.path() / "elsewhere", file());
+  EXPECT_TRUE(mirror_read(app).json.is_null());
+  EXPECT_TRUE(fs::is_symlink(aside(file(), 2)));
+  // Folders at both names, one holding a file: every save failed with "Is a directory" before.
+  fs::create_directories(file() / "inside");
+  fs::create_directories(temp);
+  ASSERT_EQ(save("fresh").kind, Reply::Kind::Json);
+  EXPECT_EQ(text_of(mirror_read(app).bytes), "fresh");
+  EXPECT_TRUE(fs::is_directory(aside(file(), 3) / "inside"));
+  EXPECT_TRUE(fs::is_directory(aside(temp, 1)));
+  std::ifstream outside(dir.path() / "elsewhere");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "outside");
+
   ASSERT_EQ(save("0123456789").kind, Reply::Kind::Json);
   EXPECT_EQ(mirror_read(app, 9).error, platform::os_error_text(EFBIG));
   EXPECT_EQ(text_of(mirror_read(app, 10).bytes), "0123456789");

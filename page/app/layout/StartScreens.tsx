@@ -8,7 +8,10 @@ import {
 } from "../../backup";
 import { desktopBridge } from "../../bridge/desktop";
 import { VaultMark } from "../../ui/icons/VaultMark";
+import { readReplacedRecords, type ReplacedRecords } from "../../vault/replacedRecords";
+import { formatDateTime } from "../../vault/datetime";
 import { saveMessages } from "../../vault/saveMessages";
+import { putBackReplacedRecords } from "../../vault/storageMirror";
 
 /** The same markup as the document's static placeholder, so the swap does not flicker. */
 export function LoadingScreen() {
@@ -38,6 +41,7 @@ export async function desktopDailyDeviceKey(): Promise<string | undefined> {
 const RESTORABLE: ReadonlySet<string> = new Set([
   saveMessages.startupMissing,
   saveMessages.startupUnreadable,
+  saveMessages.startupUnavailable,
 ]);
 
 export interface StartupErrorScreenProps {
@@ -50,6 +54,8 @@ export function StartupErrorScreen({ reason, onStartEmpty }: StartupErrorScreenP
   const [backups, setBackups] = useState<BackupFileInfo[]>([]);
   const [choosing, setChoosing] = useState(false);
   const [starting, setStarting] = useState(false);
+  const [replaced, setReplaced] = useState<ReplacedRecords>();
+  const [putBackFailed, setPutBackFailed] = useState(false);
   const missing = reason === saveMessages.startupMissing;
 
   useEffect(() => {
@@ -58,10 +64,25 @@ export function StartupErrorScreen({ reason, onStartEmpty }: StartupErrorScreenP
     void desktopDailyBackups().then((found) => {
       if (live) setBackups(found);
     });
+    void readReplacedRecords().then((copy) => {
+      if (live) setReplaced(copy);
+    });
     return () => {
       live = false;
     };
   }, [reason]);
+
+  const putBack = () => {
+    setStarting(true);
+    setPutBackFailed(false);
+    putBackReplacedRecords(localStorage).then(
+      () => window.location.reload(),
+      () => {
+        setStarting(false);
+        setPutBackFailed(true);
+      },
+    );
+  };
 
   const startEmpty = () => {
     if (!onStartEmpty || starting) return;
@@ -78,7 +99,19 @@ export function StartupErrorScreen({ reason, onStartEmpty }: StartupErrorScreenP
         <VaultMark />
         <h1>Quillett 无法打开数据</h1>
         <p>{reason}</p>
+        {replaced && (
+          <p>
+            {formatDateTime(replaced.replacedAt)}{" "}
+            启动时，本地存储里与本机副本不同的内容被副本替换了；替换前的内容还留着。
+            {putBackFailed && "没能恢复，请再试一次。"}
+          </p>
+        )}
         <div className="start-error-actions">
+          {replaced && (
+            <button type="button" disabled={starting} onClick={putBack}>
+              恢复替换前的内容
+            </button>
+          )}
           {backups.length > 0 && (
             <button type="button" onClick={() => setChoosing(true)}>
               从每日备份恢复
