@@ -59,8 +59,15 @@ const ROUND =
   "  return ms;" +
   "})();";
 
+// The start's check of local storage against the mirror, and the whole vault open, in ms, as
+// the page measured them on its way up.
+const START_SPANS =
+  "const span = (name) => performance.getEntriesByName(name).at(-1)?.duration ?? NaN;" +
+  "return { check: span('quillet:mirror-check'), open: span('quillet:vault-open') };";
+const STARTS = Number(process.env.DURABLE_SAVE_STARTS ?? 5);
+
 const home = await harness.makeHome();
-const app = await engine.startEngineApp(home);
+let app = await engine.startEngineApp(home);
 try {
   await engine.seedVault(app.session, items);
   const mirrored = [];
@@ -80,6 +87,23 @@ try {
       `(budget ${BUDGET}x) ${ratio <= BUDGET ? "ok" : "OVER"}`,
   );
   process.exitCode = ratio <= BUDGET ? 0 : 1;
+
+  // Starts over the same 10,000 snippets: the check reads the mirror and compares every record;
+  // a start without a mirror (a plain browser) has no check at all.
+  const checks = [];
+  const opens = [];
+  for (let start = 0; start < STARTS; start++) {
+    await quit(app);
+    app = await engine.startEngineApp(home);
+    const { check, open } = await app.session.execute(START_SPANS);
+    checks.push(check);
+    opens.push(open);
+  }
+  console.log(
+    `durable save, start-up check of the mirror over ${SNIPPETS} snippets: ` +
+      `${median(checks).toFixed(1)} ms, against ${median(opens).toFixed(1)} ms for the vault ` +
+      `open that follows it (a start without a mirror: 0 ms)`,
+  );
 } finally {
   await quit(app);
   await server.close();

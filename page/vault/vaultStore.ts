@@ -103,6 +103,9 @@ export interface VaultStore {
 
 function ignore(): void {}
 
+const MIRROR_CHECK_MARK = "quillet:mirror-check";
+const VAULT_OPEN_MARK = "quillet:vault-open";
+
 // Where the salt sits in the text this store writes.
 const SALT_PREFIX = '{"version":1,"salt":"';
 const SALT_TEXT = /^[A-Za-z0-9+/=]+$/;
@@ -270,16 +273,21 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
     try {
       const storage = storageOf();
       context = takeRefreshContext(storage);
+      // Named spans, so the start-up cost of the check can be read off a running window.
+      performance.mark(MIRROR_CHECK_MARK);
       const reconciled = await reconcileWithMirror(storage, bridgeOf());
+      performance.measure(MIRROR_CHECK_MARK, MIRROR_CHECK_MARK);
       if (reconciled.action === "restored" && reconciled.content) {
         recovered = { savedAt: reconciled.savedAt, lost: reconciled.lost };
       }
+      performance.mark(VAULT_OPEN_MARK);
       opened = await openVaultAtStart(
         storage,
         bridgeOf(),
         options.hasDailyBackups,
         options.dailyDeviceKey,
       );
+      performance.measure(VAULT_OPEN_MARK, VAULT_OPEN_MARK);
     } catch {
       opened = { ok: false, error: saveMessages.startupUnavailable };
       context = { imageView: false };
