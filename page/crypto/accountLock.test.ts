@@ -4,6 +4,7 @@ import {
   checkAccountPassword,
   checkDoorPassword,
   lockStatus,
+  lockTextOwing,
   maskEmail,
   readEmailHint,
   requestPasswordReset,
@@ -145,6 +146,22 @@ describe("lock status", () => {
       throw new Error("denied");
     };
     expect(lockStatus(broken)).toBe("none");
+  });
+});
+
+describe("the re-seal debt in a lock text", () => {
+  const wraps = { wrapPw: { ct: "a" }, wrapRecovery: { ct: "b" } };
+  const owing = JSON.stringify({ version: 2, phase: "ready", ...wraps, resealOwed: true });
+  const clear = JSON.stringify({ version: 2, phase: "ready", ...wraps });
+  it.each([
+    ["drops a debt", owing, false, clear],
+    ["adds one, last", clear, true, owing],
+    ["keeps a record that says so already", owing, true, owing],
+    ["keeps a door record", doorLockRecord("x"), false, null],
+    ["keeps a text that is no record", "{not json", true, null],
+    ["keeps a version 2 without wraps", '{"version":2,"resealOwed":true}', false, null],
+  ])("%s", (_name, text, owed, expected) => {
+    expect(lockTextOwing(text, owed)).toBe(expected ?? text);
   });
 });
 

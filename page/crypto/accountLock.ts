@@ -131,6 +131,17 @@ export async function storeEncryptedLock(lock: AccountLockV2, storage?: Storage)
   await setItemMirrored(storage ?? defaultStorage(), KEY_ACCOUNT_LOCK, JSON.stringify(record));
 }
 
+/**
+ * The stored lock text owing the re-seal or not; any other text, and a record
+ * that already says so, come back unchanged.
+ */
+export function lockTextOwing(text: string, owed: boolean): string {
+  const record = parseRecord(text);
+  if (!record || !toV2(record) || (record.resealOwed === true) === owed) return text;
+  const { resealOwed: _dropped, ...rest } = record;
+  return JSON.stringify(owed ? { ...rest, resealOwed: true } : rest);
+}
+
 export async function removeAccountLock(storage?: Storage): Promise<void> {
   await setItemMirrored(storage ?? defaultStorage(), KEY_ACCOUNT_LOCK, null);
 }

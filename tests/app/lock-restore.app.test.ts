@@ -1,7 +1,7 @@
 // The account password and the daily backups in the real window: switching the password on
 // leaves no file under backups/ whose account stores open with the device key that every daily
 // file carries, and after a restart a restore of a day is refused without the account password
-// and, given it, brings back a locked account page.
+// and, given it, brings back a locked account page and leaves today's daily file as it was.
 import { readdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
@@ -165,6 +165,18 @@ describe("the account password over the daily backups", () => {
     await session.click(await session.button("完成", ".account-lock-settings"));
     await quit();
 
+    // The older day as earlier builds sealed it: its lock record still owing the re-seal.
+    const older = JSON.parse(await readFile(join(backups, OLDER_DAY), "utf8")) as DailyFile;
+    const { resealOwed: _owed, ...olderLock } = JSON.parse(
+      older.payload.localStorage[KEY_ACCOUNT_LOCK],
+    ) as Record<string, unknown>;
+    older.payload.localStorage[KEY_ACCOUNT_LOCK] = JSON.stringify({
+      ...olderLock,
+      resealOwed: true,
+    });
+    await writeFile(join(backups, OLDER_DAY), JSON.stringify(older), { mode: 0o600 });
+    const todayBytes = await readFile(join(backups, today));
+
     app = await startEngineApp(home);
     const again = app.session;
     await lockScreen(again);
@@ -186,11 +198,16 @@ describe("the account password over the daily backups", () => {
       60_000,
     );
     await lockScreen(again);
-    expect(
-      await again.execute<string | null>("return localStorage.getItem(arguments[0]);", [
-        KEY_ACCOUNT_LOCK,
-      ]),
-    ).toContain('"version":2');
+    // A debt the restored record brought along would be paid, and then cleared, at this start.
+    const restoredLock = await again.waitFor<string>(
+      "the restored lock record, owing no re-seal",
+      "const text = localStorage.getItem(arguments[0]);" +
+        "return text && !JSON.parse(text).resealOwed ? text : null;",
+      60_000,
+      [KEY_ACCOUNT_LOCK],
+    );
+    expect(JSON.parse(restoredLock)).toEqual(olderLock);
+    expect((await readFile(join(backups, today))).equals(todayBytes)).toBe(true);
     await quit();
   }, 300_000);
 });

@@ -1,16 +1,17 @@
 // Switching the account password on re-encrypts the account stores in the
 // page, but the daily backups taken before still hold them under the device
-// key, which every daily file carries. Right after the switch, today's backup
-// is taken again and every other daily backup gets the account part stored
-// now (the stores under the data key and the lock record); its snippets,
-// settings and pictures stay as they were. The lock record says the re-seal
-// is owed from the switch on, so a run that was cut off is done again at the
-// next start or unlock.
+// key, which every daily file carries. Right after the switch every daily
+// backup, today's included, gets the account part stored now (the stores
+// under the data key and the lock record) in place; its snippets, settings
+// and pictures stay as they were, since a day's backup is taken only once.
+// The lock record says the re-seal is owed from the switch on, so a run that
+// was cut off is done again at the next start or unlock.
 import { backupsResealOwed, markBackupsResealed } from "../../crypto/encryptedLock";
-import { lockPhase } from "../../crypto/accountLock";
+import { lockPhase, lockTextOwing } from "../../crypto/accountLock";
+import { KEY_ACCOUNT_LOCK } from "../../vault/storageKeys";
 import { ACCOUNT_AREA_KEYS } from "../restore/accountCheck";
 import { AUTO_BACKUP_FORMAT, DAILY_BACKUP_VERSIONS } from "./dailyFile";
-import { autoBackupEnabled, dailyBackupSettled, runDailyBackup } from "./dailyRun";
+import { dailyBackupSettled } from "./dailyRun";
 import { pickBackupStore, type BackupStore } from "./dailyStores";
 import { parseBackupPayload } from "./payload";
 import type { DataSnapshot } from "../snapshot/snapshot";
@@ -21,8 +22,14 @@ export const OLD_BACKUPS_LEFT_OPEN =
 /** Each account-area key's stored text, null when absent. */
 export type AccountPart = Record<string, string | null>;
 
+/** The part as a daily file holds it: the lock record owes no re-seal there. */
 export function storedAccountPart(storage: Storage = globalThis.localStorage): AccountPart {
-  return Object.fromEntries(ACCOUNT_AREA_KEYS.map((key) => [key, storage.getItem(key)]));
+  const part: AccountPart = Object.fromEntries(
+    ACCOUNT_AREA_KEYS.map((key) => [key, storage.getItem(key)]),
+  );
+  const lock = part[KEY_ACCOUNT_LOCK];
+  if (lock) part[KEY_ACCOUNT_LOCK] = lockTextOwing(lock, false);
+  return part;
 }
 
 /**
@@ -51,11 +58,9 @@ export function withAccountPart(text: string, part: AccountPart): string | null 
 export async function sealDailyBackupsAccountPart(
   store: BackupStore = pickBackupStore(),
   storage: Storage = globalThis.localStorage,
-  now: () => number = Date.now,
 ): Promise<void> {
   // An attempt that began before the switch may still save the stores as they were.
   await dailyBackupSettled();
-  await runDailyBackup(store, autoBackupEnabled(storage), now, storage, true);
   const part = storedAccountPart(storage);
   let leftOpen = false;
   for (const entry of await store.list()) {
@@ -79,12 +84,11 @@ let resealing: Promise<void> | null = null;
 export function resealOwedBackups(
   store?: BackupStore,
   storage: Storage = globalThis.localStorage,
-  now: () => number = Date.now,
 ): Promise<void> {
   if (!backupsResealOwed(storage) || lockPhase(storage) !== "ready") return Promise.resolve();
   resealing ??= (async () => {
     try {
-      await sealDailyBackupsAccountPart(store ?? pickBackupStore(), storage, now);
+      await sealDailyBackupsAccountPart(store ?? pickBackupStore(), storage);
       await markBackupsResealed(storage);
     } finally {
       resealing = null;

@@ -95,14 +95,11 @@ async function attempt(
   now: number,
   storage: Storage,
   shouldStop: () => boolean,
-  replaceToday: boolean,
 ): Promise<DailyBackupResult> {
   const name = dailyBackupName(now);
   let imageFiles: Map<string, number>;
   try {
-    if (!replaceToday && (await store.list()).some((entry) => entry.name === name)) {
-      return "skipped";
-    }
+    if ((await store.list()).some((entry) => entry.name === name)) return "skipped";
     const taken = await takeDailySnapshot({ images: store.images, shouldStop, storage });
     imageFiles = taken.imageFiles;
     let imageBytes: number | null = null;
@@ -137,19 +134,17 @@ export async function dailyBackupSettled(): Promise<void> {
 /**
  * Runs one attempt. A restore that begins meanwhile stops it (through its
  * flush) and waits for it to end, so no half-replaced state is saved.
- * `replaceToday` takes today's backup again even when it was saved already.
  */
 export async function runDailyBackup(
   store: BackupStore,
   on: boolean,
   now: () => number = Date.now,
   storage: Storage = globalThis.localStorage,
-  replaceToday = false,
 ): Promise<DailyBackupResult> {
   if (!on || writesClosed()) return "skipped";
   let stopRequested = false;
   const shouldStop = () => stopRequested || writesClosed();
-  const running = attempt(store, now(), storage, shouldStop, replaceToday);
+  const running = attempt(store, now(), storage, shouldStop);
   latestAttempt = running;
   const unregister = registerFlusher(() => {
     stopRequested = true;

@@ -1,7 +1,9 @@
 // The guarded restore: everything in flight is written first, the current
 // contents are copied aside, and a failed replacement is rolled back from
 // that copy. Store writes stay closed after success until the page reloads.
-import { KEY_ACCOUNT_PREMIGRATION } from "../../vault/storageKeys";
+import { lockTextOwing } from "../../crypto/accountLock";
+import { backupsResealOwed } from "../../crypto/encryptedLock";
+import { KEY_ACCOUNT_LOCK, KEY_ACCOUNT_PREMIGRATION } from "../../vault/storageKeys";
 import { closeWrites, reopenWrites } from "../../vault/writeGate";
 import {
   BackupError,
@@ -45,9 +47,22 @@ async function refuseWhileSafetyCopyLeft(): Promise<void> {
   if (left) throw new BackupError(SAFETY_COPY_FIRST);
 }
 
+/**
+ * The snapshot with its lock record owing the re-seal exactly when this install owes it. The
+ * debt is about the daily files kept here: one carried in by a backup would rewrite every day's
+ * account part with the older one it restores; one this install owes must outlive the restore.
+ */
+function owingAsThisInstall(snapshot: DataSnapshot): DataSnapshot {
+  const lock = snapshot.localStorage[KEY_ACCOUNT_LOCK];
+  if (lock === undefined) return snapshot;
+  const owing = lockTextOwing(lock, backupsResealOwed());
+  if (owing === lock) return snapshot;
+  return { ...snapshot, localStorage: { ...snapshot.localStorage, [KEY_ACCOUNT_LOCK]: owing } };
+}
+
 /** Resolves once everything is replaced; the caller then reloads the page. */
 export async function restoreSnapshot(value: DataSnapshot): Promise<void> {
-  const snapshot = checkSnapshot(value);
+  const snapshot = owingAsThisInstall(checkSnapshot(value));
   await refuseWhileSafetyCopyLeft();
   let safety: DataSnapshot;
   // No snapshot carries the account area's pre-migration copy, so a rollback

@@ -1,8 +1,9 @@
 // The prefixed settings a snapshot carries, with the two wrapped secrets in
 // the form its destination needs.
+import { lockTextOwing } from "../../crypto/accountLock";
 import { readDeviceKey } from "../../crypto/deviceKey";
 import { isWrappedText, unwrapText } from "../../crypto/wrappedText";
-import { KEY_DEVICE_KEY, KEY_TINIFY_KEY } from "../../vault/storageKeys";
+import { KEY_ACCOUNT_LOCK, KEY_DEVICE_KEY, KEY_TINIFY_KEY } from "../../vault/storageKeys";
 import { copiedKeysOf } from "../../vault/snapshotKeys";
 import { writeCompressionKey } from "./compressionKey";
 
@@ -59,6 +60,11 @@ export async function collectSettings(
     let value: string | null = stored;
     if (key === KEY_DEVICE_KEY) value = await deviceKeyFor(destination, stored, storage);
     else if (key === KEY_TINIFY_KEY) value = await compressionKeyFor(destination, stored, storage);
+    // The re-seal the lock may owe is this install's, for the daily files kept here; a file
+    // restored elsewhere, or here later, must not bring it along.
+    else if (key === KEY_ACCOUNT_LOCK && destination !== "page-storage") {
+      value = lockTextOwing(stored, false);
+    }
     if (value !== null) settings[key] = value;
   }
   return settings;
