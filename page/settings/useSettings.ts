@@ -86,23 +86,27 @@ export function useSettings({ store, notify }: SettingsDependencies) {
   );
 
   const setTheme = useCallback(
-    (theme: Theme) => void storePreference(KEY_THEME, "theme", theme),
+    (theme: Theme): void => {
+      void storePreference(KEY_THEME, "theme", theme);
+    },
     [storePreference],
   );
 
   const setCloseBehavior = useCallback(
-    (closeBehavior: CloseBehavior) =>
+    (closeBehavior: CloseBehavior): void => {
       void storePreference(KEY_CLOSE_BEHAVIOR, "closeBehavior", closeBehavior, (value) =>
         desktopBridge()?.setCloseBehavior?.(value),
-      ),
+      );
+    },
     [storePreference],
   );
 
   const setMiniHidePolicy = useCallback(
-    (miniHidePolicy: MiniHidePolicy) =>
+    (miniHidePolicy: MiniHidePolicy): void => {
       void storePreference(KEY_MINI_HIDE_POLICY, "miniHidePolicy", miniHidePolicy, (value) =>
         desktopBridge()?.setMiniHidePolicy?.(value),
-      ),
+      );
+    },
     [storePreference],
   );
 

@@ -145,9 +145,8 @@ describe("a hard kill during a burst of edits", () => {
               last.kept,
               `run ${last.run}: the stored vault is not one the page wrote`,
             ).toBeGreaterThanOrEqual(0);
-            // With only the application's process gone, the engine's storage process outlives it
-            // and commits what the page had handed it.
-            if (last.killed === "app") expect(last.kept, `run ${last.run}`).toBe(last.writes);
+            // A write the mirror never confirmed may go either way: the start holds local storage
+            // to the mirror, whichever process the kill took.
             // A save the window confirmed is on disk, whatever the kill took with it.
             expect(
               data.items.some((item) => item.label === last.confirmed),

@@ -549,6 +549,47 @@ describe("plain browser, start-up and locked accounts", () => {
     await page.locator(".start-error").waitFor();
   });
 
+  it("offers back the local records a start replaced, and puts them back", async () => {
+    const page = await openHub({ seeded: false, storage: { "quillet.vault.v1": "{}" } });
+    await page.locator(".start-error").waitFor();
+    expect(await countOf(page.getByRole("button", { name: "恢复替换前的内容" }))).toBe(0);
+    // The copy a start keeps when it replaced local records: here, a vault that was not there.
+    await page.evaluate(
+      () =>
+        new Promise<void>((resolve, reject) => {
+          const open = indexedDB.open("quillet-replaced-records", 1);
+          open.onupgradeneeded = () => open.result.createObjectStore("copy");
+          open.onsuccess = () => {
+            const tx = open.result.transaction("copy", "readwrite");
+            tx.objectStore("copy").put(
+              { replacedAt: Date.now(), records: { "quillet.vault.v1": null } },
+              "last",
+            );
+            tx.oncomplete = () => {
+              open.result.close();
+              resolve();
+            };
+            tx.onerror = () => reject(tx.error);
+          };
+          open.onerror = () => reject(open.error);
+        }),
+    );
+    await Promise.all([
+      page.waitForEvent("load"),
+      page.getByRole("button", { name: "重试" }).click(),
+    ]);
+    await page.getByText("启动时，本地存储里与本机副本不同的内容被副本替换了").waitFor();
+    await Promise.all([
+      page.waitForEvent("load"),
+      page.getByRole("button", { name: "恢复替换前的内容" }).click(),
+    ]);
+    // No vault put back and no backups: a first run.
+    await page.locator(".app-shell").waitFor();
+    await page.evaluate(() => location.reload());
+    await page.locator(".app-shell").waitFor();
+    expect(await countOf(page.getByRole("button", { name: "恢复替换前的内容" }))).toBe(0);
+  });
+
   it("copies through the web clipboard without the bridge", async () => {
     const page = await openHub({ stub: false });
     await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
