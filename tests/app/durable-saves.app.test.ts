@@ -118,10 +118,18 @@ function addLogin(app: EngineApp, name: string, note: string): Promise<string> {
       "    el.dispatchEvent(new Event('input', { bubbles: true }));" +
       "  };" +
       "  (await waitFor(() => button(document.querySelector('.kind-switch'), '账号'), '账号')).click();" +
-      "  (await waitFor(() => button(document, '新增条目'), '新增条目')).click();" +
-      "  const menu = await waitFor(() => document.querySelector('[role=menu][aria-label=\"新增什么\"]'), 'the add menu');" +
-      "  [...menu.querySelectorAll('[role=menuitem]')].find((b) => b.textContent.trim() === '登录').click();" +
-      "  setValue(await waitFor(() => field('名称'), 'the name field'), name);" +
+      // A press while the page still swaps its views can land on a menu that is then replaced,
+      // so the menu is opened and its item pressed again, a few frames apart, until the form shows.
+      "  let tries = 0;" +
+      "  const nameField = await waitFor(() => {" +
+      "    if (field('名称')) return field('名称');" +
+      "    if (tries++ % 20 !== 0) return null;" +
+      "    const menu = document.querySelector('[role=menu][aria-label=\"新增什么\"]');" +
+      "    const item = menu && [...menu.querySelectorAll('[role=menuitem]')].find((b) => b.textContent.trim() === '登录');" +
+      "    if (item) item.click(); else button(document, '新增条目')?.click();" +
+      "    return null;" +
+      "  }, 'the name field');" +
+      "  setValue(nameField, name);" +
       "  setValue(field('用户名 / 邮箱'), 'agent@example.com');" +
       "  setValue(field('密码'), 'pass-' + name);" +
       "  setValue(field('备注（可不填）'), note);" +
