@@ -59,16 +59,20 @@ describe("readTimePreference", () => {
 });
 
 describe("writePreference", () => {
-  it("brings the shell's storage mirror up to date without waiting for another save", async () => {
+  it("settles once the shell's mirror holds the value, and a refused one leaves the old value", async () => {
     const storage = new MemoryStorage();
     const shell = new FakeMirrorShell();
     vi.stubGlobal("localStorage", storage);
     vi.stubGlobal("quilletDesktop", shell.bridge());
-    writePreference(KEY_THEME, "dark");
+    await writePreference(KEY_THEME, "dark");
     expect(storage.getItem(KEY_THEME)).toBe("dark");
-    for (let round = 0; round < 1000 && !shell.file(); round += 1) {
-      await new Promise((resolve) => setImmediate(resolve));
-    }
+    expect(shell.file()?.records[KEY_THEME]).toBe("dark");
+
+    shell.failWith = "no-space";
+    await expect(writePreference(KEY_THEME, "light")).rejects.toMatchObject({
+      name: "QuotaExceededError",
+    });
+    expect(storage.getItem(KEY_THEME)).toBe("dark");
     expect(shell.file()?.records[KEY_THEME]).toBe("dark");
   });
 });

@@ -150,6 +150,41 @@ function addLogin(app: EngineApp, name: string, note: string): Promise<string> {
   );
 }
 
+/**
+ * Picks a theme in the settings dialog and closes it again; resolves with the error toast it
+ * brought, the choice shown as taken once it settled, and the page's theme.
+ */
+function chooseTheme(
+  app: EngineApp,
+  name: string,
+): Promise<{ toast: string; taken: string; theme: string }> {
+  return app.session.execute(
+    "const [name] = arguments;" +
+      "return (async () => {" +
+      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
+      `  const end = performance.now() + ${WAIT_MS};` +
+      "  const waitFor = async (find, what) => {" +
+      "    for (let found; performance.now() < end; await frame()) if ((found = find())) return found;" +
+      "    throw new Error('no ' + what);" +
+      "  };" +
+      "  [...document.querySelectorAll('.sidebar button')].find((b) => b.textContent.trim() === '设置').click();" +
+      "  (await waitFor(() => [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === '外观'), 'the tab')).click();" +
+      "  const radio = (text) => [...document.querySelectorAll('[role=radio]')].find((r) => r.textContent === text && r.offsetParent);" +
+      "  (await waitFor(() => radio(name), name)).click();" +
+      "  const toast = await waitFor(() => {" +
+      "    const shown = [...document.querySelectorAll('.toast.error .toast-text')].pop();" +
+      "    return shown && shown.children.length === 1 ? shown.children[0].textContent : null;" +
+      "  }, 'the error toast');" +
+      "  const taken = await waitFor(() => { const r = [...document.querySelectorAll('[role=radio]')].find((r) => r.offsetParent && r.closest('[role=radiogroup]')?.contains(radio(name)) && r.getAttribute('aria-checked') === 'true'); return r && r.textContent !== name ? r.textContent : null; }, 'the old choice taken');" +
+      "  const theme = document.documentElement.dataset.theme ?? 'system';" +
+      "  document.querySelector('[aria-label=\"关闭设置\"]').click();" +
+      "  await waitFor(() => !document.querySelector('.settings-dialog'), 'the dialog closed');" +
+      "  return { toast, taken, theme };" +
+      "})();",
+    [name],
+  );
+}
+
 /** The logins' names and notes the stored account area holds, opened with `deviceKey`. */
 async function storedLogins(
   app: EngineApp,
@@ -416,6 +451,12 @@ describe("durable saves", () => {
         const filler = await fillDisk(home.dataDir);
         expect((await stat(filler)).size).toBeGreaterThan(0);
 
+        // A setting changed now is not kept: the window says so and shows the old one again.
+        expect(await chooseTheme(app, "深色")).toEqual({
+          toast: "存储空间满了，请清空回收站或删掉不用的内容",
+          taken: "跟随系统",
+          theme: "system",
+        });
         expect(await saveNewPhrase(app, "On a full disk")).toBe(
           "存储空间满了，请清空回收站或删掉不用的内容",
         );
@@ -427,6 +468,9 @@ describe("durable saves", () => {
         const labels = (await storedVault(app.session, deviceKey)).items.map((i) => i.label);
         expect(labels).toContain("Before the disk filled");
         expect(labels).toContain("On a full disk");
+        expect(
+          await app.session.execute("return document.documentElement.dataset.theme ?? 'system';"),
+        ).toBe("system");
         await quit(app, home);
       } finally {
         await endInstances(home);
