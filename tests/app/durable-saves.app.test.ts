@@ -15,7 +15,7 @@ import { KEY_ACCOUNT_ITEMS, KEY_VAULT } from "../../page/vault/storageKeys";
 import type { VaultItem } from "../../page/vault/types";
 import { forLaunches, WAIT_MS } from "./deadlines";
 import { REPO, makeHome, type AppHome } from "./harness";
-import { endInstances } from "./support-app";
+import { endInstances, until } from "./support-app";
 import {
   pageOpened,
   seedVault,
@@ -227,6 +227,64 @@ async function deleteLocalRecord(home: AppHome, key: string): Promise<void> {
   expect(removed, `${key} in ${databases.join(", ")}`).toBe(1);
 }
 
+/**
+ * Waits until WebKit's own database holds these records as the page has them (it writes them
+ * later than the page sets them), so a write it has pending does not take the room a test
+ * leaves for the next one.
+ */
+async function webkitHolds(app: EngineApp, home: AppHome, keys: string[]): Promise<void> {
+  const lengths = await app.session.execute<number[]>(
+    "return arguments[0].map((key) => (localStorage.getItem(key) ?? '').length);",
+    [keys],
+  );
+  await until("WebKit's database to hold the page's records", async () => {
+    const databases = (await localStorageFiles(home.dataDir)).filter(
+      (path) => !/-(wal|shm|journal)$/.test(path),
+    );
+    const stored = new Map<string, number>();
+    for (const database of databases) {
+      const rows = execFileSync(
+        "sqlite3",
+        [database, "SELECT key, length(value) FROM ItemTable;"],
+        {
+          encoding: "utf8",
+        },
+      );
+      for (const row of rows.trim().split("\n")) {
+        const [key, length] = row.split("|");
+        stored.set(key, Number(length));
+      }
+    }
+    // WebKit keeps each text as UTF-16: two bytes a code unit.
+    return keys.every((key, index) => stored.get(key) === 2 * lengths[index]);
+  });
+}
+
+/**
+ * Waits until WebKit has committed a write made after everything the page set so far, so it
+ * has tried (and, on a full disk, perhaps dropped) those writes. A marker record is set again
+ * at each look: one set while a failing write's transaction is still open fails with it.
+ */
+async function webkitCaughtUp(app: EngineApp, home: AppHome): Promise<void> {
+  let round = 0;
+  await until("WebKit to commit a later write", async () => {
+    round += 1;
+    await app.session.execute("localStorage.setItem('quillet.test-marker', arguments[0]);", [
+      String(round),
+    ]);
+    const databases = (await localStorageFiles(home.dataDir)).filter(
+      (path) => !/-(wal|shm|journal)$/.test(path),
+    );
+    return databases.some((database) =>
+      execFileSync(
+        "sqlite3",
+        [database, "SELECT count(*) FROM ItemTable WHERE key = 'quillet.test-marker';"],
+        { encoding: "utf8" },
+      ).startsWith("1"),
+    );
+  });
+}
+
 /** One ciphertext character changed: the envelope still parses and no longer decrypts. */
 function tampered(envelope: string): string {
   const parsed = JSON.parse(envelope) as { ciphertext: string };
@@ -336,7 +394,7 @@ describe("durable saves", () => {
       if (!(await mountSmallDataFolder(home, context))) return;
       // Room for the mirror's copy of the record, not for WebKit's, which keeps text as UTF-16.
       const room = 150 * 1024;
-      const long = Array.from({ length: 1_000 }, (_, i) => `Line ${i} of a long reply.`).join("\n");
+      const long = Array.from({ length: 2_000 }, (_, i) => `Line ${i} of a long reply.`).join("\n");
       try {
         let app = await startEngineApp(home);
         const deviceKey = await seedVault(app.session, seeded);
@@ -345,8 +403,10 @@ describe("durable saves", () => {
           "the daily backup",
           "return window.quilletDesktop.backupList().then((list) => list.length > 0 || null);",
         );
+        await webkitHolds(app, home, [KEY_VAULT, "quillet.vault.samples.v2"]);
         let filler = await fillDiskBut(home.dataDir, room);
         expect(await saveNewPhrase(app, "Long phrase", false, long)).toBe("");
+        await webkitCaughtUp(app, home);
         await rm(filler);
         // One more save, of another record: it carries the newer number into local storage.
         expect(await addLogin(app, "After the room came back", "")).toBe("");
@@ -361,8 +421,10 @@ describe("durable saves", () => {
           "After the room came back",
         ]);
 
+        await webkitHolds(app, home, [KEY_VAULT, KEY_ACCOUNT_ITEMS]);
         filler = await fillDiskBut(home.dataDir, room);
         expect(await addLogin(app, "Long note", long)).toBe("");
+        await webkitCaughtUp(app, home);
         await rm(filler);
         expect(await saveNewPhrase(app, "After the room came back")).toBe("");
         await quit(app, home);
