@@ -507,6 +507,50 @@ describe("the gallery in the window", () => {
     expect(await coveredAt(page, ".status-bar")).toEqual({ onScreen: true, under: [] });
   });
 
+  /** Each thumbnail's box against its tile, and how it fits the picture into that box. */
+  const thumbFits = (page: Page) =>
+    page.locator(".image-gallery .image-tile-thumb").evaluateAll((thumbs) =>
+      thumbs.map((thumb) => {
+        const tile = thumb.getBoundingClientRect();
+        const img = thumb.querySelector("img")!;
+        const box = img.getBoundingClientRect();
+        const inside =
+          box.left >= tile.left &&
+          box.top >= tile.top &&
+          box.right <= tile.right &&
+          box.bottom <= tile.bottom;
+        return {
+          tall: img.naturalHeight > img.naturalWidth,
+          inside,
+          fit: getComputedStyle(img).objectFit,
+        };
+      }),
+    );
+
+  it("fits the whole of a tall or a wide picture inside its square tile, in the full and the mini grid", async () => {
+    const { page } = await openGallery(true, "", { width: 900, height: 640 });
+    await pick(page, [
+      await picture(page, "tall.png", { width: 300, height: 900 }),
+      await picture(page, "wide.png", { width: 900, height: 300 }),
+    ]);
+    const loaded = () =>
+      page
+        .locator(".image-gallery img.image-tile-pic")
+        .evaluateAll((imgs) => imgs.filter((img) => (img as HTMLImageElement).complete).length);
+    await eventually(loaded).toBe(2);
+    const whole = [
+      { tall: false, inside: true, fit: "contain" },
+      { tall: true, inside: true, fit: "contain" },
+    ];
+    expect(await thumbFits(page)).toEqual(whole);
+
+    await page.setViewportSize({ width: 360, height: 440 });
+    await page.getByRole("button", { name: "迷你模式" }).click();
+    await page.locator(".app-shell.mini .image-gallery .image-tile").first().waitFor();
+    await eventually(loaded).toBe(2);
+    expect(await thumbFits(page)).toEqual(whole);
+  });
+
   it("keeps the mini window's grid above its status bar, and scrolls it", async () => {
     const { page } = await openGallery(true, "", { width: 360, height: 440 });
     const files: Picture[] = [];
