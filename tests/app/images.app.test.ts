@@ -89,6 +89,9 @@ describe("pictures in the real window", () => {
 
   it("draws the picture detail's move menu over the gallery, where a pointer reaches it", async () => {
     const { session } = app;
+    const before = await tileCount();
+    await addPicture("menu.png");
+    await until("the added picture", async () => (await tileCount()) === before + 1);
     await session.click(await session.button("新建目录"));
     await session.type(await session.element("input[aria-label='新目录名称']"), "甲\uE007");
     await session.waitFor(
@@ -101,7 +104,7 @@ describe("pictures in the real window", () => {
         "return [...document.querySelectorAll('.image-sidebar .nav-item')].find((b) => b.textContent.includes('全部图片'));",
       ),
     );
-    await until("the picture shown", async () => (await tileCount()) === 1);
+    await until("the pictures shown", async () => (await tileCount()) === before + 1);
     const thumb = await session.element(".image-tile-thumb");
     await session.click(thumb);
     await session.waitFor("the detail", "return !!document.querySelector('.image-detail img');");
