@@ -1,5 +1,6 @@
 // Closes the product, row, bulk-move and folder menus on a press elsewhere or on Escape.
 import { useEffect } from "react";
+import { popupAnchorOf } from "../ui/components/AnchoredPopup";
 import { isComposingKey } from "../ui/keys";
 
 export interface ClickAwayTargets {
@@ -18,7 +19,9 @@ export function useClickAway({
   useEffect(() => {
     if (!active) return;
     const onPress = (event: PointerEvent) => {
-      const target = event.target instanceof Element ? event.target : null;
+      // A press in a menu drawn over the page counts where the menu is rendered.
+      const target =
+        popupAnchorOf(event.target) ?? (event.target instanceof Element ? event.target : null);
       if (target?.closest(".folder-menu, .folder-more")) return;
       if (target?.closest(".product-filter")) {
         closeRowMenus();

@@ -157,7 +157,7 @@ export function ImageGallery(props: ImageGalleryProps) {
   const openMoveMenu = (id: string, button: HTMLElement) =>
     setMoveMenu({
       id,
-      // The gallery scrolls and clips: the room below ends at its own bottom edge.
+      // The room below ends at the gallery's own bottom edge, above the status bar.
       up: moveMenuOpensUp(
         button.getBoundingClientRect(),
         button.closest(".image-gallery")?.getBoundingClientRect().bottom ?? window.innerHeight,

@@ -1,4 +1,6 @@
 // The move menu of a picture: every other folder, then "未分类" when the picture is filed.
+import { AnchoredPopup } from "../ui/components/AnchoredPopup";
+import { FolderMenuItem } from "../ui/components/FolderMenuItem";
 import { useDismiss } from "../ui/useDismiss";
 import { autoFolderColors, neutralFolderColor } from "../vault/colors";
 import type { ImageFolder } from "./records";
@@ -33,31 +35,26 @@ export function ImageMoveMenu({ folders, current, upwards, onMove, onClose }: Im
   const targets = folders.filter((folder) => folder.name !== current);
   const filed = current !== undefined && folders.some((folder) => folder.name === current);
   return (
-    <div
-      ref={ref}
-      className="dropdown in-place image-move-menu"
-      role="menu"
-      aria-label="移动到"
-      style={
-        upwards ? { bottom: "calc(100% + 4px)", left: 0 } : { top: "calc(100% + 4px)", left: 0 }
-      }
-    >
-      <div className="menu-label">移动到</div>
-      {targets.map((folder) => (
-        <button key={folder.name} type="button" role="menuitem" onClick={() => onMove(folder.name)}>
-          <span
-            className="directory-color-marker"
-            style={{ ["--folder-color" as string]: imageFolderColor(folders, folder.name) }}
+    <AnchoredPopup placement={{ side: upwards ? "above" : "below", align: "start", gap: 4 }}>
+      <div ref={ref} className="dropdown image-move-menu" role="menu" aria-label="移动到">
+        <div className="menu-label">移动到</div>
+        {targets.map((folder) => (
+          <FolderMenuItem
+            key={folder.name}
+            label={folder.name}
+            color={imageFolderColor(folders, folder.name)}
+            onPick={() => onMove(folder.name)}
           />
-          {folder.name}
-        </button>
-      ))}
-      {filed && (
-        <button type="button" role="menuitem" onClick={() => onMove(undefined)}>
-          未分类
-        </button>
-      )}
-      {folders.length === 0 && !filed && <p className="menu-note">还没有目录，先在左边新建一个</p>}
-    </div>
+        ))}
+        {filed && (
+          <button type="button" role="menuitem" onClick={() => onMove(undefined)}>
+            未分类
+          </button>
+        )}
+        {folders.length === 0 && !filed && (
+          <p className="menu-note">还没有目录，先在左边新建一个</p>
+        )}
+      </div>
+    </AnchoredPopup>
   );
 }

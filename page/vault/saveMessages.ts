@@ -9,7 +9,7 @@ export const saveMessages = {
   startupUnreadable:
     "本地数据读取失败，原数据和密钥已保留。请重试；如仍失败，请先备份应用数据再排查。",
   startupMissing:
-    "本地数据不见了：本机没有找到保存的内容，但还有每日备份。请从每日备份恢复，或确认从空白开始。",
+    "本地数据不见了：本机没有找到保存的内容，但还有自动备份。请从自动备份恢复，或确认从空白开始。",
   reloading: "正在重新加载…",
   refreshed: "已刷新",
   refreshFailed: "刷新失败，当前数据未改变",

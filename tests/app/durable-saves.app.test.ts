@@ -378,7 +378,13 @@ describe("durable saves", () => {
         expect(
           await app.session.execute("return localStorage.getItem('quillet.device-key.v1');"),
         ).toBeNull();
-        expect(await bodyText(app)).toContain("从每日备份恢复");
+        // The screen names the backups as every other text does.
+        const buttons = () =>
+          app.session.execute<string[]>(
+            "return [...document.querySelectorAll('.start-error button')].map((b) => b.textContent);",
+          );
+        await expect.poll(buttons).toContain("从自动备份恢复");
+        expect(await bodyText(app)).not.toContain("每日备份");
         await quit(app, home);
       } finally {
         await endInstances(home);

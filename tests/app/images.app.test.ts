@@ -9,7 +9,13 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { REPO, makeHome, type AppHome } from "./harness";
 import { endInstances, sleep, until, windowOf } from "./support-app";
-import { seedVault, startEngineApp, type EngineApp } from "./support-engine";
+import {
+  animationsSettled,
+  menuItemsReached,
+  seedVault,
+  startEngineApp,
+  type EngineApp,
+} from "./support-engine";
 import {
   addPicture as pickPicture,
   openGallery as openPictures,
@@ -79,6 +85,37 @@ describe("pictures in the real window", () => {
     expect(targets).toContain("image/png");
     expect(targets).toContain("image/bmp");
     expect(pngSize(await clipboardPng())).toEqual([64, 48]);
+  });
+
+  it("draws the picture detail's move menu over the gallery, where a pointer reaches it", async () => {
+    const { session } = app;
+    const before = await tileCount();
+    await addPicture("menu.png");
+    await until("the added picture", async () => (await tileCount()) === before + 1);
+    await session.click(await session.button("新建目录"));
+    await session.type(await session.element("input[aria-label='新目录名称']"), "甲\uE007");
+    await session.waitFor(
+      "the new folder",
+      "return !!document.querySelector('.image-sidebar [aria-label=\"管理目录 甲\"]');",
+    );
+    await session.click(
+      await session.elementBy(
+        "全部图片",
+        "return [...document.querySelectorAll('.image-sidebar .nav-item')].find((b) => b.textContent.includes('全部图片'));",
+      ),
+    );
+    await until("the pictures shown", async () => (await tileCount()) === before + 1);
+    const thumb = await session.element(".image-tile-thumb");
+    await session.click(thumb);
+    await session.waitFor("the detail", "return !!document.querySelector('.image-detail img');");
+    await animationsSettled(session);
+    await session.click(await session.button("更多操作", ".image-detail"));
+    await menuItemsReached(session, "移动到");
+    await animationsSettled(session);
+    expect(await menuItemsReached(session, "移动到")).toEqual([["甲", true]]);
+    // Collapsing the picture closes the menu.
+    await session.click(thumb);
+    await session.waitFor("the detail gone", "return !document.querySelector('.image-detail');");
   });
 
   it("adds exactly one picture for one Ctrl+V of a picture, and none for text", async () => {

@@ -12,6 +12,7 @@ import { endInstances, geometryOf, isMapped, until, windowOf } from "./support-a
 import {
   animationsSettled,
   EngineSession,
+  menuItemsReached,
   seedVault,
   startEngineApp,
   type EngineApp,
@@ -89,7 +90,7 @@ describe.each(["light", "dark"] as const)("the real window in %s", (theme) => {
     if (home) await endInstances(home);
   });
 
-  it("paints the full window", async () => {
+  it("paints the full window, and a row's menu over the rows a pointer can reach", async () => {
     const { session } = app;
     await session.click(await session.button("展开 订单确认"));
     await session.waitFor("the expanded row", "return !!document.querySelector('.row-detail');");
@@ -104,6 +105,17 @@ describe.each(["light", "dark"] as const)("the real window in %s", (theme) => {
       [900, 640],
       theme,
     );
+
+    // The row's menu lies over the rows after it: a pointer reaches every item.
+    const more = await session.button("更多操作 订单确认");
+    await session.click(more);
+    const reached = await menuItemsReached(session, "更多操作 订单确认");
+    await animationsSettled(session);
+    expect(await menuItemsReached(session, "更多操作 订单确认")).toEqual(
+      reached.map(([name]) => [name, true]),
+    );
+    expect(reached.length).toBeGreaterThan(1);
+    await session.click(more);
   });
 
   it("paints the mini window", async () => {

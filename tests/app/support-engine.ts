@@ -232,6 +232,29 @@ export async function storedVault(session: EngineSession, deviceKey: string): Pr
  * Waits until no animation of the page is running (entrances, sorts). Each look
  * waits at most a second, since paused ones (the idle window) never finish.
  */
+/**
+ * Each item of the menu labelled `label`, by its text, with whether a pointer at its centre
+ * reaches it (a driver's click reaches an item that something covers or clips). Waits for the
+ * menu.
+ */
+export function menuItemsReached(
+  session: EngineSession,
+  label: string,
+): Promise<[string, boolean][]> {
+  return session.waitFor(
+    `the menu ${label}`,
+    "const menu = [...document.querySelectorAll('[role=menu]')]" +
+      "  .find((m) => m.getAttribute('aria-label') === arguments[0]);" +
+      "return menu && [...menu.querySelectorAll('[role=menuitem]')].map((item) => {" +
+      "  const box = item.getBoundingClientRect();" +
+      "  const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);" +
+      "  return [item.textContent.trim(), !!hit && item.contains(hit)];" +
+      "});",
+    WAIT_MS,
+    [label],
+  );
+}
+
 export async function animationsSettled(session: EngineSession): Promise<void> {
   await session.waitFor(
     "the animations to end",

@@ -111,7 +111,9 @@ const ACTION_SCRIPTS: Record<BurstAction["kind"], string> = {
     "const [a] = arguments;" +
     "const row = await expand(a.title);" +
     "row.querySelector('.row-menu-button').click();" +
-    "(await waitFor(() => [...row.querySelectorAll('[role=menuitem]')].find((b) => b.textContent.trim() === '移到回收站'), 'trash item')).click();" +
+    // The menu is drawn over the page, outside the row.
+    "const menu = await waitFor(() => document.querySelector('[role=menu][aria-label=\"更多操作 ' + a.title + '\"]'), 'row menu');" +
+    "(await waitFor(() => [...menu.querySelectorAll('[role=menuitem]')].find((b) => b.textContent.trim() === '移到回收站'), 'trash item')).click();" +
     "await waitFor(() => !rowOf(a.title), 'row gone');",
   picture:
     "const [a, base64] = arguments;" +

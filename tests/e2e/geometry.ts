@@ -1,4 +1,5 @@
 // Layout checks measured in the page: what shows where, as the user would see it.
+import type { Locator } from "playwright-core";
 import type { Page } from "./harness";
 
 export interface Covered {
@@ -45,4 +46,25 @@ export function withinScroller(page: Page, selector: string, scroller: string): 
     },
     [selector, scroller] as const,
   );
+}
+
+/**
+ * Each element the locator matches, by its text, with whether a pointer at its centre reaches
+ * it: hit testing follows clipping and painting order, where a driver's click does not.
+ */
+export function reachedAtCentre(locator: Locator): Promise<[string, boolean][]> {
+  return locator.evaluateAll((elements) =>
+    elements.map((element) => {
+      const box = element.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      return [element.textContent?.trim() ?? "", hit !== null && element.contains(hit)];
+    }),
+  );
+}
+
+/** Presses the element with the mouse at its centre, as a user would. */
+export async function pressAtCentre(page: Page, locator: Locator): Promise<void> {
+  const box = await locator.boundingBox();
+  if (!box) throw new Error("the element has no box on screen");
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
 }

@@ -3,6 +3,7 @@
 import { pbkdf2Sync, randomBytes } from "node:crypto";
 import { describe, expect, it, beforeAll } from "vitest";
 import { buildVault } from "../../page/vault/document";
+import { standardStages } from "../../page/vault/stages";
 import { sampleItems } from "../fixtures/sample-items";
 import type { Locator } from "playwright-core";
 import { desktopStubScript, FRAME_MEMBERS, type StubbedWindow } from "./desktopStub";
@@ -15,7 +16,7 @@ import {
   type Page,
 } from "./harness";
 import { sealSeed, seedScript, type Seed } from "./seed";
-import { coveredAt, withinScroller } from "./geometry";
+import { coveredAt, pressAtCentre, reachedAtCentre, withinScroller } from "./geometry";
 
 const e2e = useBrowser();
 
@@ -635,6 +636,105 @@ describe("account lock on the account page", () => {
     await kinds.getByRole("button", { name: "账号" }).click();
     await expect.poll(() => textOf(page.locator(".account-lock-title"))).toBe("账号页已上锁");
     expect(await search(page).isDisabled()).toBe(true);
+  });
+});
+
+describe("menus over the list", () => {
+  const settled = (page: Page) =>
+    page.evaluate(() =>
+      Promise.all(document.getAnimations().map((animation) => animation.finished)),
+    );
+  const rowMenu = (page: Page, title: string) =>
+    page.getByRole("menu", { name: "更多操作 " + title });
+  const onTop = (names: readonly string[]) => names.map((name) => [name, true]);
+
+  async function openRowMenu(page: Page, title: string) {
+    await pressAtCentre(page, row(page, title).locator(".row-main"));
+    await settled(page);
+    await pressAtCentre(page, page.getByRole("button", { name: "更多操作 " + title }));
+    await rowMenu(page, title).waitFor();
+    // The menu measures its room a frame after it opens, and may turn upwards.
+    await nextFrames(page, 3);
+    await settled(page);
+  }
+
+  // The default and the smallest full window; the mini window's rows carry no menu.
+  it.each([
+    [900, 640],
+    [680, 620],
+  ])(
+    "draws a row's menu and the bulk bar's menu on top, where real presses reach them, at %i × %i",
+    async (width, height) => {
+      const page = await openHub({ viewport: { width, height } });
+      // High in the list the menu opens downwards over the rows after it.
+      await openRowMenu(page, "欢迎语");
+      const welcome = rowMenu(page, "欢迎语");
+      expect(await reachedAtCentre(welcome.getByRole("menuitem"))).toEqual(
+        onTop([...standardStages.filter((name) => name !== "询盘接待"), "移到回收站"]),
+      );
+      await pressAtCentre(page, welcome.getByRole("menuitem", { name: "售后争议" }));
+      await expect.poll(() => toastText(page)).toBe("已移动到「售后争议」");
+
+      // The last row's menu turns upwards, over the rows before it.
+      await openRowMenu(page, "物流时效");
+      const last = rowMenu(page, "物流时效");
+      expect(await reachedAtCentre(last.getByRole("menuitem"))).toEqual(
+        onTop([...standardStages.filter((name) => name !== "物流清关"), "移到回收站"]),
+      );
+      await pressAtCentre(page, last.getByRole("menuitem", { name: "移到回收站" }));
+      await expect.poll(() => countOf(row(page, "物流时效"))).toBe(0);
+
+      await pressAtCentre(page, page.getByRole("button", { name: "选择", exact: true }));
+      await pressAtCentre(page, page.getByRole("checkbox", { name: "选择 欢迎语" }));
+      await pressAtCentre(page, page.locator(".bulk-bar").getByRole("button", { name: "移动到" }));
+      const bulk = page.getByRole("menu", { name: "移动到" });
+      await bulk.waitFor();
+      await settled(page);
+      expect(await reachedAtCentre(bulk.getByRole("menuitem"))).toEqual(onTop(standardStages));
+      await pressAtCentre(page, bulk.getByRole("menuitem", { name: "询盘接待" }));
+      await expect.poll(() => toastText(page)).toBe("已把 1 条移到「询盘接待」");
+    },
+  );
+
+  it("takes Tab from a row's menu button into its items and on to what follows the button", async () => {
+    const page = await openHub();
+    const focused = () =>
+      page.evaluate(
+        () =>
+          document.activeElement?.getAttribute("aria-label") ??
+          document.activeElement?.textContent?.trim() ??
+          "",
+      );
+    await openRowMenu(page, "欢迎语");
+    const button = page.getByRole("button", { name: "更多操作 欢迎语" });
+    // Without the menu, Tab from the button goes here.
+    await button.click();
+    await expect.poll(() => countOf(rowMenu(page, "欢迎语"))).toBe(0);
+    await button.focus();
+    await page.keyboard.press("Tab");
+    const after = await focused();
+
+    await page.keyboard.press("Shift+Tab");
+    expect(await focused()).toBe("更多操作 欢迎语");
+    await page.keyboard.press("Enter");
+    await rowMenu(page, "欢迎语").waitFor();
+    const items = [...standardStages.filter((name) => name !== "询盘接待"), "移到回收站"];
+    for (const item of items) {
+      await page.keyboard.press("Tab");
+      expect(await focused()).toBe(item);
+    }
+    await page.keyboard.press("Tab");
+    expect(await focused()).toBe(after);
+    await page.keyboard.press("Shift+Tab");
+    expect(await focused()).toBe("移到回收站");
+    for (const item of items.slice(0, -1).reverse()) {
+      await page.keyboard.press("Shift+Tab");
+      expect(await focused()).toBe(item);
+    }
+    await page.keyboard.press("Shift+Tab");
+    expect(await focused()).toBe("更多操作 欢迎语");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => countOf(rowMenu(page, "欢迎语"))).toBe(0);
   });
 });
 

@@ -4,7 +4,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { buildVault } from "../../page/vault/document";
 import { sampleItems } from "../fixtures/sample-items";
 import { desktopStubScript, FRAME_MEMBERS, type StubbedWindow } from "./desktopStub";
-import { coveredAt, withinScroller } from "./geometry";
+import { coveredAt, pressAtCentre, reachedAtCentre, withinScroller } from "./geometry";
 import { nextFrames, useBrowser, type OpenOptions, type OpenedPage, type Page } from "./harness";
 import { sealSeed, seedScript, type Seed } from "./seed";
 
@@ -505,6 +505,97 @@ describe("the gallery in the window", () => {
     expect(await atBottom()).toBe(true);
     expect(await withinScroller(page, ".image-detail .image-actions", ".image-gallery")).toBe(true);
     expect(await coveredAt(page, ".status-bar")).toEqual({ onScreen: true, under: [] });
+  });
+
+  // The default and the smallest full window; the mini window's grid only copies.
+  it.each([
+    [1024, 720],
+    [680, 620],
+  ])(
+    "draws the picture detail's move menu on top, where real presses reach it, at %i × %i",
+    async (width, height) => {
+      const { page } = await openGallery(true, "", { width, height });
+      for (const name of ["甲", "乙"]) {
+        await page.getByRole("button", { name: "新建目录" }).click();
+        const field = page.getByRole("textbox", { name: "新目录名称" });
+        await field.fill(name);
+        await field.press("Enter");
+        await eventually(() => page.locator(".section-title").innerText()).toBe(name);
+      }
+      await page.locator(".image-sidebar .nav-item", { hasText: "全部图片" }).click();
+      // Small enough that the opened card needs no scroll to be in view: nothing moves under
+      // the pointer.
+      await pick(page, [await picture(page, "a.png", { width: 40, height: 30 })]);
+      await pressAtCentre(page, tile(page, "a").locator(".image-tile-thumb"));
+      await page.waitForFunction(
+        () => document.querySelector<HTMLImageElement>(".image-detail img")?.complete,
+      );
+      await page.evaluate(() =>
+        Promise.all(document.getAnimations().map((animation) => animation.finished)),
+      );
+      const detail = page.locator(".image-detail");
+      const menu = page.getByRole("menu", { name: "移动到" });
+
+      // The more button, then the folder line's button, which opens the same menu.
+      const presses = [
+        [detail.getByRole("button", { name: "更多操作" }), ["甲", "乙"], "甲", "已移到「甲」"],
+        [detail.locator(".image-folder-line button"), ["乙", "未分类"], "未分类", "已移到未分类"],
+      ] as const;
+      for (const [opener, items, choice, message] of presses) {
+        await pressAtCentre(page, opener);
+        await menu.waitFor();
+        await nextFrames(page);
+        expect(await reachedAtCentre(menu.getByRole("menuitem"))).toEqual(
+          items.map((name) => [name, true]),
+        );
+        await pressAtCentre(page, menu.getByRole("menuitem", { name: choice }));
+        await eventually(() => toastText(page)).toBe(message);
+      }
+    },
+  );
+
+  /** Each thumbnail's box against its tile, and how it fits the picture into that box. */
+  const thumbFits = (page: Page) =>
+    page.locator(".image-gallery .image-tile-thumb").evaluateAll((thumbs) =>
+      thumbs.map((thumb) => {
+        const tile = thumb.getBoundingClientRect();
+        const img = thumb.querySelector("img")!;
+        const box = img.getBoundingClientRect();
+        const inside =
+          box.left >= tile.left &&
+          box.top >= tile.top &&
+          box.right <= tile.right &&
+          box.bottom <= tile.bottom;
+        return {
+          tall: img.naturalHeight > img.naturalWidth,
+          inside,
+          fit: getComputedStyle(img).objectFit,
+        };
+      }),
+    );
+
+  it("fits the whole of a tall or a wide picture inside its square tile, in the full and the mini grid", async () => {
+    const { page } = await openGallery(true, "", { width: 900, height: 640 });
+    await pick(page, [
+      await picture(page, "tall.png", { width: 300, height: 900 }),
+      await picture(page, "wide.png", { width: 900, height: 300 }),
+    ]);
+    const loaded = () =>
+      page
+        .locator(".image-gallery img.image-tile-pic")
+        .evaluateAll((imgs) => imgs.filter((img) => (img as HTMLImageElement).complete).length);
+    await eventually(loaded).toBe(2);
+    const whole = [
+      { tall: false, inside: true, fit: "contain" },
+      { tall: true, inside: true, fit: "contain" },
+    ];
+    expect(await thumbFits(page)).toEqual(whole);
+
+    await page.setViewportSize({ width: 360, height: 440 });
+    await page.getByRole("button", { name: "迷你模式" }).click();
+    await page.locator(".app-shell.mini .image-gallery .image-tile").first().waitFor();
+    await eventually(loaded).toBe(2);
+    expect(await thumbFits(page)).toEqual(whole);
   });
 
   it("keeps the mini window's grid above its status bar, and scrolls it", async () => {

@@ -1,5 +1,6 @@
 // The bar of multiple selection.
 import type { Hub } from "../useHub";
+import { AnchoredPopup } from "../../ui/components/AnchoredPopup";
 import { DropdownMenu } from "../../ui/components/DropdownMenu";
 
 export function BulkBar({ hub }: { hub: Hub }) {
@@ -12,7 +13,7 @@ export function BulkBar({ hub }: { hub: Hub }) {
       <button type="button" className="btn ghost" onClick={hub.snippets.bulk.toggleBulkAll}>
         {allSelected ? "全不选" : "全选"}
       </button>
-      <span className="bulk-move" style={{ position: "relative" }}>
+      <span className="bulk-move">
         <button
           type="button"
           className="btn ghost"
@@ -24,23 +25,20 @@ export function BulkBar({ hub }: { hub: Hub }) {
           移动到
         </button>
         {hub.snippets.bulk.bulkMoveMenu && (
-          <DropdownMenu
-            label="移动到"
-            className="in-place bulk-move-menu"
-            origin="bottom right"
-            style={{ top: "auto", bottom: "calc(100% + 6px)", right: 0 }}
-          >
-            {targets.map((name) => (
-              <button
-                key={name}
-                type="button"
-                role="menuitem"
-                onClick={() => void hub.snippets.bulk.bulkMove(name)}
-              >
-                {name === "" ? "未分类" : name}
-              </button>
-            ))}
-          </DropdownMenu>
+          <AnchoredPopup placement={{ side: "above", align: "end", gap: 6 }}>
+            <DropdownMenu label="移动到" className="bulk-move-menu" origin="bottom right">
+              {targets.map((name) => (
+                <button
+                  key={name}
+                  type="button"
+                  role="menuitem"
+                  onClick={() => void hub.snippets.bulk.bulkMove(name)}
+                >
+                  {name === "" ? "未分类" : name}
+                </button>
+              ))}
+            </DropdownMenu>
+          </AnchoredPopup>
         )}
       </span>
       <button

@@ -114,7 +114,7 @@ export function StartupErrorScreen({ reason, onStartEmpty }: StartupErrorScreenP
           )}
           {backups.length > 0 && (
             <button type="button" onClick={() => setChoosing(true)}>
-              从每日备份恢复
+              从自动备份恢复
             </button>
           )}
           {missing ? (

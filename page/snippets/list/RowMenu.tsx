@@ -1,7 +1,9 @@
 // The "more" menu of an expanded row: move to another folder, or to the trash.
 import { useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { kindOf, type VaultItem } from "../../vault/types";
+import { AnchoredPopup, popupAnchorOf } from "../../ui/components/AnchoredPopup";
 import { DropdownMenu } from "../../ui/components/DropdownMenu";
+import { FolderMenuItem } from "../../ui/components/FolderMenuItem";
 
 export interface FolderChoice {
   /** Empty for "未分类". */
@@ -51,7 +53,7 @@ export function RowMenu({ item, title, folders, onMove, onTrash }: RowMenuProps)
   useLayoutEffect(() => {
     const frame = requestAnimationFrame(() => {
       const menu = menuRef.current;
-      const button = menu?.parentElement?.querySelector(".row-menu-button");
+      const button = popupAnchorOf(menu)?.querySelector(".row-menu-button");
       if (!menu || !button) return;
       setPlacement(
         placeRowMenu(menu.offsetHeight, button.getBoundingClientRect(), window.innerHeight),
@@ -61,43 +63,37 @@ export function RowMenu({ item, title, folders, onMove, onTrash }: RowMenuProps)
   }, []);
   const choices = moveChoices(item, folders);
   const style: CSSProperties = placement
-    ? {
-        maxHeight: placement.maxHeight,
-        overflowY: "auto",
-        ...(placement.upwards ? { top: "auto", bottom: 34 } : {}),
-      }
+    ? { maxHeight: placement.maxHeight, overflowY: "auto" }
     : {};
+  // 6 px off the button, its right edge lined up with the button's.
+  const side = placement?.upwards ? "above" : "below";
   return (
-    <DropdownMenu
-      ref={menuRef}
-      label={"更多操作 " + title}
-      className="in-place row-menu"
-      origin={placement?.upwards ? "bottom right" : "top right"}
-      style={style}
-    >
-      {choices.length > 0 && (
-        <>
-          <span className="menu-label">移动到</span>
-          {choices.map((folder) => (
-            <button
-              key={folder.name}
-              type="button"
-              role="menuitem"
-              onClick={() => onMove(folder.name)}
-            >
-              <span
-                className="directory-color-marker"
-                style={{ ["--folder-color" as string]: folder.color }}
+    <AnchoredPopup placement={{ side, align: "end", gap: 6 }}>
+      <DropdownMenu
+        ref={menuRef}
+        label={"更多操作 " + title}
+        className="row-menu"
+        origin={placement?.upwards ? "bottom right" : "top right"}
+        style={style}
+      >
+        {choices.length > 0 && (
+          <>
+            <span className="menu-label">移动到</span>
+            {choices.map((folder) => (
+              <FolderMenuItem
+                key={folder.name}
+                label={folder.name === "" ? "未分类" : folder.name}
+                color={folder.color}
+                onPick={() => onMove(folder.name)}
               />
-              {folder.name === "" ? "未分类" : folder.name}
-            </button>
-          ))}
-          <hr className="menu-divider" />
-        </>
-      )}
-      <button type="button" role="menuitem" className="danger" onClick={onTrash}>
-        移到回收站
-      </button>
-    </DropdownMenu>
+            ))}
+            <hr className="menu-divider" />
+          </>
+        )}
+        <button type="button" role="menuitem" className="danger" onClick={onTrash}>
+          移到回收站
+        </button>
+      </DropdownMenu>
+    </AnchoredPopup>
   );
 }
