@@ -125,6 +125,24 @@ describe("the package", () => {
     expect(metainfo).toContain(`<release version="${config.version}" `);
   });
 
+  it("has a menu entry a search finds, in English and Chinese, under one main category", async () => {
+    const entry = await readFile(join(root, entryPath), "utf8");
+    const list = (key: string) => (entryValue(entry, key) ?? "").split(";").filter(Boolean);
+    expect(entryValue(entry, "GenericName")).toBeTruthy();
+    expect(entryValue(entry, "GenericName[zh_CN]")).toBeTruthy();
+    // The Comment speaks to users; the package synopsis is for package lists.
+    expect(entryValue(entry, "Comment")).toBeTruthy();
+    expect(entryValue(entry, "Comment")).not.toBe(config.package.description);
+    expect(entryValue(entry, "Comment[zh_CN]")).toMatch(/话术/);
+    expect(list("Keywords").length).toBeGreaterThan(3);
+    expect(list("Keywords[zh_CN]")).toEqual(
+      expect.arrayContaining(["话术", "客服", "剪贴板", "快捷回复"]),
+    );
+    const main =
+      /^(AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility)$/;
+    expect(list("Categories").filter((c) => main.test(c))).toHaveLength(1);
+  });
+
   it("has a desktop entry and metainfo that the validators accept", async () => {
     const entry = await check("desktop-file-validate", [join(root, entryPath)]);
     // Validators before 0.27 know the entry format only up to 1.4, which lacks SingleMainWindow.
@@ -198,6 +216,9 @@ describe("the unpacked launcher", () => {
       "utf8",
     );
     expect(entryValue(text, "Exec")).toBe(`${launcher()} --hidden`);
+    // Session starters skip an entry whose program has gone, without an error at every login.
+    expect(entryValue(text, "TryExec")).toBe(launcher());
+    expect(entryValue(text, "Icon")).toBe(IDENTIFIER);
   });
 });
 
