@@ -167,6 +167,26 @@ describe("the package", () => {
   });
 });
 
+describe("the programs", () => {
+  const readelf = async (binary: string, ...options: string[]) =>
+    (await run("readelf", ["-W", ...options, join(root, binary)], { maxBuffer: 64 << 20 })).stdout;
+
+  it.each(["usr/bin/quillett", "usr/libexec/quillett/quillett"])(
+    "%s is built with the distribution's hardening",
+    async (binary) => {
+      // Position-independent, so the loader can place it at random.
+      expect(await readelf(binary, "--file-header")).toMatch(/^\s*Type:\s+DYN\b/m);
+      // Full RELRO: relocations read-only after start, all bound at load (BIND_NOW).
+      expect(await readelf(binary, "--program-headers")).toMatch(/^\s*GNU_RELRO\b/m);
+      expect(await readelf(binary, "--dynamic")).toMatch(/\(BIND_NOW\)|\(FLAGS(_1)?\)\s.*\bNOW\b/);
+      // The stack protector and the fortified libc calls leave their symbols.
+      const symbols = await readelf(binary, "--dyn-syms");
+      expect(symbols).toMatch(/\b__stack_chk_fail\b/);
+      expect(symbols).toMatch(/\b__(?!stack_)\w+_chk\b/);
+    },
+  );
+});
+
 describe("the unpacked launcher", () => {
   let home: AppHome;
   let driver: WebDriver;
