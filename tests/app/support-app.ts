@@ -199,6 +199,23 @@ export async function wmState(id: string): Promise<string[]> {
   return list ? list.split(",").map((atom) => atom.trim()) : [];
 }
 
+/**
+ * The sizes ("16x16", …) of the icons in the window's _NET_WM_ICON, smallest first, read from
+ * the raw cardinals (width, height, then width × height pixels, per icon): xprop's own
+ * rendering leaves the large ones out.
+ */
+export async function windowIconSizes(id: string): Promise<string[]> {
+  const { stdout } = await run("xprop", ["-id", id, "-notype", "32c", "_NET_WM_ICON"], {
+    maxBuffer: 64 * 1024 * 1024,
+  });
+  const values = (stdout.split("=")[1] ?? "").split(",").map(Number);
+  const sizes: [number, number][] = [];
+  for (let at = 0; at + 1 < values.length; at += 2 + values[at]! * values[at + 1]!) {
+    sizes.push([values[at]!, values[at + 1]!]);
+  }
+  return sizes.sort((a, b) => a[0] - b[0]).map(([w, h]) => `${w}x${h}`);
+}
+
 export interface SizeHints {
   min?: [number, number];
   max?: [number, number];

@@ -4,7 +4,7 @@ import { promisify } from "node:util";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { makeHome, runDirect, type AppHome } from "./harness";
+import { makeHome, REPO, runDirect, type AppHome } from "./harness";
 import {
   activeWindow,
   countEvents,
@@ -20,6 +20,7 @@ import {
   startApp,
   until,
   windowOf,
+  windowIconSizes,
   wmState,
   type AppRun,
   type Geometry,
@@ -74,6 +75,19 @@ describe("mini and full modes", () => {
   afterAll(async () => {
     await run?.close();
     if (home) await endInstances(home);
+  });
+
+  it("carries the window icon in every embedded size, in the full and the mini window", async () => {
+    const { iconSizes } = JSON.parse(await readFile(join(REPO, "config/app.json"), "utf8")) as {
+      iconSizes: number[];
+    };
+    const expected = [...iconSizes].sort((a, b) => a - b).map((size) => `${size}x${size}`);
+    expect(await windowIconSizes(window)).toEqual(expected);
+    await setMode(run.driver, "mini");
+    await until("the mini window", () => isMini(window));
+    expect(await windowIconSizes(window)).toEqual(expected);
+    await setMode(run.driver, "full");
+    await until("the full window", () => isFull(window));
   });
 
   it("keeps the mini window on top at a fixed 360 × 440", async () => {

@@ -30,6 +30,7 @@
 #include "platform/gtk/session_hooks.h"
 #include "platform/gtk/single_instance.h"
 #include "platform/gtk/tray_sni.h"
+#include "platform/gtk/window_icons.h"
 #include "platform/gtk/worker_pool.h"
 #include "platform/ipc_router.h"
 #include "platform/xdg_autostart.h"
@@ -180,6 +181,7 @@ class GtkApp final : public App {
   Status init() {
     auto dir = data_dir();
     if (!dir) return Status::failure(dir.error());
+    set_default_window_icons(config_.window_icons);
     create_web_context(dir.value());
     return Status::ok();
   }
