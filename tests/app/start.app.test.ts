@@ -9,9 +9,11 @@ import {
   endInstances,
   geometryOf,
   isMapped,
+  isWithdrawn,
   sleep,
   startApp,
   until,
+  windowManagerState,
   windowOf,
   type AppRun,
 } from "./support-app";
@@ -84,6 +86,27 @@ describe("a start at login under a notification-area host", () => {
     expect(await item.property("Id")).toBe("quillet");
     const window = await until("the main window", () => windowOf(app.pid));
     await sleep(5_000);
+    // Neither shown nor iconified: the tray is the way back.
+    expect(await isWithdrawn(window)).toBe(true);
+  });
+});
+
+describe("a start at login without a notification-area host", () => {
+  let home: AppHome;
+  let app: AppRun;
+
+  afterAll(async () => {
+    await app?.close();
+    if (home) await endInstances(home);
+  });
+
+  it("shows the window iconified, so the taskbar has it", async () => {
+    home = await makeHome();
+    app = await startApp(home, ["--hidden"]);
+    const window = await until("the main window", () => windowOf(app.pid));
+    await until("the window iconic to the window manager", async () =>
+      /window state: Iconic/.test(await windowManagerState(window)),
+    );
     expect(await isMapped(window)).toBe(false);
   });
 });

@@ -192,6 +192,11 @@ export async function isWithdrawn(id: string): Promise<true> {
   throw new Error(`map state ${mapState}; ${stdout.replace(/\s+/g, " ").trim()}`);
 }
 
+/** The ICCCM WM_STATE the window manager keeps on the window, as xprop prints it. */
+export async function windowManagerState(id: string): Promise<string> {
+  return (await run("xprop", ["-id", id, "WM_STATE"])).stdout;
+}
+
 /** The atoms of _NET_WM_STATE (empty when the property is not set). */
 export async function wmState(id: string): Promise<string[]> {
   const { stdout } = await run("xprop", ["-id", id, "_NET_WM_STATE"]);

@@ -197,6 +197,10 @@ Result<bool> GtkWebWindow::is_visible() const {
   return query<bool>([this] { return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE; });
 }
 
+Result<bool> GtkWebWindow::has_been_shown() const {
+  return query<bool>([this] { return shown_once_; });
+}
+
 Result<double> GtkWebWindow::scale_factor() const {
   return query<double>(
       [this] { return static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(window_))); });
@@ -472,6 +476,7 @@ void GtkWebWindow::on_realize(GtkWidget*, gpointer data) {
 
 void GtkWebWindow::on_map(GtkWidget*, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
+  self->shown_once_ = true;
   self->apply_functions();
   if (auto position = std::exchange(self->pending_position_, std::nullopt)) {
     gtk_window_move(self->window_, static_cast<int>(position->x), static_cast<int>(position->y));
