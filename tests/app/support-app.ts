@@ -133,9 +133,13 @@ export interface AppRun {
 }
 
 /** Starts the binary under the driver (see startRecorded) and waits for the document to load. */
-export async function startApp(home: AppHome, args: string[] = []): Promise<AppRun> {
+export async function startApp(
+  home: AppHome,
+  args: string[] = [],
+  env: NodeJS.ProcessEnv = {},
+): Promise<AppRun> {
   const { attached: driver, ...run } = await startRecorded(home, async (wrapper) => {
-    const driver = await WebDriver.start(home.env);
+    const driver = await WebDriver.start({ ...home.env, ...env });
     try {
       await driver.newSession({ binary: wrapper, args: ["--automation", ...args] });
       await driver.waitFor("return document.readyState === 'complete'");

@@ -25,6 +25,7 @@ import {
   type AppRun,
   type Geometry,
 } from "./support-app";
+import { StartupListener } from "./support-startup";
 import type { WebDriver } from "./webdriver";
 
 const ABOVE = "_NET_WM_STATE_ABOVE";
@@ -335,14 +336,35 @@ describe("a second launch", () => {
     expect(await isMapped(window)).toBe(false);
     await countEvents(run.driver, "quillet:focus-search");
 
-    expect(await runDirect(home, ["--hidden"])).toMatchObject({ code: 0, signal: null });
-    await until("the full window shown and focused", async () => {
-      return (
-        (await isMapped(window)) && (await isFull(window)) && (await activeWindow()) === window
-      );
-    });
-    expect(await modeOf(run.driver)).toBe("full");
-    expect(await seen(run.driver, "quillet:focus-search")).toBeGreaterThan(0);
+    const listener = await StartupListener.start();
+    try {
+      // The launch's startup ID comes along, and the window that maps ends its feedback.
+      const id = `quillett-test-${process.pid}-hidden_TIME0`;
+      const env = { DESKTOP_STARTUP_ID: id };
+      expect(await runDirect(home, ["--hidden"], { env })).toMatchObject({ code: 0, signal: null });
+      await until("the full window shown and focused", async () => {
+        return (
+          (await isMapped(window)) && (await isFull(window)) && (await activeWindow()) === window
+        );
+      });
+      expect(await modeOf(run.driver)).toBe("full");
+      expect(await seen(run.driver, "quillet:focus-search")).toBeGreaterThan(0);
+      await listener.removed(id);
+    } finally {
+      listener.close();
+    }
+  });
+
+  it("ends the launch feedback of a second start while the window is on screen", async () => {
+    const listener = await StartupListener.start();
+    try {
+      const id = `quillett-test-${process.pid}-second_TIME0`;
+      const exit = await runDirect(home, [], { env: { DESKTOP_STARTUP_ID: id } });
+      expect(exit).toMatchObject({ code: 0, signal: null });
+      await listener.removed(id);
+    } finally {
+      listener.close();
+    }
   });
 });
 

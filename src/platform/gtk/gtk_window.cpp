@@ -91,6 +91,14 @@ void GtkWebWindow::destroy_now() {
   gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
+void GtkWebWindow::adopt_startup_id(const std::string& id) {
+  if (window_) gtk_window_set_startup_id(window_, id.c_str());
+}
+
+bool GtkWebWindow::mapped() const {
+  return window_ != nullptr && gtk_widget_get_mapped(GTK_WIDGET(window_));
+}
+
 // --- threading helpers ---------------------------------------------------
 
 Status GtkWebWindow::on_main(std::function<Status()> fn) {

@@ -69,6 +69,11 @@ class GtkWebWindow final : public Window {
 
   // Main thread: destroys the GTK window (and with it the web view).
   void destroy_now();
+  // Main thread: the startup ID of a launch this window answers. GTK ends that
+  // launch's feedback when the window maps with it, at once if it is mapped.
+  void adopt_startup_id(const std::string& id);
+  // Main thread: whether the window is mapped (shown, iconified included).
+  bool mapped() const;
 
  private:
   struct ButtonPress {
