@@ -2,6 +2,7 @@
 
 #include <brotli/decode.h>
 
+#include <algorithm>
 #include <string>
 
 namespace quillett::main {
@@ -27,31 +28,53 @@ platform::Capability to_capability(const generated::CapabilityData& data) {
   return capability;
 }
 
+bool usable_size(const generated::IconImage& image) {
+  return image.size > 0 && image.size <= 4096;
+}
+
+// The square RGBA pixels of one embedded size; none when they do not decode to
+// exactly that size.
+std::optional<platform::Icon> decode_icon(const generated::IconImage& image) {
+  platform::Icon icon;
+  icon.width = image.size;
+  icon.height = image.size;
+  const std::size_t expected = static_cast<std::size_t>(image.size) * image.size * 4;
+  icon.rgba.resize(expected);
+  std::size_t decoded = expected;
+  if (BrotliDecoderDecompress(image.length, image.data, &decoded, icon.rgba.data()) !=
+          BROTLI_DECODER_RESULT_SUCCESS ||
+      decoded != expected) {
+    return std::nullopt;
+  }
+  return icon;
+}
+
 }  // namespace
 
 std::optional<platform::Icon> pick_window_icon(std::span<const generated::IconImage> icons) {
   const generated::IconImage* best = nullptr;
   for (const auto& icon : icons) {
-    if (icon.size <= 0 || icon.size > 4096) continue;
+    if (!usable_size(icon)) continue;
     if (best == nullptr || icon.size == kPreferredIconSize ||
         (best->size != kPreferredIconSize && icon.size > best->size)) {
       best = &icon;
     }
   }
   if (best == nullptr) return std::nullopt;
+  return decode_icon(*best);
+}
 
-  platform::Icon icon;
-  icon.width = best->size;
-  icon.height = best->size;
-  const std::size_t expected = static_cast<std::size_t>(best->size) * best->size * 4;
-  icon.rgba.resize(expected);
-  std::size_t decoded = expected;
-  if (BrotliDecoderDecompress(best->length, best->data, &decoded, icon.rgba.data()) !=
-          BROTLI_DECODER_RESULT_SUCCESS ||
-      decoded != expected) {
-    return std::nullopt;
+std::vector<platform::Icon> decode_window_icons(std::span<const generated::IconImage> icons) {
+  std::vector<platform::Icon> decoded;
+  for (const auto& image : icons) {
+    if (!usable_size(image)) continue;
+    const bool known = std::ranges::any_of(
+        decoded, [&](const platform::Icon& icon) { return icon.width == image.size; });
+    if (known) continue;
+    if (auto icon = decode_icon(image)) decoded.push_back(std::move(*icon));
   }
-  return icon;
+  std::ranges::sort(decoded, {}, &platform::Icon::width);
+  return decoded;
 }
 
 platform::Result<platform::AppConfig> build_generated_context() {
@@ -73,6 +96,7 @@ platform::Result<platform::AppConfig> build_generated_context() {
       .crate_name = std::string(identity.package_name),
   };
   config.default_window_icon = pick_window_icon(generated::icons());
+  config.window_icons = decode_window_icons(generated::icons());
   for (const auto& capability : generated::capabilities()) {
     config.capabilities.push_back(to_capability(capability));
   }

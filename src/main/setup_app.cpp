@@ -66,7 +66,10 @@ platform::Status setup_app(platform::App& app) {
   app.set_session_event_handler(
       [&app](platform::SessionEvent event) { shell::on_session_event(app, event); });
 
-  if (!window_mode::started_hidden(app.args())) {
+  if (window_mode::started_hidden(app.args())) {
+    // No window comes up to end the launch's feedback: end it here.
+    app.finish_launch_feedback();
+  } else {
     platform::App* running = &app;
     app.run_detached(kFallbackShowDelay, [running] {
       if (platform::Window* main = running->window(window_mode::kMainWindowLabel)) {

@@ -91,6 +91,10 @@ class App {
   // again with the same arguments.
   virtual void request_restart() = 0;
 
+  // Ends the desktop's launch feedback of this start (a busy cursor, a
+  // "starting" entry) when the start shows no window; showing one ends it too.
+  virtual void finish_launch_feedback() {}
+
   virtual Clipboard& clipboard() = 0;
   virtual Opener& opener() = 0;
   virtual Autostart& autostart() = 0;

@@ -73,6 +73,8 @@ struct AppConfig {
   bool global_api = true;
   PackageInfo package;
   std::optional<Icon> default_window_icon;
+  // Every embedded size of the window icon, smallest first; each window carries them all.
+  std::vector<Icon> window_icons;
   std::vector<Capability> capabilities;
   const AssetTable* assets = nullptr;
   std::vector<std::string> global_script_hashes;

@@ -142,11 +142,25 @@ std::optional<std::filesystem::path> single_instance_folder(
   return data_folder;
 }
 
+namespace {
+
+// The desktop's ID for this launch (X11 startup notification, else a Wayland
+// activation token), so the running instance can end the launch's feedback.
+std::string launch_startup_id() {
+  for (const char* name : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
+    const char* value = ::getenv(name);
+    if (value != nullptr && usable_startup_id(value)) return value;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string second_launch_message(const std::vector<std::string>& args) {
   std::string cwd;
   char buffer[PATH_MAX];
   if (::getcwd(buffer, sizeof buffer)) cwd = buffer;
-  return encode_second_instance_message(cwd, args);
+  return encode_second_instance_message(cwd, args, launch_startup_id());
 }
 
 bool fill_socket_address(const std::filesystem::path& path, sockaddr_un& address) {

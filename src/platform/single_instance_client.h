@@ -47,7 +47,8 @@ class FileLock {
 std::optional<std::filesystem::path> single_instance_folder(
     const std::filesystem::path& data_folder);
 
-// The message of this launch: working folder (empty when unreadable) and args.
+// The message of this launch: working folder (empty when unreadable), args and
+// the launch's startup ID when the environment has a usable one.
 std::string second_launch_message(const std::vector<std::string>& args);
 
 // False when the path does not fit a Unix socket address.

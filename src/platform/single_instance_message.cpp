@@ -7,6 +7,8 @@ namespace quillett::platform {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+// Launchers' IDs are a few dozen characters; the bound keeps outside input small.
+constexpr std::size_t kMaxStartupId = 256;
 
 // Length of the valid UTF-8 sequence at text[i], or the length of the maximal
 // invalid prefix (at least 1) negated.
@@ -58,13 +60,27 @@ std::string sanitize_utf8(std::string_view text) {
   return out;
 }
 
+bool usable_startup_id(std::string_view text) {
+  if (text.empty() || text.size() > kMaxStartupId) return false;
+  for (char c : text) {
+    if (c <= ' ' || c > '~' || c == '|' || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
 std::string encode_second_instance_message(const std::string& cwd,
-                                           const std::vector<std::string>& args) {
+                                           const std::vector<std::string>& args,
+                                           const std::string& startup_id) {
   std::string message = cwd;
   message += '|';
   for (std::size_t k = 0; k < args.size(); ++k) {
     if (k > 0) message += '|';
     message += args[k];
+  }
+  if (usable_startup_id(startup_id)) {
+    message += '|';
+    message += kStartupIdArgument;
+    message += startup_id;
   }
   message += '\0';
   return message;
@@ -91,6 +107,11 @@ SecondInstanceMessage decode_second_instance_message(std::string_view data) {
     }
     message.args.push_back(text.substr(start, next - start));
     start = next + 1;
+  }
+  if (message.args.size() > 1 && message.args.back().starts_with(kStartupIdArgument)) {
+    std::string id = message.args.back().substr(kStartupIdArgument.size());
+    message.args.pop_back();
+    if (usable_startup_id(id)) message.startup_id = std::move(id);
   }
   return message;
 }

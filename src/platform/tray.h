@@ -31,6 +31,9 @@ struct TrayConfig {
   std::optional<Icon> icon;
   std::function<void(const std::string& item_id)> on_menu;  // main thread
   std::function<void(const TrayIconEvent&)> on_icon;        // main thread
+  // Main thread: whether a tray host shows the item, once that is known and
+  // again on every change.
+  std::function<void(bool available)> on_host_change;
 };
 
 class Tray {

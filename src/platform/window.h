@@ -44,6 +44,8 @@ class Window {
   virtual Result<bool> is_maximized() const = 0;
   virtual Result<bool> is_fullscreen() const = 0;
   virtual Result<bool> is_visible() const = 0;
+  // Whether the window has been shown at least once since it was created.
+  virtual Result<bool> has_been_shown() const = 0;
 
   virtual Result<double> scale_factor() const = 0;
   virtual Result<PhysicalPoint> outer_position() const = 0;

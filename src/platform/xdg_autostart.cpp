@@ -170,8 +170,12 @@ Result<std::string> XdgAutostart::entry_text() const {
   }
   if (!writable(options_.name)) return Result<std::string>::failure("unusable entry name");
 
+  // TryExec lets session starters skip the entry quietly once the program is gone;
+  // the icon is the installed theme icon, named after the identifier.
   return "[Desktop Entry]\nType=Application\nName=" + escape_value(options_.name) +
-         "\nExec=" + escape_value(exec) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+         "\nIcon=" + escape_value(options_.identifier) +
+         "\nTryExec=" + escape_value(command.front()) + "\nExec=" + escape_value(exec) +
+         "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
 }
 
 Status XdgAutostart::enable() {

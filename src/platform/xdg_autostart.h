@@ -23,7 +23,7 @@ std::string quote_exec_argument(std::string_view argument);
 class XdgAutostart : public Autostart {
  public:
   struct Options {
-    std::string identifier;         // names the file
+    std::string identifier;         // names the file and the theme icon
     std::string name;               // the entry's Name
     std::vector<std::string> args;  // passed after the executable, e.g. {"--hidden"}
     std::function<Result<std::filesystem::path>()> executable = running_executable;

@@ -1,6 +1,8 @@
 #include "shell/summon.h"
 
 #include "shell/lifecycle.h"
+#include "shell/shell.h"
+#include "window_mode/mode_commands.h"
 #include "window_mode/transitions.h"
 #include "window_mode/window_mode.h"
 
@@ -51,6 +53,19 @@ void on_second_instance(platform::App& app, const std::vector<std::string>&, con
   show_main_window(app, false);
 }
 
+void on_tray_host_change(platform::App& app, bool available) {
+  if (available || app.state<Shell>().read().exiting) return;
+  platform::Window* window = window_mode::main_window(app);
+  if (window == nullptr) return;
+  const auto visible = window->is_visible();
+  if (!visible.is_ok() || visible.value()) return;
+  // A normal start shows its window itself, on page_ready or by the fallback.
+  const auto shown = window->has_been_shown();
+  if (!window_mode::started_hidden(app.args()) && !(shown.is_ok() && shown.value())) return;
+  window->minimize();
+  window->show();
+}
+
 platform::TrayConfig make_tray_config(platform::App& app) {
   platform::TrayConfig config;
   config.id = "quillet";
@@ -65,6 +80,7 @@ platform::TrayConfig make_tray_config(platform::App& app) {
   config.icon = app.config().default_window_icon;
   config.on_menu = [&app](const std::string& id) { on_tray_menu_event(app, id); };
   config.on_icon = [&app](const platform::TrayIconEvent& e) { on_tray_icon_event(app, e); };
+  config.on_host_change = [&app](bool available) { on_tray_host_change(app, available); };
   return config;
 }
 

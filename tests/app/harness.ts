@@ -76,10 +76,11 @@ export interface Exit {
 export async function runDirect(
   home: AppHome,
   args: string[],
-  options: { cwd?: string; timeoutMs?: number } = {},
+  options: { cwd?: string; timeoutMs?: number; env?: NodeJS.ProcessEnv } = {},
 ): Promise<Exit> {
   const started = Date.now();
-  const child = spawn(BINARY, args, { env: home.env, cwd: options.cwd, stdio: "ignore" });
+  const env = { ...home.env, ...options.env };
+  const child = spawn(BINARY, args, { env, cwd: options.cwd, stdio: "ignore" });
   return new Promise((resolvePromise, reject) => {
     const timer = setTimeout(() => {
       child.kill("SIGKILL");

@@ -9,12 +9,15 @@ import {
   endInstances,
   geometryOf,
   isMapped,
+  isWithdrawn,
   sleep,
   startApp,
   until,
+  windowManagerState,
   windowOf,
   type AppRun,
 } from "./support-app";
+import { StartupListener } from "./support-startup";
 import { WatcherStandIn } from "./support-tray";
 
 // How far openbox's frame (title bar included) may put the client area off the exact centre.
@@ -76,14 +79,43 @@ describe("a start at login under a notification-area host", () => {
     watcher?.close();
   });
 
-  it("puts the tray item up and keeps the window hidden past the fallback show", async () => {
+  it("puts the tray item up, keeps the window hidden past the fallback show and ends its launch", async () => {
     watcher = await WatcherStandIn.start();
     home = await makeHome();
-    app = await startApp(home, ["--hidden"]);
-    const item = await watcher.itemOf(app.pid);
-    expect(await item.property("Id")).toBe("quillet");
+    const listener = await StartupListener.start();
+    try {
+      const id = `quillett-test-${process.pid}-login_TIME0`;
+      app = await startApp(home, ["--hidden"], { DESKTOP_STARTUP_ID: id });
+      const item = await watcher.itemOf(app.pid);
+      expect(await item.property("Id")).toBe("quillet");
+      // No window comes up, yet the launch's feedback ends.
+      await listener.removed(id);
+    } finally {
+      listener.close();
+    }
     const window = await until("the main window", () => windowOf(app.pid));
     await sleep(5_000);
+    // Neither shown nor iconified: the tray is the way back.
+    expect(await isWithdrawn(window)).toBe(true);
+  });
+});
+
+describe("a start at login without a notification-area host", () => {
+  let home: AppHome;
+  let app: AppRun;
+
+  afterAll(async () => {
+    await app?.close();
+    if (home) await endInstances(home);
+  });
+
+  it("shows the window iconified, so the taskbar has it", async () => {
+    home = await makeHome();
+    app = await startApp(home, ["--hidden"]);
+    const window = await until("the main window", () => windowOf(app.pid));
+    await until("the window iconic to the window manager", async () =>
+      /window state: Iconic/.test(await windowManagerState(window)),
+    );
     expect(await isMapped(window)).toBe(false);
   });
 });

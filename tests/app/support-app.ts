@@ -133,9 +133,13 @@ export interface AppRun {
 }
 
 /** Starts the binary under the driver (see startRecorded) and waits for the document to load. */
-export async function startApp(home: AppHome, args: string[] = []): Promise<AppRun> {
+export async function startApp(
+  home: AppHome,
+  args: string[] = [],
+  env: NodeJS.ProcessEnv = {},
+): Promise<AppRun> {
   const { attached: driver, ...run } = await startRecorded(home, async (wrapper) => {
-    const driver = await WebDriver.start(home.env);
+    const driver = await WebDriver.start({ ...home.env, ...env });
     try {
       await driver.newSession({ binary: wrapper, args: ["--automation", ...args] });
       await driver.waitFor("return document.readyState === 'complete'");
@@ -192,11 +196,33 @@ export async function isWithdrawn(id: string): Promise<true> {
   throw new Error(`map state ${mapState}; ${stdout.replace(/\s+/g, " ").trim()}`);
 }
 
+/** The ICCCM WM_STATE the window manager keeps on the window, as xprop prints it. */
+export async function windowManagerState(id: string): Promise<string> {
+  return (await run("xprop", ["-id", id, "WM_STATE"])).stdout;
+}
+
 /** The atoms of _NET_WM_STATE (empty when the property is not set). */
 export async function wmState(id: string): Promise<string[]> {
   const { stdout } = await run("xprop", ["-id", id, "_NET_WM_STATE"]);
   const list = stdout.split("=")[1];
   return list ? list.split(",").map((atom) => atom.trim()) : [];
+}
+
+/**
+ * The sizes ("16x16", …) of the icons in the window's _NET_WM_ICON, smallest first, read from
+ * the raw cardinals (width, height, then width × height pixels, per icon): xprop's own
+ * rendering leaves the large ones out.
+ */
+export async function windowIconSizes(id: string): Promise<string[]> {
+  const { stdout } = await run("xprop", ["-id", id, "-notype", "32c", "_NET_WM_ICON"], {
+    maxBuffer: 64 * 1024 * 1024,
+  });
+  const values = (stdout.split("=")[1] ?? "").split(",").map(Number);
+  const sizes: [number, number][] = [];
+  for (let at = 0; at + 1 < values.length; at += 2 + values[at]! * values[at + 1]!) {
+    sizes.push([values[at]!, values[at + 1]!]);
+  }
+  return sizes.sort((a, b) => a[0] - b[0]).map(([w, h]) => `${w}x${h}`);
 }
 
 export interface SizeHints {

@@ -50,7 +50,10 @@ describe("a read-only data folder", () => {
       // The dialog's text, as the accessibility-free X view cannot read it: the stderr line
       // carries the same folder and reason.
       expect(stderr).toContain(home.dataDir);
-      expect(stderr).toContain("Read-only file system (os error 30)");
+      // The reason in the user's words first, the system's text after it.
+      expect(stderr).toContain(
+        "这个文件夹所在的磁盘是只读的，不能写入。（系统信息：Read-only file system (os error 30)）",
+      );
       expect(stderr).not.toContain("already running");
       await closeWindow(id);
       expect(await exited).not.toBe(0);

@@ -4,7 +4,7 @@ import { promisify } from "node:util";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { makeHome, runDirect, type AppHome } from "./harness";
+import { makeHome, REPO, runDirect, type AppHome } from "./harness";
 import {
   activeWindow,
   countEvents,
@@ -20,10 +20,12 @@ import {
   startApp,
   until,
   windowOf,
+  windowIconSizes,
   wmState,
   type AppRun,
   type Geometry,
 } from "./support-app";
+import { StartupListener } from "./support-startup";
 import type { WebDriver } from "./webdriver";
 
 const ABOVE = "_NET_WM_STATE_ABOVE";
@@ -74,6 +76,19 @@ describe("mini and full modes", () => {
   afterAll(async () => {
     await run?.close();
     if (home) await endInstances(home);
+  });
+
+  it("carries the window icon in every embedded size, in the full and the mini window", async () => {
+    const { iconSizes } = JSON.parse(await readFile(join(REPO, "config/app.json"), "utf8")) as {
+      iconSizes: number[];
+    };
+    const expected = [...iconSizes].sort((a, b) => a - b).map((size) => `${size}x${size}`);
+    expect(await windowIconSizes(window)).toEqual(expected);
+    await setMode(run.driver, "mini");
+    await until("the mini window", () => isMini(window));
+    expect(await windowIconSizes(window)).toEqual(expected);
+    await setMode(run.driver, "full");
+    await until("the full window", () => isFull(window));
   });
 
   it("keeps the mini window on top at a fixed 360 × 440", async () => {
@@ -321,14 +336,35 @@ describe("a second launch", () => {
     expect(await isMapped(window)).toBe(false);
     await countEvents(run.driver, "quillet:focus-search");
 
-    expect(await runDirect(home, ["--hidden"])).toMatchObject({ code: 0, signal: null });
-    await until("the full window shown and focused", async () => {
-      return (
-        (await isMapped(window)) && (await isFull(window)) && (await activeWindow()) === window
-      );
-    });
-    expect(await modeOf(run.driver)).toBe("full");
-    expect(await seen(run.driver, "quillet:focus-search")).toBeGreaterThan(0);
+    const listener = await StartupListener.start();
+    try {
+      // The launch's startup ID comes along, and the window that maps ends its feedback.
+      const id = `quillett-test-${process.pid}-hidden_TIME0`;
+      const env = { DESKTOP_STARTUP_ID: id };
+      expect(await runDirect(home, ["--hidden"], { env })).toMatchObject({ code: 0, signal: null });
+      await until("the full window shown and focused", async () => {
+        return (
+          (await isMapped(window)) && (await isFull(window)) && (await activeWindow()) === window
+        );
+      });
+      expect(await modeOf(run.driver)).toBe("full");
+      expect(await seen(run.driver, "quillet:focus-search")).toBeGreaterThan(0);
+      await listener.removed(id);
+    } finally {
+      listener.close();
+    }
+  });
+
+  it("ends the launch feedback of a second start while the window is on screen", async () => {
+    const listener = await StartupListener.start();
+    try {
+      const id = `quillett-test-${process.pid}-second_TIME0`;
+      const exit = await runDirect(home, [], { env: { DESKTOP_STARTUP_ID: id } });
+      expect(exit).toMatchObject({ code: 0, signal: null });
+      await listener.removed(id);
+    } finally {
+      listener.close();
+    }
   });
 });
 

@@ -125,6 +125,24 @@ describe("the package", () => {
     expect(metainfo).toContain(`<release version="${config.version}" `);
   });
 
+  it("has a menu entry a search finds, in English and Chinese, under one main category", async () => {
+    const entry = await readFile(join(root, entryPath), "utf8");
+    const list = (key: string) => (entryValue(entry, key) ?? "").split(";").filter(Boolean);
+    expect(entryValue(entry, "GenericName")).toBeTruthy();
+    expect(entryValue(entry, "GenericName[zh_CN]")).toBeTruthy();
+    // The Comment speaks to users; the package synopsis is for package lists.
+    expect(entryValue(entry, "Comment")).toBeTruthy();
+    expect(entryValue(entry, "Comment")).not.toBe(config.package.description);
+    expect(entryValue(entry, "Comment[zh_CN]")).toMatch(/话术/);
+    expect(list("Keywords").length).toBeGreaterThan(3);
+    expect(list("Keywords[zh_CN]")).toEqual(
+      expect.arrayContaining(["话术", "客服", "剪贴板", "快捷回复"]),
+    );
+    const main =
+      /^(AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility)$/;
+    expect(list("Categories").filter((c) => main.test(c))).toHaveLength(1);
+  });
+
   it("has a desktop entry and metainfo that the validators accept", async () => {
     const entry = await check("desktop-file-validate", [join(root, entryPath)]);
     // Validators before 0.27 know the entry format only up to 1.4, which lacks SingleMainWindow.
@@ -147,6 +165,26 @@ describe("the package", () => {
     ]);
     expect(metainfo, metainfo.output).toMatchObject({ code: 0 });
   });
+});
+
+describe("the programs", () => {
+  const readelf = async (binary: string, ...options: string[]) =>
+    (await run("readelf", ["-W", ...options, join(root, binary)], { maxBuffer: 64 << 20 })).stdout;
+
+  it.each(["usr/bin/quillett", "usr/libexec/quillett/quillett"])(
+    "%s is built with the distribution's hardening",
+    async (binary) => {
+      // Position-independent, so the loader can place it at random.
+      expect(await readelf(binary, "--file-header")).toMatch(/^\s*Type:\s+DYN\b/m);
+      // Full RELRO: relocations read-only after start, all bound at load (BIND_NOW).
+      expect(await readelf(binary, "--program-headers")).toMatch(/^\s*GNU_RELRO\b/m);
+      expect(await readelf(binary, "--dynamic")).toMatch(/\(BIND_NOW\)|\(FLAGS(_1)?\)\s.*\bNOW\b/);
+      // The stack protector and the fortified libc calls leave their symbols.
+      const symbols = await readelf(binary, "--dyn-syms");
+      expect(symbols).toMatch(/\b__stack_chk_fail\b/);
+      expect(symbols).toMatch(/\b__(?!stack_)\w+_chk\b/);
+    },
+  );
 });
 
 describe("the unpacked launcher", () => {
@@ -198,6 +236,9 @@ describe("the unpacked launcher", () => {
       "utf8",
     );
     expect(entryValue(text, "Exec")).toBe(`${launcher()} --hidden`);
+    // Session starters skip an entry whose program has gone, without an error at every login.
+    expect(entryValue(text, "TryExec")).toBe(launcher());
+    expect(entryValue(text, "Icon")).toBe(IDENTIFIER);
   });
 });
 

@@ -246,4 +246,24 @@ TEST(WindowIcon, PicksPreferredOrLargestAndToleratesBadData) {
   EXPECT_FALSE(pick_window_icon(corrupt).has_value());
 }
 
+TEST(WindowIcon, DecodesEverySizeOnceSmallestFirstAndLeavesOutBadData) {
+  auto solid = [](int size, std::uint8_t value) {
+    return brotli(std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size * 4, value));
+  };
+  auto s16 = solid(16, 1), s32 = solid(32, 2), s48 = solid(48, 3);
+  const std::uint8_t junk[] = {0xff, 0x00, 0x13, 0x37};
+  using quillett::generated::IconImage;
+  const IconImage images[] = {{48, s48.data(), s48.size()}, {16, s16.data(), s16.size()},
+                              {64, s32.data(), s32.size()}, {24, junk, sizeof junk},
+                              {32, s32.data(), s32.size()}, {16, s32.data(), s32.size()},
+                              {0, s16.data(), s16.size()}};
+  const auto icons = quillett::main::decode_window_icons(images);
+  std::vector<std::pair<int, int>> sizes;
+  sizes.reserve(icons.size());
+  for (const auto& icon : icons) sizes.emplace_back(icon.width, icon.height);
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{16, 16}, {32, 32}, {48, 48}}));
+  EXPECT_EQ(icons.front().rgba.front(), 1);
+  EXPECT_EQ(icons.back().rgba.back(), 3);
+}
+
 }  // namespace

@@ -195,6 +195,47 @@ TEST_F(ShellTest, SecondLaunchSummonsTheFullWindowEvenWhenHidden) {
   EXPECT_EQ(summons(), (std::vector<std::string>{"full", "quillet:focus-search"}));
 }
 
+TEST(TrayHostGone, ShowsAHiddenWindowIconifiedOnlyWhereNothingElseWould) {
+  struct Case {
+    const char* name;
+    bool started_hidden;
+    bool shown_before;
+    bool visible;
+    bool exiting;
+    bool host;
+    bool iconified;
+  };
+  const Case cases[] = {
+      {"a start at login", true, false, false, false, false, true},
+      {"a start at login under a host", true, false, false, false, true, false},
+      {"a window hidden to the tray", false, true, false, false, false, true},
+      {"a normal start before it shows its window", false, false, false, false, false, false},
+      {"a window on screen", false, true, true, false, false, false},
+      {"while quitting", true, false, false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    FakeApp app(c.started_hidden ? std::vector<std::string>{"quillett", "--hidden"}
+                                 : std::vector<std::string>{"quillett"});
+    app.states().manage(std::make_shared<WindowMode>());
+    app.states().manage(std::make_shared<Shell>());
+    FakeWindow& window = app.add_window();
+    if (c.shown_before) window.show();
+    if (!c.visible) window.hide();
+    app.state<Shell>().update([&](ShellInner& s) { s.exiting = c.exiting; });
+    auto* tray = static_cast<FakeTray*>(app.create_tray(make_tray_config(app)).value());
+    window.clear_calls();
+
+    tray->set_host_available(c.host);
+
+    const auto state = window.state();
+    EXPECT_EQ(state.visible && state.minimized, c.iconified) << c.name;
+    EXPECT_EQ(state.visible, c.visible || c.iconified) << c.name;
+    if (c.iconified) {
+      EXPECT_EQ(window.calls(), (std::vector<std::string>{"minimize", "show"})) << c.name;
+    }
+  }
+}
+
 TEST_F(ShellTest, SummonWithoutAWindowDoesNothing) {
   FakeApp bare;
   bare.states().manage(std::make_shared<WindowMode>());

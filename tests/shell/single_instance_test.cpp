@@ -56,5 +56,49 @@ TEST(SecondInstanceMessage, RoundTripsArgumentsWithoutBars) {
   EXPECT_EQ(message.args, args);
 }
 
+TEST(SecondInstanceMessage, CarriesAUsableStartupIdAsALastArgumentOlderReadersIgnore) {
+  const std::string id = "openbox-42-host-quillett-0_TIME1234";
+  const std::string data = encode_second_instance_message("/w", {"quillett", "--hidden"}, id);
+  EXPECT_EQ(data, "/w|quillett|--hidden|--x-startup-id=" + id + "\0"s);
+  SecondInstanceMessage message = decode_second_instance_message(data);
+  EXPECT_EQ(message.cwd, "/w");
+  EXPECT_EQ(message.args, (std::vector<std::string>{"quillett", "--hidden"}));
+  EXPECT_EQ(message.startup_id, id);
+
+  // A message without one, as older launches send it.
+  message = decode_second_instance_message("/w|quillett\0"s);
+  EXPECT_EQ(message.startup_id, "");
+  EXPECT_EQ(message.args, std::vector<std::string>{"quillett"});
+}
+
+TEST(SecondInstanceMessage, UsesOnlyShortPrintableStartupIdsWithoutSeparators) {
+  const std::pair<std::string, bool> cases[] = {
+      {"gnome-shell/Quillett/1234-5-host_TIME99", true},
+      {"0123456789abcdef0123456789abcdef", true},
+      {std::string(256, 'a'), true},
+      {std::string(257, 'a'), false},
+      {"", false},
+      {"id with space", false},
+      {"id|bar", false},
+      {"quote\"d", false},
+      {"back\\slash", false},
+      {"new\nline", false},
+      {"tab\there", false},
+      {"del\x7f", false},
+      {"caf\xC3\xA9", false},
+  };
+  for (const auto& [id, usable] : cases) {
+    EXPECT_EQ(usable_startup_id(id), usable) << id;
+    // Never sent when unusable, and dropped (with its argument) when received.
+    const std::string sent = encode_second_instance_message("/w", {"quillett"}, id);
+    EXPECT_EQ(sent.find("--x-startup-id=") != std::string::npos, usable) << id;
+    if (id.find('|') != std::string::npos) continue;  // arrives as two arguments
+    const auto received =
+        decode_second_instance_message("/w|quillett|--x-startup-id=" + id + "\0"s);
+    EXPECT_EQ(received.startup_id, usable ? id : "") << id;
+    EXPECT_EQ(received.args, std::vector<std::string>{"quillett"}) << id;
+  }
+}
+
 }  // namespace
 }  // namespace quillett::platform

@@ -71,11 +71,13 @@ TEST(QuoteExecArgument, QuotesOnlyWhatNeedsIt) {
   }
 }
 
-TEST(XdgAutostart, EntryNamesTheRealExecutableAndTheHiddenFlag) {
+TEST(XdgAutostart, EntryNamesTheRealExecutableItsIconAndTheHiddenFlag) {
   EXPECT_EQ(autostart_for("/usr/bin/quillett").entry_text().value(),
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=Quillett\n"
+            "Icon=dev.quillett.desktop\n"
+            "TryExec=/usr/bin/quillett\n"
             "Exec=/usr/bin/quillett --hidden\n"
             "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n");
@@ -88,6 +90,9 @@ TEST(XdgAutostart, KeyFileEscapingComesOnTopOfTheExecQuoting) {
       {"/opt/$x", "Exec=\"/opt/\\\\$x\" --hidden\n"},
       {"/opt/\"q\"", "Exec=\"/opt/\\\\\"q\\\\\"\" --hidden\n"},
       {"/opt/caf\xC3\xA9/q", "Exec=/opt/caf\xC3\xA9/q --hidden\n"},
+      // TryExec is a plain path: only the key file's escaping.
+      {"/opt/My App/q", "TryExec=/opt/My App/q\n"},
+      {"/opt/a\\b", "TryExec=/opt/a\\\\b\n"},
   };
   for (const auto& [path, line] : cases) {
     const auto text = autostart_for(path).entry_text();

@@ -19,8 +19,11 @@ std::string FakeTray::tooltip() const {
 }
 
 void FakeTray::set_host_available(bool available) {
-  std::lock_guard lock(mutex_);
-  host_available_ = available;
+  {
+    std::lock_guard lock(mutex_);
+    host_available_ = available;
+  }
+  if (config_.on_host_change) config_.on_host_change(available);
 }
 
 void FakeTray::click(TrayIconEvent::Button button, TrayIconEvent::Kind kind) {

@@ -22,6 +22,7 @@ class FakeTray : public Tray {
 
   const TrayConfig& config() const { return config_; }
   std::string tooltip() const;
+  // Sets the host state and reports it as the real tray does.
   void set_host_available(bool available);
   // Delivers an icon event / a menu choice as the main loop would.
   void click(TrayIconEvent::Button button = TrayIconEvent::Button::Left,

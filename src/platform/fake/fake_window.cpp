@@ -37,7 +37,7 @@ const char* theme_text(WindowTheme theme) {
 }  // namespace
 
 FakeWindow::FakeWindow(WindowConfig config) : config_(std::move(config)) {
-  state_.visible = config_.visible;
+  state_.visible = state_.shown_once = config_.visible;
   state_.size = {config_.inner_size.width, config_.inner_size.height};
   state_.min_size = config_.min_inner_size;
   if (config_.position) state_.position = {config_.position->x, config_.position->y};
@@ -75,7 +75,7 @@ Status FakeWindow::record(const std::string& call, const std::string& operation,
 }
 
 Status FakeWindow::show() {
-  return record("show", "show", [](auto& s) { s.visible = true; });
+  return record("show", "show", [](auto& s) { s.visible = s.shown_once = true; });
 }
 
 Status FakeWindow::hide() {
@@ -151,6 +151,10 @@ Result<bool> FakeWindow::is_fullscreen() const {
 
 Result<bool> FakeWindow::is_visible() const {
   return query("is_visible", &FakeWindowState::visible);
+}
+
+Result<bool> FakeWindow::has_been_shown() const {
+  return query("has_been_shown", &FakeWindowState::shown_once);
 }
 
 Result<double> FakeWindow::scale_factor() const {

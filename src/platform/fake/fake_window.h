@@ -15,6 +15,7 @@ namespace quillett::platform::fake {
 // physical, as the window system would report them.
 struct FakeWindowState {
   bool visible = false;
+  bool shown_once = false;
   bool minimized = false;
   bool maximized = false;
   bool fullscreen = false;
@@ -56,6 +57,7 @@ class FakeWindow : public Window {
   Result<bool> is_maximized() const override;
   Result<bool> is_fullscreen() const override;
   Result<bool> is_visible() const override;
+  Result<bool> has_been_shown() const override;
 
   Result<double> scale_factor() const override;
   Result<PhysicalPoint> outer_position() const override;

@@ -30,6 +30,7 @@
 #include "platform/gtk/session_hooks.h"
 #include "platform/gtk/single_instance.h"
 #include "platform/gtk/tray_sni.h"
+#include "platform/gtk/window_icons.h"
 #include "platform/gtk/worker_pool.h"
 #include "platform/ipc_router.h"
 #include "platform/xdg_autostart.h"
@@ -180,6 +181,7 @@ class GtkApp final : public App {
   Status init() {
     auto dir = data_dir();
     if (!dir) return Status::failure(dir.error());
+    set_default_window_icons(config_.window_icons);
     create_web_context(dir.value());
     return Status::ok();
   }
@@ -187,9 +189,12 @@ class GtkApp final : public App {
   void adopt_single_instance(std::unique_ptr<SingleInstance> guard) {
     single_instance_ = std::move(guard);
     if (!single_instance_) return;
-    single_instance_->listen([this](const SecondInstanceMessage& message) {
-      if (on_second_instance_) on_second_instance_(*this, message.args, message.cwd);
-    });
+    single_instance_->listen(
+        [this](const SecondInstanceMessage& message) { answer_second_launch(message); });
+  }
+
+  void finish_launch_feedback() override {
+    post_to_main([] { gdk_notify_startup_complete(); });
   }
 
   Status run_setup() {
@@ -349,6 +354,31 @@ class GtkApp final : public App {
     if (slot) graveyard_.push_back(std::move(slot));  // other threads may still hold it
     slot = std::move(window);
     return raw;
+  }
+
+  std::vector<GtkWebWindow*> live_windows() {
+    std::lock_guard lock(windows_mutex_);
+    std::vector<GtkWebWindow*> live;
+    for (const auto& [label, window] : windows_) {
+      if (!window->destroyed()) live.push_back(window.get());
+    }
+    return live;
+  }
+
+  // The second launch's startup ID goes on the windows before the handler
+  // presents them, so their mapping ends that launch's feedback and the window
+  // manager sees the launch's time. Whatever the handler does, the launch ends.
+  void answer_second_launch(const SecondInstanceMessage& message) {
+    const std::string& id = message.startup_id;
+    const std::vector<GtkWebWindow*> windows = live_windows();
+    if (!id.empty()) {
+      for (GtkWebWindow* window : windows) window->adopt_startup_id(id);
+    }
+    if (on_second_instance_) on_second_instance_(*this, message.args, message.cwd);
+    const bool shown = std::ranges::any_of(windows, [](GtkWebWindow* w) { return w->mapped(); });
+    if (!id.empty() && !shown) gdk_notify_startup_complete_with_id(id.c_str());
+    // A window is up now: this process's own start is over too, if it was not.
+    if (shown) gdk_notify_startup_complete();
   }
 
   void on_window_destroyed() {

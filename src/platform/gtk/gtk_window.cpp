@@ -91,6 +91,14 @@ void GtkWebWindow::destroy_now() {
   gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
+void GtkWebWindow::adopt_startup_id(const std::string& id) {
+  if (window_) gtk_window_set_startup_id(window_, id.c_str());
+}
+
+bool GtkWebWindow::mapped() const {
+  return window_ != nullptr && gtk_widget_get_mapped(GTK_WIDGET(window_));
+}
+
 // --- threading helpers ---------------------------------------------------
 
 Status GtkWebWindow::on_main(std::function<Status()> fn) {
@@ -195,6 +203,10 @@ Result<bool> GtkWebWindow::is_fullscreen() const {
 
 Result<bool> GtkWebWindow::is_visible() const {
   return query<bool>([this] { return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE; });
+}
+
+Result<bool> GtkWebWindow::has_been_shown() const {
+  return query<bool>([this] { return shown_once_; });
 }
 
 Result<double> GtkWebWindow::scale_factor() const {
@@ -472,6 +484,7 @@ void GtkWebWindow::on_realize(GtkWidget*, gpointer data) {
 
 void GtkWebWindow::on_map(GtkWidget*, gpointer data) {
   auto* self = static_cast<GtkWebWindow*>(data);
+  self->shown_once_ = true;
   self->apply_functions();
   if (auto position = std::exchange(self->pending_position_, std::nullopt)) {
     gtk_window_move(self->window_, static_cast<int>(position->x), static_cast<int>(position->y));

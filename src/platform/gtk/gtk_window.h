@@ -47,6 +47,7 @@ class GtkWebWindow final : public Window {
   Result<bool> is_maximized() const override;
   Result<bool> is_fullscreen() const override;
   Result<bool> is_visible() const override;
+  Result<bool> has_been_shown() const override;
 
   Result<double> scale_factor() const override;
   Result<PhysicalPoint> outer_position() const override;
@@ -68,6 +69,11 @@ class GtkWebWindow final : public Window {
 
   // Main thread: destroys the GTK window (and with it the web view).
   void destroy_now();
+  // Main thread: the startup ID of a launch this window answers. GTK ends that
+  // launch's feedback when the window maps with it, at once if it is mapped.
+  void adopt_startup_id(const std::string& id);
+  // Main thread: whether the window is mapped (shown, iconified included).
+  bool mapped() const;
 
  private:
   struct ButtonPress {
@@ -129,6 +135,7 @@ class GtkWebWindow final : public Window {
   // False while the window has neither been mapped nor been given a place:
   // it is still to be centred, and its position is where centring puts it.
   bool placed_ = false;
+  bool shown_once_ = false;
   // X11 reports no real position for an unmapped window: answer the last
   // position seen while mapped (or the requested one).
   LogicalPoint last_mapped_position_;

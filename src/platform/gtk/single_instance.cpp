@@ -12,6 +12,7 @@
 #include <glib-unix.h>
 
 #include "platform/atomic_file.h"
+#include "platform/data_folder_reason.h"
 
 namespace quillett::platform::gtk {
 
@@ -59,7 +60,7 @@ std::unique_ptr<SingleInstance> SingleInstance::start(const std::string& identif
       role = Role::Unwritable;
       // A folder that could not be made explains the lock file best.
       const int cause = error ? error.value() : lock.failure();
-      if (unwritable_reason) *unwritable_reason = os_error_text(cause);
+      if (unwritable_reason) *unwritable_reason = data_folder_reason(cause);
     }
     return lock.held() ? lock.release_fd() : -1;
   };

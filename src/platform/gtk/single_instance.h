@@ -35,7 +35,7 @@ class SingleInstance {
   // Called on the main thread before any window exists. `data_folder` is the
   // application data folder: the socket goes there when the runtime folder is
   // not private, and its lock keeps a second process off it in every case.
-  // `unwritable_reason`, when given, gets the OS text of an Unwritable role.
+  // `unwritable_reason`, when given, gets the reason of an Unwritable role, for the user.
   static std::unique_ptr<SingleInstance> start(const std::string& identifier,
                                                const std::string& message,
                                                const std::filesystem::path& data_folder, Role& role,

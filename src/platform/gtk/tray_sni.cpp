@@ -1,5 +1,6 @@
 #include "platform/gtk/tray_sni.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -82,6 +83,7 @@ class SniTray final : public Tray {
         cancellable_(g_cancellable_new()) {}
 
   ~SniTray() override {
+    if (no_bus_report_ != 0) g_source_remove(no_bus_report_);
     g_cancellable_cancel(cancellable_);
     if (watch_anchor_ != nullptr) watch_anchor_->tray = nullptr;
     if (watch_ != 0) g_bus_unwatch_name(watch_);
@@ -104,7 +106,18 @@ class SniTray final : public Tray {
   SniTray& operator=(const SniTray&) = delete;
 
   Status start() {
-    if (bus_ == nullptr) return Status::ok();
+    if (bus_ == nullptr) {
+      // No session bus, so no host ever: say so once the loop runs.
+      no_bus_report_ = g_idle_add(
+          [](gpointer data) {
+            auto* self = static_cast<SniTray*>(data);
+            self->no_bus_report_ = 0;
+            self->report_host();
+            return G_SOURCE_REMOVE;
+          },
+          this);
+      return Status::ok();
+    }
     auto menu = DbusMenu::export_menu(bus_, kSniMenuPath, config_.menu, config_.on_menu);
     if (!menu) return Status::failure(menu.error());
     menu_ = std::move(menu).value();
@@ -208,14 +221,17 @@ class SniTray final : public Tray {
     self->item_registered_ = false;
     self->host_registered_ = false;
     ++self->generation_;
+    self->report_host();
   }
 
   static void on_host_registered(GDBusConnection*, const char*, const char*, const char*,
                                  const char*, GVariant*, gpointer data) {
     auto* self = static_cast<SniTray*>(data);
     self->host_registered_ = true;
+    self->host_known_ = true;
     ++self->generation_;  // an earlier, slower answer must not undo this
     if (!self->item_registered_ && self->watcher_present_) self->register_item();
+    self->report_host();
   }
 
   static void on_host_unregistered(GDBusConnection*, const char*, const char*, const char*,
@@ -224,7 +240,19 @@ class SniTray final : public Tray {
     static_cast<SniTray*>(data)->query_host();
   }
 
+  // Tells the owner whether a host shows the item, once the watcher's answers
+  // are in (a state between a call and its reply is not reported) and only
+  // when that differs from what it was told last.
+  void report_host() {
+    if (watcher_present_ && !(registration_known_ && host_known_)) return;
+    const bool available = host_available();
+    if (reported_ && *reported_ == available) return;
+    reported_ = available;
+    if (config_.on_host_change) config_.on_host_change(available);
+  }
+
   void register_item() {
+    registration_known_ = false;
     g_dbus_connection_call(bus_, kWatcherName, kWatcherPath, kWatcherInterface,
                            "RegisterStatusNotifierItem",
                            g_variant_new("(s)", g_dbus_connection_get_unique_name(bus_)), nullptr,
@@ -233,6 +261,7 @@ class SniTray final : public Tray {
   }
 
   void query_host() {
+    host_known_ = false;
     g_dbus_connection_call(
         bus_, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
         g_variant_new("(ss)", kWatcherInterface, "IsStatusNotifierHostRegistered"),
@@ -252,6 +281,8 @@ class SniTray final : public Tray {
     if (gone || !call.tray->watcher_present_) return;
     // Registration stays valid across host-state queries, so only presence matters.
     if (ok) call.tray->item_registered_ = true;
+    call.tray->registration_known_ = true;
+    call.tray->report_host();
   }
 
   static void on_host_reply(GObject* source, GAsyncResult* result, gpointer data) {
@@ -274,6 +305,8 @@ class SniTray final : public Tray {
     if (gone || call.generation != call.tray->generation_) return;
     // No answer counts as no host, so the window is never left unreachable.
     call.tray->host_registered_ = registered;
+    call.tray->host_known_ = true;
+    call.tray->report_host();
   }
 
   GDBusConnection* bus_;
@@ -290,6 +323,11 @@ class SniTray final : public Tray {
   bool watcher_present_ = false;
   bool item_registered_ = false;
   bool host_registered_ = false;
+  // Whether the last registration and host query have been answered.
+  bool registration_known_ = false;
+  bool host_known_ = false;
+  std::optional<bool> reported_;
+  guint no_bus_report_ = 0;
   unsigned generation_ = 0;
 };
 

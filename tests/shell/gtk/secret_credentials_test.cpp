@@ -46,8 +46,9 @@ class SecretCredentialsTest : public ::testing::Test {
     }
     g_strfreev(env);
     // The login password on stdin unlocks (and first creates) the login keyring.
-    (void)::write(input, "test", 4);
+    const bool unlocked = ::write(input, "test", 4) == 4;
     ::close(input);
+    if (!unlocked) skip_reason_ = "cannot give gnome-keyring-daemon its password";
   }
 
   static void TearDownTestSuite() {

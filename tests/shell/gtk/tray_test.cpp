@@ -144,6 +144,7 @@ class FakeWatcher {
 struct Recorded {
   std::vector<std::string> menu;
   std::vector<TrayIconEvent> clicks;
+  std::vector<bool> hosts;  // what on_host_change was told, in order
 };
 
 class SniTrayTest : public ::testing::Test {
@@ -168,6 +169,7 @@ class SniTrayTest : public ::testing::Test {
     c.icon = Icon{2, 1, {10, 20, 30, 40, 50, 60, 70, 80}};
     c.on_menu = [this](const std::string& id) { recorded_.menu.push_back(id); };
     c.on_icon = [this](const TrayIconEvent& e) { recorded_.clicks.push_back(e); };
+    c.on_host_change = [this](bool available) { recorded_.hosts.push_back(available); };
     return c;
   }
 
@@ -333,9 +335,10 @@ TEST_F(SniTrayTest, ActivationsReportClicksByButton) {
 TEST_F(SniTrayTest, HostAvailabilityFollowsTheWatcherAndItsHosts) {
   FakeWatcher watcher;
   ASSERT_NO_FATAL_FAILURE(start_tray());
-  // Let the tray look for a watcher and find none.
-  for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+  // The tray looks for a watcher, finds none and says so.
+  ASSERT_TRUE(pump_until([&] { return !recorded_.hosts.empty(); }));
   EXPECT_FALSE(tray_->host_available());
+  EXPECT_EQ(recorded_.hosts, std::vector<bool>{false});
 
   watcher.appear();  // a panel starting after us
   ASSERT_TRUE(pump_until([&] { return tray_->host_available(); }));
@@ -351,15 +354,28 @@ TEST_F(SniTrayTest, HostAvailabilityFollowsTheWatcherAndItsHosts) {
   watcher.appear();  // a restarted panel gets the item again
   ASSERT_TRUE(pump_until([&] { return tray_->host_available(); }));
   EXPECT_EQ(watcher.items().size(), 2u);
+  // Each settled change once; nothing between a call and its answer.
+  EXPECT_EQ(recorded_.hosts, (std::vector<bool>{false, true, false, true, false, true}));
 }
 
-TEST(SniTrayWithoutBus, ExistsButHasNoHost) {
+TEST_F(SniTrayTest, AWatcherWithAHostAtStartIsReportedOnlyAsAvailable) {
+  FakeWatcher watcher;
+  ASSERT_NO_FATAL_FAILURE(start_registered(watcher));
+  for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_EQ(recorded_.hosts, std::vector<bool>{true});
+}
+
+TEST(SniTrayWithoutBus, ExistsButHasNoHostAndSaysSo) {
   TrayConfig config;
   config.id = "quillet";
+  std::vector<bool> hosts;
+  config.on_host_change = [&](bool available) { hosts.push_back(available); };
   auto tray = create_sni_tray(nullptr, config);
   ASSERT_TRUE(tray.is_ok()) << tray.error();
   EXPECT_FALSE(tray.value()->host_available());
   EXPECT_TRUE(tray.value()->set_tooltip("x").is_ok());
+  ASSERT_TRUE(pump_until([&] { return !hosts.empty(); }));
+  EXPECT_EQ(hosts, std::vector<bool>{false});
 }
 
 TEST(SniPixmaps, IconsWhoseDataDoesNotMatchTheirSizeGiveNoPixmap) {
