@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,34 +24,32 @@ std::vector<std::string> words_of(const char* preference) {
   return words;
 }
 
-TEST(PreferenceWords, EachCloseBehaviourWordIsItsOwnBehaviour) {
-  std::set<shell::CloseBehavior> behaviors;
-  for (const auto& word : words_of("closeBehavior")) {
-    auto behavior = shell::close_behavior_from_word(word);
-    ASSERT_TRUE(behavior) << word;
-    EXPECT_TRUE(behaviors.insert(*behavior).second) << word;
+// Every word of `preference` is taken by `take`, each as a value of its own.
+template <class Take>
+void expect_each_word_its_own(const char* preference, Take take) {
+  std::set<typename decltype(take(std::string()))::value_type> taken;
+  for (const auto& word : words_of(preference)) {
+    auto value = take(word);
+    ASSERT_TRUE(value) << preference << ": " << word;
+    EXPECT_TRUE(taken.insert(*value).second) << preference << ": " << word;
   }
 }
 
-TEST(PreferenceWords, EachMiniHidePolicyWordIsItsOwnPolicy) {
-  std::set<shell::MiniHidePolicy> policies;
-  for (const auto& word : words_of("miniHidePolicy")) {
-    auto policy = shell::mini_hide_policy_from_word(word);
-    ASSERT_TRUE(policy) << word;
-    EXPECT_TRUE(policies.insert(*policy).second) << word;
-  }
+TEST(PreferenceWords, TheShellTakesEachCloseBehaviourAndMiniHidePolicyWord) {
+  expect_each_word_its_own("closeBehavior", shell::close_behavior_from_word);
+  expect_each_word_its_own("miniHidePolicy", shell::mini_hide_policy_from_word);
 }
 
-TEST(PreferenceWords, EachThemeWordSetsItsOwnTheme) {
+TEST(PreferenceWords, EachThemeWordSetsAThemeOfItsOwn) {
   platform::fake::FakeApp app;
   auto& window = app.add_window("main");
-  std::set<std::vector<std::string>> applied;
-  for (const auto& word : words_of("theme")) {
+  // The theme the window was given, as the fake backend records it.
+  expect_each_word_its_own("theme", [&](const std::string& word) {
     window.clear_calls();
-    EXPECT_TRUE(window_mode::set_theme(app, word).json.is_null()) << word;
-    ASSERT_EQ(window.calls().size(), 1u) << word;
-    EXPECT_TRUE(applied.insert(window.calls()).second) << word;
-  }
+    const bool answered = window_mode::set_theme(app, word).json.is_null();
+    auto calls = window.calls();
+    return answered && calls.size() == 1 ? std::optional(calls.front()) : std::nullopt;
+  });
 }
 
 }  // namespace
