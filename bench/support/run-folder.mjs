@@ -12,7 +12,7 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
  * alike, since they inherit it, and whether or not their parent is still there. Zombies are left
  * out: they write nothing.
  */
-export function processesIn(root) {
+function processesIn(root) {
   const found = [];
   for (const name of readdirSync("/proc")) {
     if (!/^\d+$/.test(name)) continue;
