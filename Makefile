@@ -1,4 +1,7 @@
 BUILD ?= build
+# make test builds into a folder of its own, so that switching between it and make run rebuilds
+# nothing (the two differ in -Werror).
+TEST_BUILD ?= build-test
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
@@ -37,8 +40,9 @@ run: build
 	  xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD)/quillett; \
 	fi
 
-# Target-specific, so the builds it depends on take it too.
+# Target-specific, so the builds it depends on take them too.
 test: WERROR = ON
+test: BUILD = $(TEST_BUILD)
 test: build build-asan build-fuzz
 	QUILLETT_SANITIZE_BUILD=$(ASAN_BUILD) QUILLETT_FUZZ_BUILD=$(FUZZ_BUILD) BUILD=$(BUILD) bash scripts/run-tests
 
@@ -58,4 +62,4 @@ format:
 	npx prettier --write .
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) page-dist
+	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) page-dist

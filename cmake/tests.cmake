@@ -21,6 +21,7 @@ if(GTK_TESTS)
   target_compile_definitions(quillett_gtk_tests PRIVATE
     QUILLETT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUILLETT_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_compile_definitions(quillett_gtk_tests PRIVATE QUILLETT_LAUNCHER="$<TARGET_FILE:quillett>")
+  target_include_directories(quillett_gtk_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/shell)
   add_dependencies(quillett_gtk_tests quillett)
   # One process under one private X server and session bus for the whole suite.
   add_test(NAME gtk_backend
@@ -43,6 +44,7 @@ foreach(program ${TEST_PROGRAMS})
   get_filename_component(name ${program} NAME_WE)
   add_executable(quillett_${name} ${program})
   target_link_libraries(quillett_${name} PRIVATE quillett_gtk)
+  target_include_directories(quillett_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/shell)
   if(TARGET quillett_curl)
     target_link_libraries(quillett_${name} PRIVATE quillett_core quillett_curl)
   endif()

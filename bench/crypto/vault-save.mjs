@@ -79,6 +79,8 @@ async function measurementScript() {
 }
 
 async function inWebKit() {
+  // The benchmarks measure the build that make run starts.
+  process.env.QUILLETT_BINARY ??= `${ROOT}/build/quillett`;
   const harness = await server.ssrLoadModule("/tests/app/harness.ts");
   if (!existsSync(harness.BINARY) || !process.env.DISPLAY) return undefined;
   const engine = await server.ssrLoadModule("/tests/app/support-engine.ts");

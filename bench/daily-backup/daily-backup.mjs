@@ -8,6 +8,7 @@ import { rmSync } from "node:fs";
 import { resolve } from "node:path";
 import { quitApp as quit } from "../support/app.mjs";
 import { pageModules } from "../support/measure.mjs";
+import { untilRunEnded } from "../support/run-folder.mjs";
 
 const [quillettArg, probe] = process.argv.slice(2);
 const BUDGET_MS = 50;
@@ -23,6 +24,7 @@ const home = await harness.makeHome();
 let app = await engine.startEngineApp(home);
 await load.seedLoaded(app.session, load.FULL_LOAD);
 await quit(app);
+await untilRunEnded(home.root);
 rmSync(resolve(home.dataDir, "backups"), { recursive: true, force: true });
 
 app = await engine.startEngineApp(home);

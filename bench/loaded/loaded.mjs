@@ -4,11 +4,12 @@
 // own functions under the driver). Each is timed from spawn until its window is
 // mapped (page_ready), then left 3 s to settle and its process tree's PSS summed.
 import { spawn } from "node:child_process";
-import { readdirSync, readFileSync, rmSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { createServer } from "vite";
 import { quitApp as quit } from "../support/app.mjs";
+import { removeRunFolder } from "../support/run-folder.mjs";
 import { visible } from "../support/window.mjs";
 
 const ROOT = fileURLToPath(new URL("../..", import.meta.url)).replace(/\/$/, "");
@@ -150,7 +151,7 @@ try {
 } finally {
   await server.close();
   for (const home of [emptyHome, loadedHome, bareHome]) {
-    rmSync(home.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    await removeRunFolder(home.root);
   }
 }
 const at = (name, field) => median(samples.get(name).map((sample) => sample[field]));

@@ -2,9 +2,10 @@
 // its single-instance socket, then times second launches and /bin/true side
 // by side (alternating, medians).
 import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, readdirSync, rmSync, statSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readdirSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { removeRunFolder } from "../support/run-folder.mjs";
 
 const binary = resolve(process.argv[2] ?? "build/quillett");
 const runs = Number(process.argv[3] ?? 15);
@@ -56,5 +57,5 @@ try {
   first.kill("SIGTERM");
   await sleep(1500);
   if (first.exitCode === null) first.kill("SIGKILL");
-  rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  await removeRunFolder(root);
 }

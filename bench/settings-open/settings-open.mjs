@@ -3,9 +3,9 @@
 // page and the time until the dialog has been drawn (the frame after it appears) is taken; then
 // the dialog is closed and opened again a few times for the later openings.
 import { resolve } from "node:path";
-import { rmSync } from "node:fs";
 import { quitApp } from "../support/app.mjs";
 import { median, pageModules } from "../support/measure.mjs";
+import { removeRunFolder } from "../support/run-folder.mjs";
 
 const [binaryArg, runsText] = process.argv.slice(2);
 const RUNS = Number(runsText ?? 5);
@@ -52,7 +52,7 @@ try {
   }
 } finally {
   await server.close();
-  rmSync(home.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  await removeRunFolder(home.root);
 }
 const firstMs = median(first);
 const laterMs = median(later);

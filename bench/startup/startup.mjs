@@ -2,9 +2,10 @@
 // bare WebKitGTK window, both timed from spawn until their window is mapped:
 // each shows its window only once its page has painted.
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { removeRunFolder } from "../support/run-folder.mjs";
 import { visible } from "../support/window.mjs";
 
 const [quillett, bare, runsText] = process.argv.slice(2);
@@ -48,7 +49,7 @@ async function timeToShown(command, args, title) {
     const timer = setTimeout(() => child.kill("SIGKILL"), 5_000);
     await exited;
     clearTimeout(timer);
-    rmSync(home.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    await removeRunFolder(home.root);
   }
   if (ms === null) throw new Error(`${command} never showed its window`);
   return ms;

@@ -1,8 +1,17 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { MemoryStorage } from "../crypto/testing/memoryStorage";
 import { KEY_THEME } from "../vault/storageKeys";
 import { FakeMirrorShell } from "../vault/testing/fakeMirror";
-import { readPreference, readTimePreference, writePreference } from "./preferences";
+import {
+  closeBehaviors,
+  miniHidePolicies,
+  readPreference,
+  readTimePreference,
+  themes,
+  writePreference,
+} from "./preferences";
 
 function fakeStorage(values: Record<string, string>, fails = false): Storage {
   return {
@@ -14,6 +23,24 @@ function fakeStorage(values: Record<string, string>, fails = false): Storage {
 }
 
 afterEach(() => vi.unstubAllGlobals());
+
+describe("the words pushed to the shell", () => {
+  // The shell's tests read the same table (tests/shell/preference_words_test.cpp).
+  const words = JSON.parse(
+    readFileSync(
+      resolve(import.meta.dirname, "../../tests/fixtures/settings/preference-words.json"),
+      "utf8",
+    ),
+  ) as Record<"theme" | "closeBehavior" | "miniHidePolicy", string[]>;
+
+  it.each([
+    ["theme", themes],
+    ["closeBehavior", closeBehaviors],
+    ["miniHidePolicy", miniHidePolicies],
+  ] as const)("are the table's %s words", (name, allowed) => {
+    expect([...allowed].sort()).toEqual([...words[name]].sort());
+  });
+});
 
 describe("readPreference", () => {
   it.each([

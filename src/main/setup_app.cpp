@@ -16,6 +16,9 @@ namespace quillett::main {
 
 namespace {
 
+// Not the name of the system we run on: the page selects its desktop branch by this word (the
+// taskbar close choice, the platform-win32 styles), and that branch is the one this system
+// builds, on Linux too. Another word would drop that close choice and those styles.
 constexpr char kPlatformWord[] = "win32";
 constexpr char kMainPage[] = "quillet://localhost/index.html";
 constexpr std::chrono::milliseconds kFallbackShowDelay{4000};

@@ -9,7 +9,7 @@ import { IDENTIFIER, REPO, makeHome, type AppHome } from "./harness";
 import { until } from "./support-app";
 import { WebDriver } from "./webdriver";
 
-const HOST = resolve(REPO, process.env.BUILD ?? "build", "quillett_automation_host");
+const HOST = resolve(REPO, process.env.BUILD ?? "build-test", "quillett_automation_host");
 
 type Reply = Record<string, unknown>;
 

@@ -12,7 +12,7 @@ import { launch, makeHome, REPO } from "./harness";
 import type { WebDriver } from "./webdriver";
 
 const run = promisify(execFile);
-const SCHEME_HOST = resolve(REPO, process.env.BUILD ?? "build", "quillett_scheme_host");
+const SCHEME_HOST = resolve(REPO, process.env.BUILD ?? "build-test", "quillett_scheme_host");
 
 interface CspReport {
   listedRan: boolean;

@@ -14,7 +14,7 @@ import { WebDriver } from "./webdriver";
 
 export const REPO = resolve(import.meta.dirname, "../..");
 export const BINARY =
-  process.env.QUILLETT_BINARY ?? resolve(REPO, process.env.BUILD ?? "build", "quillett");
+  process.env.QUILLETT_BINARY ?? resolve(REPO, process.env.BUILD ?? "build-test", "quillett");
 export const IDENTIFIER = "dev.quillett.desktop";
 
 /** The full application that `launcher` execs: bin/quillett finds libexec/quillett/quillett. */

@@ -89,10 +89,9 @@ describe("desktop bridge script", () => {
   it("defines the bridge with its members and marks the root", async () => {
     const { page, errors } = await open();
     const members = await page.evaluate(() => Object.keys(globalThis.quilletDesktop ?? {}));
-    expect(members).toHaveLength(41);
+    // Which members there are is page/bridge/desktop.test.ts's to check against QuilletDesktop.
     expect(members[0]).toBe("platform");
     expect(members).toContain("onDownloadEnd");
-    expect(members.at(-1)).toBe("onWindowMode");
     expect(await page.evaluate(() => globalThis.quilletDesktop?.platform)).toBe("win32");
     const classes = await page.evaluate(() => [...document.documentElement.classList]);
     expect(classes).toEqual(expect.arrayContaining(["desktop-app", "platform-win32"]));

@@ -14,7 +14,7 @@ import { WAIT_MS } from "../app/deadlines";
 import type { WebDriver } from "../app/webdriver";
 
 const run = promisify(execFile);
-const BUILD = resolve(REPO, process.env.BUILD ?? "build");
+const BUILD = resolve(REPO, process.env.BUILD ?? "build-test");
 
 interface AppConfig {
   displayName: string;

@@ -3,54 +3,21 @@
 // "report" command; the program prints them as one JSON line and exits.
 //   scheme_host csp   the policy header with listed and unlisted inline scripts
 //   scheme_host ipc   IPC round trips and a 16 MiB raw body against asset fetches
-#include <brotli/encode.h>
 #include <glib.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gtk/gtk_app.h"
+#include "support/test_assets.h"
 
 namespace {
 
 using namespace quillett::platform;
 
-class Assets : public AssetTable {
- public:
-  void add(const std::string& key, const std::string& bytes) {
-    std::size_t size = BrotliEncoderMaxCompressedSize(bytes.size());
-    std::vector<std::uint8_t> out(size);
-    // Quality 1 keeps 16 MiB quick to pack; serving decompresses whatever it gets.
-    if (!BrotliEncoderCompress(1, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                               reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
-                               out.data())) {
-      std::fprintf(stderr, "brotli failed for %s\n", key.c_str());
-      std::exit(2);
-    }
-    out.resize(size);
-    auto [it, inserted] = files_.insert_or_assign(key, File{std::move(out), {}});
-    it->second.asset = {it->first, it->second.bytes.data(), it->second.bytes.size(), bytes.size()};
-  }
-  const EmbeddedAsset* find(std::string_view key) const override {
-    auto it = files_.find(key);
-    return it == files_.end() ? nullptr : &it->second.asset;
-  }
-  std::vector<std::string_view> keys() const override {
-    std::vector<std::string_view> list;
-    for (const auto& entry : files_) list.push_back(entry.first);
-    return list;
-  }
-
- private:
-  struct File {
-    std::vector<std::uint8_t> bytes;
-    EmbeddedAsset asset;
-  };
-  std::map<std::string, File, std::less<>> files_;
-};
+using quillett::test_support::TestAssets;
 
 std::string csp_hash(const std::string& script) {
   GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
@@ -151,7 +118,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s csp|ipc\n", argv[0]);
     return 2;
   }
-  static Assets assets;
+  static TestAssets assets;
   AppConfig config;
   config.display_name = "Scheme host";
   config.identifier = "dev.quillett.schemehost";

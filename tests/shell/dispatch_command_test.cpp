@@ -129,13 +129,9 @@ TEST_F(DispatchTest, EveryHandledCallIsAnsweredOnce) {
   EXPECT_EQ(forgotten->kind, Reply::Kind::Error);
 }
 
-TEST(ProgramCommands, LandedCommandsAreInTheTable) {
-  for (const char* name :
-       {"did_copy", "set_theme", "page_ready", "flush_done", "set_window_mode", "get_window_mode",
-        "relaunch", "set_close_behavior", "set_mini_hide_policy", "get_launch_at_login",
-        "set_launch_at_login", "open_data_folder"}) {
-    EXPECT_NE(program_commands().find(name), nullptr) << name;
-  }
+// Which commands there are is TheBridgeCallsExactlyTheTable's to check.
+TEST(ProgramCommands, TheTableFindsNamesExactly) {
+  EXPECT_NE(program_commands().find("page_ready"), nullptr);
   EXPECT_EQ(program_commands().find("Page_ready"), nullptr);
 }
 
@@ -187,7 +183,9 @@ TEST(ArgumentDepth, DeepArgumentsAreRefusedWithoutRecursing) {
 }
 
 TEST(ArgumentDepth, EveryDecodingCommandRefusesADeepArgument) {
-  // One row per command that decodes a named argument.
+  // The window and preference commands, one word or flag each: a sample of the decoding
+  // commands. Every command decodes through arg_any() (arg() calls it), whose limit
+  // DeepArgumentsAreRefusedWithoutRecursing checks.
   const std::pair<const char*, const char*> decoding[] = {
       {"set_theme", "theme"},
       {"set_window_mode", "mode"},

@@ -12,6 +12,7 @@
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/ipc_router.h"
+#include "support/test_assets.h"
 
 namespace quillett::platform::gtk {
 namespace {
@@ -33,7 +34,7 @@ constexpr char kProbeScript[] =
     "        () => parent.postMessage('failed', '*'));";
 
 struct Backend {
-  gtk_test::TestAssets assets;
+  test_support::TestAssets assets;
   std::unique_ptr<App> app;
   std::atomic<int> commands_seen{0};
   std::atomic<int> task_thread_replies{0};

@@ -3,7 +3,6 @@
 // Helpers for tests that drive the real GTK/WebKitGTK backend (header only:
 // every *_test.cpp here is one binary).
 
-#include <brotli/encode.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -11,10 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include <webkit2/webkit2.h>
 #include <nlohmann/json.hpp>
@@ -22,43 +19,6 @@
 #include "platform/config.h"
 
 namespace quillett::gtk_test {
-
-// Page files compressed at run time, served by the real asset scheme.
-class TestAssets : public platform::AssetTable {
- public:
-  void add(const std::string& key, const std::string& text) {
-    std::size_t size = BrotliEncoderMaxCompressedSize(text.size());
-    std::vector<std::uint8_t> out(size);
-    if (!BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
-                               text.size(), reinterpret_cast<const std::uint8_t*>(text.data()),
-                               &size, out.data())) {
-      throw std::runtime_error("brotli failed");
-    }
-    out.resize(size);
-    auto [it, inserted] = files_.insert_or_assign(key, File{std::move(out), {}});
-    File& file = it->second;
-    file.asset.key = it->first;
-    file.asset.data = file.bytes.data();
-    file.asset.length = file.bytes.size();
-    file.asset.plain_length = text.size();
-  }
-  const platform::EmbeddedAsset* find(std::string_view key) const override {
-    auto it = files_.find(key);
-    return it == files_.end() ? nullptr : &it->second.asset;
-  }
-  std::vector<std::string_view> keys() const override {
-    std::vector<std::string_view> list;
-    for (const auto& entry : files_) list.push_back(entry.first);
-    return list;
-  }
-
- private:
-  struct File {
-    std::vector<std::uint8_t> bytes;
-    platform::EmbeddedAsset asset;
-  };
-  std::map<std::string, File, std::less<>> files_;
-};
 
 // Runs the default main context until `done` or the timeout; true when done.
 inline bool pump_until(const std::function<bool()>& done,
