@@ -1,7 +1,7 @@
 // The small controls a tile and a row share: thumbnail, pin, copy, checkbox and trash actions.
 import { CopyIcon } from "../../ui/components";
 import { ImageIcon } from "../icons";
-import type { ImageMeta } from "../records";
+import type { ImageMeta } from "../store/records";
 import type { GalleryItemView } from "./itemView";
 
 interface ItemProps {

@@ -1,11 +1,11 @@
 // The hub's side of the gallery: whether it is shown, its layout, the selection switch, the
 // counts it reports, the picture undo offer, and the library behind it.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { KEY_IMAGE_VIEW } from "../vault/storageKeys";
+import { KEY_IMAGE_VIEW } from "../../vault/storageKeys";
 import { parseGalleryLayout, type GalleryLayout } from "./gallery";
 import type { GalleryCommands, GalleryCounts } from "./ImageGallery";
-import type { ImageMeta } from "./records";
-import { useImageLibrary, type ImageToast } from "./useImageLibrary";
+import type { ImageMeta } from "../store/records";
+import { useImageLibrary, type ImageToast } from "../store/useImageLibrary";
 
 export const PICTURE_UNDO_MS = 6000;
 export const PICTURE_UNDO_TEXT = "图片已移入回收站";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { imageMeta } from "./testing/imageMeta";
+import { imageMeta } from "../testing/imageMeta";
 import {
   batchMessage,
   bulkTrashMessage,
@@ -12,7 +12,7 @@ import {
   validImageFilter,
   type BatchResult,
 } from "./gallery";
-import { formatBytes } from "./storeOutcome";
+import { formatBytes } from "../store/storeOutcome";
 
 const at = new Date(2026, 2, 4, 9, 5);
 const pasted = "图片 03-04 09:05";

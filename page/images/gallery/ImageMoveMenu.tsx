@@ -1,7 +1,7 @@
 // The move menu of a picture: every other folder, then "未分类" when the picture is filed.
-import { useDismiss } from "../ui/useDismiss";
-import { autoFolderColors, neutralFolderColor } from "../vault/colors";
-import type { ImageFolder } from "./records";
+import { useDismiss } from "../../ui/useDismiss";
+import { autoFolderColors, neutralFolderColor } from "../../vault/colors";
+import type { ImageFolder } from "../store/records";
 
 export interface ImageMoveMenuProps {
   folders: readonly ImageFolder[];

@@ -1,7 +1,7 @@
 // The confirmation of a picture's permanent delete.
-import { PermanentDeleteDialog } from "../ui/components";
+import { PermanentDeleteDialog } from "../../ui/components";
 import { imageFacts } from "./gallery";
-import type { ImageMeta } from "./records";
+import type { ImageMeta } from "../store/records";
 
 export interface ImageDeleteDialogProps {
   image: ImageMeta;

@@ -1,6 +1,6 @@
 // The picture key and the AES-GCM seal of every picture record.
-import { fromBase64, fromUtf8, randomBytes, toBase64, utf8 } from "../crypto/base64";
-import { IV_BYTES, PBKDF2_ITERATIONS } from "../crypto/params";
+import { fromBase64, fromUtf8, randomBytes, toBase64, utf8 } from "../../crypto/base64";
+import { IV_BYTES, PBKDF2_ITERATIONS } from "../../crypto/params";
 import { unreadableImageText } from "./messages";
 import {
   BLOB_STORE,

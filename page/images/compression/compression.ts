@@ -1,6 +1,6 @@
 // Shrinking a new picture through the desktop's compression command before it is stored.
 // Any failure keeps the picture as it was; only a used-up monthly allowance stops the add.
-import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
+import { desktopBridge, type QuilletDesktop } from "../../bridge/desktop";
 import { hasPictureSignature } from "./compressedResult";
 import { userCompressionKey } from "./compressionKey";
 import {
@@ -12,9 +12,9 @@ import {
   readRotation,
   rotationOrder,
 } from "./compressionUsage";
-import { imageSize } from "./pictures";
-import type { StoreOutcome } from "./storeOutcome";
-import { formatBytes } from "./storeOutcome";
+import { imageSize } from "../store/pictures";
+import type { StoreOutcome } from "../store/storeOutcome";
+import { formatBytes } from "../store/storeOutcome";
 
 declare const __QUILLETT_COMPRESSION_KEYS__: string | undefined;
 

@@ -1,6 +1,6 @@
 // WebKit's IndexedDB ends a picture write on a full disk with a bare abort: no
 // error, no quota signal. Only the free space of the data folder tells it apart.
-import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
+import { desktopBridge, type QuilletDesktop } from "../../bridge/desktop";
 import { BareAbortError } from "./idb";
 
 /** Room a picture write needs beyond its own bytes (the database's pages and journal). */

@@ -1,18 +1,18 @@
 // The full window's picture sidebar: quick entries, the picture folders and their menu.
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { folderPalette } from "../vault/colors";
-import { DragHandle } from "../ui/components/DragHandle";
-import { NavItem } from "../ui/components/NavItem";
-import { useDragReorder } from "../ui/components/useDragReorder";
-import { folderFilter, imageFolderCounts } from "./gallery";
-import { ImageIcon } from "./icons";
-import { imageFolderColor } from "./ImageMoveMenu";
-import { isComposingKey } from "../ui/keys";
-import { useDismiss } from "../ui/useDismiss";
-import { imageFolderName } from "./names";
-import { FOLDER_NAME_MAX } from "./records";
-import type { ImageLibrary } from "./useImageLibrary";
+import { folderPalette } from "../../vault/colors";
+import { DragHandle } from "../../ui/components/DragHandle";
+import { NavItem } from "../../ui/components/NavItem";
+import { useDragReorder } from "../../ui/components/useDragReorder";
+import { folderFilter, imageFolderCounts } from "../gallery/gallery";
+import { ImageIcon } from "../icons";
+import { imageFolderColor } from "../gallery/ImageMoveMenu";
+import { isComposingKey } from "../../ui/keys";
+import { useDismiss } from "../../ui/useDismiss";
+import { imageFolderName } from "../store/names";
+import { FOLDER_NAME_MAX } from "../store/records";
+import type { ImageLibrary } from "../store/useImageLibrary";
 
 const BLUR_CLOSE_MS = 120;
 

@@ -1,5 +1,5 @@
 // The content panel's head in the image view: title, count, collapse, select and layout.
-import { SegmentedControl } from "../ui/components";
+import { SegmentedControl } from "../../ui/components";
 import { imageSectionTitle } from "./gallery";
 import type { ImageView } from "./useImageView";
 

@@ -1,13 +1,13 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MemoryStorage } from "../crypto/testing/memoryStorage";
-import { isWrappedText, unwrapText, wrapText } from "../crypto/wrappedText";
-import { KEY_TINIFY_KEY, KEY_TINIFY_ROTATION, KEY_TINIFY_USAGE } from "../vault/storageKeys";
+import { MemoryStorage } from "../../crypto/testing/memoryStorage";
+import { isWrappedText, unwrapText, wrapText } from "../../crypto/wrappedText";
+import { KEY_TINIFY_KEY, KEY_TINIFY_ROTATION, KEY_TINIFY_USAGE } from "../../vault/storageKeys";
 import { hasPictureSignature } from "./compressedResult";
 import { compressForStore, compressionMessages, type CompressReply } from "./compression";
 import { userCompressionKey, writeCompressionKey } from "./compressionKey";
 import { monthKey, monthlyCompressions, readRotation, rotationOrder } from "./compressionUsage";
-import { formatBytes } from "./storeOutcome";
+import { formatBytes } from "../store/storeOutcome";
 
 process.env.TZ = "Asia/Shanghai";
 

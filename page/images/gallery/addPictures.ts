@@ -1,10 +1,10 @@
 // Adding a batch of picked, pasted or dropped files, one after another.
 import { batchMessage, titleForFile } from "./gallery";
-import { withSpaceCause } from "./abortCause";
-import { displayedError } from "./messages";
-import { checkImageFile } from "./pictures";
-import { compressForStore } from "./compression";
-import { formatBytes } from "./storeOutcome";
+import { withSpaceCause } from "../store/abortCause";
+import { displayedError } from "../store/messages";
+import { checkImageFile } from "../store/pictures";
+import { compressForStore } from "../compression/compression";
+import { formatBytes } from "../store/storeOutcome";
 
 export const SAVE_FAILED = "图片保存失败，请重试";
 

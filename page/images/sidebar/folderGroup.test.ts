@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { FOLDER_NOT_SAVED, imageFolderBinding, type ImageFolderLibrary } from "./folderGroup";
-import type { ImageMeta } from "./records";
+import type { ImageMeta } from "../store/records";
 
 const picture = (id: string, folder?: string): ImageMeta =>
   ({ id, title: id, createdAt: 1, ...(folder ? { folder } : {}) }) as ImageMeta;

@@ -1,5 +1,5 @@
 // The gallery's pure model: filters, counts, search, titles, facts and batch messages.
-import type { ImageFolder, ImageMeta } from "./records";
+import type { ImageFolder, ImageMeta } from "../store/records";
 
 export type ImageFilter = string;
 export type GalleryLayout = "grid" | "list";

@@ -1,5 +1,5 @@
 // The picture store's messages, shown to the user as they are.
-import { isQuotaError, saveMessages } from "../vault/saveMessages";
+import { isQuotaError, saveMessages } from "../../vault/saveMessages";
 
 export const imageMessages = {
   notFound: "找不到这张图片",

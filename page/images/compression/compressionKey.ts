@@ -1,6 +1,6 @@
 // The user's own compression-service key, kept wrapped under the page's wrapping key.
-import { isWrappedText, unwrapText, wrapText } from "../crypto/wrappedText";
-import { KEY_TINIFY_KEY } from "../vault/storageKeys";
+import { isWrappedText, unwrapText, wrapText } from "../../crypto/wrappedText";
+import { KEY_TINIFY_KEY } from "../../vault/storageKeys";
 
 /**
  * The own key, or "" when none is set or the stored one cannot be opened (that value is left

@@ -1,6 +1,6 @@
 // The mini window's scope tabs and folder chips in the image view.
 import { folderFilter, folderOfFilter } from "./gallery";
-import type { ImageLibrary } from "./useImageLibrary";
+import type { ImageLibrary } from "../store/useImageLibrary";
 
 const UNFILED = "uncategorized";
 

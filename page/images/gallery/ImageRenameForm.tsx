@@ -1,7 +1,7 @@
 // Renaming a picture in place.
 import { useEffect, useRef, useState } from "react";
-import { isComposingKey } from "../ui/keys";
-import { TITLE_MAX } from "./records";
+import { isComposingKey } from "../../ui/keys";
+import { TITLE_MAX } from "../store/records";
 
 export interface ImageRenameFormProps {
   title: string;

@@ -1,6 +1,6 @@
 // The rows of the settings dialog's picture compression card.
 import { useId, type FormEvent } from "react";
-import { settingsRowMark } from "../ui/components";
+import { settingsRowMark } from "../../ui/components";
 import {
   compressionSettingsText as text,
   useCompressionSettings,

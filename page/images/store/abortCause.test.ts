@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { QuilletDesktop } from "../bridge/desktop";
-import { saveMessages } from "../vault/saveMessages";
+import type { QuilletDesktop } from "../../bridge/desktop";
+import { saveMessages } from "../../vault/saveMessages";
 import { withSpaceCause } from "./abortCause";
 import { BareAbortError } from "./idb";
 import { displayedError, imageMessages } from "./messages";

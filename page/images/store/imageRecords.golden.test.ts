@@ -2,9 +2,9 @@
 // iteration count once.
 import { IDBFactory } from "fake-indexeddb";
 import { describe, expect, it } from "vitest";
-import fixture from "../../tests/fixtures/image-records.json";
-import { fromBase64, fromUtf8 } from "../crypto/base64";
-import { PBKDF2_ITERATIONS } from "../crypto/params";
+import fixture from "../../../tests/fixtures/image-records.json";
+import { fromBase64, fromUtf8 } from "../../crypto/base64";
+import { PBKDF2_ITERATIONS } from "../../crypto/params";
 import { openImageStore } from "./imageStore";
 import { deriveImageKey, openImageRecord } from "./sealing";
 

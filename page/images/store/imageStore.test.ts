@@ -1,17 +1,17 @@
 import { IDBFactory, IDBObjectStore } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { closeWrites, reopenWrites, WRITES_CLOSED_MESSAGE } from "../vault/writeGate";
+import { closeWrites, reopenWrites, WRITES_CLOSED_MESSAGE } from "../../vault/writeGate";
 import { openImageStore, type ImageStore, type ImageStoreDeps } from "./imageStore";
-import { saveMessages } from "../vault/saveMessages";
-import { SAVE_FAILED } from "./addPictures";
+import { saveMessages } from "../../vault/saveMessages";
+import { SAVE_FAILED } from "../gallery/addPictures";
 import { displayedError, imageMessages, unreadableImageText } from "./messages";
 import { waitForImageOps } from "./tracking";
 import { expiredImages } from "./expiry";
 import { checkImageFile } from "./pictures";
 import type { ImageMeta } from "./records";
 
-vi.mock("../crypto/params", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../crypto/params")>()),
+vi.mock("../../crypto/params", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../crypto/params")>()),
   PBKDF2_ITERATIONS: 1000,
 }));
 
