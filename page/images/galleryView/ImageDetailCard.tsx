@@ -2,7 +2,7 @@
 // rename form.
 import type { RefObject } from "react";
 import { imageFacts } from "../gallery/gallery";
-import { ImageIcon } from "../icons";
+import { Icon } from "../../ui/icons/Icon";
 import { ImageMoveMenu } from "../gallery/ImageMoveMenu";
 import { ImageRenameForm } from "../gallery/ImageRenameForm";
 import type { ImageFolder, ImageMeta } from "../store/records";
@@ -84,7 +84,7 @@ export function ImageDetailCard(props: ImageDetailCardProps) {
                 aria-haspopup="menu"
                 onClick={(event) => props.openMoveMenu(event.currentTarget)}
               >
-                <ImageIcon name="more" />
+                <Icon name="moreFine" />
               </button>
               {props.moveMenu && (
                 <ImageMoveMenu

@@ -6,7 +6,7 @@ import { DragHandle } from "../../ui/components/DragHandle";
 import { NavItem } from "../../ui/components/NavItem";
 import { useDragReorder } from "../../ui/components/useDragReorder";
 import { folderFilter, imageFolderCounts } from "../gallery/gallery";
-import { ImageIcon } from "../icons";
+import { Icon } from "../../ui/icons/Icon";
 import { imageFolderColor } from "../gallery/ImageMoveMenu";
 import { isComposingKey } from "../../ui/keys";
 import { useDismiss } from "../../ui/useDismiss";
@@ -174,14 +174,14 @@ export function ImageSidebar({ library, paused }: ImageSidebarProps): ReactNode 
       <div className="nav-list" role="group" aria-label="快捷入口">
         <NavItem
           active={library.filter === "all"}
-          icon={<ImageIcon name="grid" />}
+          icon={<Icon name="grid" />}
           label="全部图片"
           count={counts.live}
           onSelect={() => select("all")}
         />
         <NavItem
           active={library.filter === "pinned"}
-          icon={<ImageIcon name="star" />}
+          icon={<Icon name="starFine" />}
           label="收藏"
           count={counts.pinned}
           onSelect={() => select("pinned")}
@@ -196,7 +196,7 @@ export function ImageSidebar({ library, paused }: ImageSidebarProps): ReactNode 
           title="新建目录"
           onClick={() => setCreating(true)}
         >
-          <ImageIcon name="plus" />
+          <Icon name="plus" />
         </button>
       </div>
       <div className="nav-list" data-folder-list="">
@@ -240,7 +240,7 @@ export function ImageSidebar({ library, paused }: ImageSidebarProps): ReactNode 
                       onMove={(step) => void library.reorderFolder(name, names[index + step]!)}
                       onDragStart={(event) => folderDrag.beginPointerDrag(event, name)}
                     >
-                      <ImageIcon name="grip" />
+                      <Icon name="gripFine" />
                     </DragHandle>
                   )}
                   <button
@@ -272,7 +272,7 @@ export function ImageSidebar({ library, paused }: ImageSidebarProps): ReactNode 
                       });
                     }}
                   >
-                    <ImageIcon name="more" />
+                    <Icon name="moreFine" />
                   </button>
                 </>
               )}
