@@ -1,6 +1,7 @@
 // One stand-in for the shell's desktop bridge, installed before any page script. The members a
 // test names are the only ones the page finds, as a plain browser finds none. The page-side
-// globals let a test read and steer it: `__calls` (the commands, in order), `__stub` (what the
+// globals let a test read and steer it: `__calls` (the commands, in order), `__present` (with
+// the `watch` option: whether its selector matched at each call), `__stub` (what the
 // members answer next), `__fire` (a shell event to the subscribed listeners), `__answerLaunch`,
 // `__release` (settles a held library fetch). The library's and the update's answers live in
 // session storage, so they outlive a reload; `setStubAnswers` changes them.
