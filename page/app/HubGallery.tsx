@@ -4,7 +4,7 @@ import type { Hub } from "./useHub";
 
 // The gallery loads when the picture view first opens, not with the start.
 const ImageGallery = lazy(() =>
-  import("../images/ImageGallery").then((m) => ({ default: m.ImageGallery })),
+  import("../images/gallery/ImageGallery").then((m) => ({ default: m.ImageGallery })),
 );
 
 export function HubGallery({ hub }: { hub: Hub }) {

@@ -11,7 +11,7 @@ import type { Hub } from "./useHub";
 // Loaded with the dialog, never with the start screen. Each names its own file: a dynamic import
 // of a feature's index would pull every export of it into the start chunk.
 const compression = preloadable(() =>
-  import("../images/CompressionSettings").then((m) => m.CompressionSettings),
+  import("../images/compression/CompressionSettings").then((m) => m.CompressionSettings),
 );
 const fullBackup = preloadable(() =>
   import("../backup/full/FullBackupDialog").then((m) => m.FullBackupDialog),

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { imageMessages } from "../images/messages";
+import { imageMessages } from "../images/store/messages";
 import { sheetMessages } from "../import/messages";
 import {
   EXPORTED_TOAST,

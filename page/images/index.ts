@@ -1,8 +1,13 @@
-export { useImageView, usePictureUndo, PICTURE_UNDO_TEXT, type ImageView } from "./useImageView";
-export { ImageSidebar } from "./ImageSidebar";
-export { ImageSectionHead } from "./ImageSectionHead";
-export { miniGalleryStrips } from "./miniStrips";
-export { userCompressionKey, writeCompressionKey } from "./compressionKey";
-export { CompressionSettings } from "./CompressionSettings";
-export { imageFolderBinding } from "./folderGroup";
-export { displayedError, hasChineseText } from "./messages";
+export {
+  useImageView,
+  usePictureUndo,
+  PICTURE_UNDO_TEXT,
+  type ImageView,
+} from "./gallery/useImageView";
+export { ImageSidebar } from "./sidebar/ImageSidebar";
+export { ImageSectionHead } from "./gallery/ImageSectionHead";
+export { miniGalleryStrips } from "./gallery/miniStrips";
+export { userCompressionKey, writeCompressionKey } from "./compression/compressionKey";
+export { CompressionSettings } from "./compression/CompressionSettings";
+export { imageFolderBinding } from "./sidebar/folderGroup";
+export { displayedError, hasChineseText } from "./store/messages";

@@ -9,7 +9,7 @@ import { openAccountItemStore } from "../../page/crypto/accountItemStore";
 import { readDeviceKey } from "../../page/crypto/deviceKey";
 import { openTotpStore } from "../../page/crypto/totpStore";
 import { encryptVault } from "../../page/crypto/vaultEnvelope";
-import { openImageStore } from "../../page/images/imageStore";
+import { openImageStore } from "../../page/images/store/imageStore";
 import { buildVault } from "../../page/vault/document";
 import { KEY_VAULT } from "../../page/vault/storageKeys";
 import { setItemMirrored } from "../../page/vault/storageMirror";

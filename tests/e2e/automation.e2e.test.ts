@@ -4,6 +4,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { openVaultEnvelope, type SecureBackupFile } from "../../page/backup";
 import { buildVault } from "../../page/vault/document";
 import { sampleItems } from "../fixtures/sample-items";
+import { desktopStubScript, type StubbedWindow } from "./desktopStub";
 import { nextFrames, useBrowser, type Page } from "./harness";
 import { sealSeed, seedScript, type Seed } from "./seed";
 
@@ -18,46 +19,45 @@ beforeAll(async () => {
   seed = await sealSeed(buildVault(items, undefined));
 });
 
-/** Records when the page subscribes and reports readiness, and every answer it gives. */
-function stubDesktop() {
-  const log: unknown[][] = [];
-  let deliver: ((request: unknown) => void) | undefined;
-  const shellShown = () => document.querySelector(".app-shell") !== null;
-  Object.assign(window, {
-    __log: log,
-    __send: (requestId: string, command: unknown) => deliver?.({ requestId, command }),
-    quilletDesktop: {
-      platform: "win32",
-      onAutomationCommand: (callback: (request: unknown) => void) => {
-        log.push(["subscribe", shellShown()]);
-        deliver = callback;
-        return () => {
-          deliver = undefined;
-        };
-      },
-      automationReady: () => log.push(["ready", shellShown()]),
-      respondAutomationCommand: (requestId: string, response: unknown) =>
-        log.push(["respond", requestId, response]),
-    },
-  });
-}
+/** Offers only the automation members, and notes whether the window frame was shown at each call. */
+const stubDesktop = desktopStubScript({
+  platform: "win32",
+  members: ["onAutomationCommand", "automationReady", "respondAutomationCommand"],
+  watch: ".app-shell",
+});
 
 async function openPage(): Promise<Page> {
   const { page } = await e2e.openApp({
     reducedMotion: "reduce",
-    initScript: [seedScript(seed), { content: `(${stubDesktop.toString()})();` }],
+    initScript: [seedScript(seed), stubDesktop],
   });
   await page.locator(".app-shell").waitFor();
   await nextFrames(page);
   return page;
 }
 
+const shortNames: Record<string, string> = {
+  onAutomationCommand: "subscribe",
+  automationReady: "ready",
+  respondAutomationCommand: "respond",
+};
+/** The automation calls in order, each as [short name, frame shown, ...arguments]. */
 const log = (page: Page) =>
-  page.evaluate(() => (window as unknown as { __log: unknown[][] }).__log);
+  page.evaluate((names) => {
+    const stub = window as unknown as StubbedWindow;
+    return stub.__calls.map(([name, ...args], index) =>
+      name === "respondAutomationCommand"
+        ? [names[name], ...args]
+        : [names[name] ?? name, stub.__present[index], ...args],
+    );
+  }, shortNames);
 const send = (page: Page, requestId: string, command: unknown) =>
   page.evaluate(
     ([id, value]) =>
-      (window as unknown as { __send: (i: string, c: unknown) => void }).__send(id, value),
+      (window as unknown as StubbedWindow).__fire("automation-command", {
+        requestId: id,
+        command: value,
+      }),
     [requestId, command] as const,
   );
 const answers = async (page: Page) =>

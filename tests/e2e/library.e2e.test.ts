@@ -2,6 +2,7 @@
 // desktop bridge whose answers the test sets in session storage (so they can change between
 // reloads), or no bridge at all for the plain browser's own fetch.
 import { beforeAll, describe, expect, it } from "vitest";
+import type { QuilletUpdateCheck } from "../../page/bridge/desktop";
 import { parseEnvelope } from "../../page/crypto/envelope";
 import { decryptVault } from "../../page/crypto/vaultEnvelope";
 import { libraryContent } from "../../page/library/content";
@@ -19,6 +20,14 @@ import {
   secondVersion,
   thirdVersion,
 } from "../fixtures/library/versions";
+import {
+  desktopStubScript,
+  FRAME_MEMBERS,
+  setStubAnswers,
+  type DesktopMember,
+  type StubAnswers,
+  type StubbedWindow,
+} from "./desktopStub";
 import { nextFrames, useBrowser, type OpenOptions, type Page } from "./harness";
 import { sealSeed, seedScript, type Seed } from "./seed";
 
@@ -26,14 +35,6 @@ const e2e = useBrowser();
 /** Loads and reloads of the whole page under a busy machine take a while. */
 const poll = <T>(read: () => Promise<T>) => expect.poll(read, { timeout: 15_000 });
 const SLOW = { timeout: 60_000 };
-
-/** What the stand-in answers; read again on every call. */
-interface StubAnswers {
-  /** fetchSharedLibrary: the text, or a rejection with this message, or held until released. */
-  library?: { text?: string; error?: string; hold?: boolean };
-  /** checkUpdate's answer. */
-  update?: unknown;
-}
 
 let seed: Seed;
 
@@ -64,12 +65,18 @@ beforeAll(async () => {
   seed = await sealSeed(data);
 });
 
-function stubDesktop(initial: StubAnswers) {
-  if (sessionStorage.getItem("stub-answers") === null) {
-    sessionStorage.setItem("stub-answers", JSON.stringify(initial));
-  }
-  const answers = (): StubAnswers => JSON.parse(sessionStorage.getItem("stub-answers") ?? "{}");
-  const calls: [string, ...unknown[]][] = [];
+const stubMembers = [
+  ...FRAME_MEMBERS,
+  "getVersion",
+  "getBuildTime",
+  "getLaunchAtLogin",
+  "fetchSharedLibrary",
+  "checkUpdate",
+  "openUpdate",
+] as const satisfies readonly DesktopMember[];
+
+/** Collects each toast text as it appears, in `__toasts`. */
+function watchToasts() {
   const toasts: string[] = [];
   let showing = "";
   new MutationObserver(() => {
@@ -77,44 +84,7 @@ function stubDesktop(initial: StubAnswers) {
     if (text !== showing && text !== "") toasts.push(text);
     showing = text;
   }).observe(document, { subtree: true, childList: true, characterData: true });
-  const ignore = () => {};
-  Object.assign(window, {
-    __calls: calls,
-    __toasts: toasts,
-    __release: ignore,
-    quilletDesktop: {
-      platform: "win32",
-      setTheme: ignore,
-      setCloseBehavior: ignore,
-      setMiniHidePolicy: ignore,
-      setWindowMode: ignore,
-      getVersion: () => Promise.resolve("1.67.0"),
-      getBuildTime: () => Promise.resolve(""),
-      getLaunchAtLogin: () => Promise.resolve(false),
-      onFocusSearch: () => ignore,
-      onWindowMode: () => ignore,
-      onFlushRequest: () => ignore,
-      fetchSharedLibrary: (url: string) => {
-        calls.push(["fetchSharedLibrary", url]);
-        const answer = answers().library ?? {};
-        if (answer.error !== undefined) return Promise.reject(new Error(answer.error));
-        if (answer.hold) {
-          return new Promise<string>((done) =>
-            Object.assign(window, { __release: () => done(answer.text ?? "") }),
-          );
-        }
-        return Promise.resolve(answer.text ?? "");
-      },
-      checkUpdate: () => {
-        calls.push(["checkUpdate"]);
-        return Promise.resolve(answers().update ?? { status: "current" });
-      },
-      openUpdate: () => {
-        calls.push(["openUpdate"]);
-        return Promise.resolve(true);
-      },
-    },
-  });
+  Object.assign(window, { __toasts: toasts });
 }
 
 interface AppOptions extends OpenOptions {
@@ -127,7 +97,8 @@ async function openLibraryApp(options: AppOptions = {}): Promise<Page> {
   const { stub = {}, storage = {}, ...rest } = options;
   const scripts: NonNullable<OpenOptions["initScript"]> = [seedScript(seed, storage)];
   if (stub !== false) {
-    scripts.push({ content: `(${stubDesktop.toString()})(${JSON.stringify(stub)});` });
+    scripts.push(desktopStubScript({ platform: "win32", members: stubMembers, answers: stub }));
+    scripts.push({ content: `(${watchToasts.toString()})();` });
   }
   const { page } = await e2e.openApp({ reducedMotion: "reduce", ...rest, initScript: scripts });
   page.setDefaultTimeout(5_000);
@@ -136,16 +107,8 @@ async function openLibraryApp(options: AppOptions = {}): Promise<Page> {
   return page;
 }
 
-async function setAnswers(page: Page, answers: StubAnswers): Promise<void> {
-  await page.evaluate(
-    (value) => sessionStorage.setItem("stub-answers", value),
-    JSON.stringify(answers),
-  );
-}
-
-type Call = [string, ...unknown[]];
 const callsNamed = async (page: Page, name: string) =>
-  (await page.evaluate(() => (window as unknown as { __calls: Call[] }).__calls.slice())).filter(
+  (await page.evaluate(() => (window as unknown as StubbedWindow).__calls.slice())).filter(
     (call) => call[0] === name,
   );
 const toasts = (page: Page) =>
@@ -263,7 +226,7 @@ describe("company phrases in the list", SLOW, () => {
     expect(await toasts(page)).toEqual([]);
     expect(await callsNamed(page, "fetchSharedLibrary")).toEqual([["fetchSharedLibrary", address]]);
 
-    await setAnswers(page, { library: { text: libraryText(fourthVersion) } });
+    await setStubAnswers(page, { library: { text: libraryText(fourthVersion) } });
     await page.reload();
     await poll(() => toasts(page)).toEqual(["共享话术已同步：新增 1 条"]);
     // A label holding markup is a label: shown as its text, never parsed.
@@ -294,7 +257,7 @@ describe("company phrases in the list", SLOW, () => {
     await page.evaluate(() =>
       localStorage.setItem("quillet.shared-library-url", "https://library.example/x.json"),
     );
-    await setAnswers(page, { library: { error: "连接公司话术库超时" } });
+    await setStubAnswers(page, { library: { error: "连接公司话术库超时" } });
     await page.reload();
     await page.locator(".native-row").first().waitFor();
     await poll(() => callsNamed(page, "fetchSharedLibrary")).toHaveLength(1);
@@ -329,7 +292,7 @@ describe("the shared phrases section", SLOW, () => {
       ["fetchSharedLibrary", "https://library.example/company.json"],
     ]);
 
-    await page.evaluate(() => (window as unknown as { __release: () => void }).__release());
+    await page.evaluate(() => (window as unknown as StubbedWindow).__release());
     await poll(() => shared.syncButton.innerText()).toBe("立即同步");
     const { at } = await storedSummary(page);
     // Month and day as numbers, a two-digit 24-hour time, worked out here from the page's clock.
@@ -365,7 +328,7 @@ describe("the shared phrases section", SLOW, () => {
     const before = JSON.stringify(await storedVault(page));
     const shared = await openSharedSection(page);
     for (const [answer, message] of cases) {
-      await setAnswers(page, { library: answer });
+      await setStubAnswers(page, { library: answer });
       await shared.syncButton.click();
       await poll(() => shared.alert.innerText()).toBe(message);
       expect(await shared.status.count()).toBe(0);
@@ -449,7 +412,7 @@ describe("the shared phrases section", SLOW, () => {
 });
 
 describe("the update banner", SLOW, () => {
-  const available = (version: string) => ({
+  const available = (version: string): QuilletUpdateCheck => ({
     status: "available",
     version,
     notes: ["更快的搜索", "修复托盘图标"],
@@ -485,17 +448,17 @@ describe("the update banner", SLOW, () => {
     await nextFrames(page);
     expect(await banner(page).count()).toBe(0);
 
-    await setAnswers(page, { update: available("1.3.0") });
+    await setStubAnswers(page, { update: available("1.3.0") });
     await page.reload();
     await expect(banner(page).locator("strong").innerText()).resolves.toBe("有新版本 1.3.0");
   });
 
   it("shows nothing for a current version or an error", async () => {
-    const statuses = ["current", "error", "disabled"];
+    const statuses = ["current", "error", "disabled"] as const;
     const page = await openLibraryApp({ stub: { update: { status: statuses[0] } } });
     for (const [index, status] of statuses.entries()) {
       if (index > 0) {
-        await setAnswers(page, { update: { status } });
+        await setStubAnswers(page, { update: { status } });
         await page.reload();
         await page.locator(".native-row").first().waitFor();
       }

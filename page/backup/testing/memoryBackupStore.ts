@@ -1,7 +1,18 @@
-// An in-memory backup store for tests, with the shell's picture part: its
-// list leaves out files whose bytes no longer hash to their name.
-import { imageFileName } from "../daily/dailyFile";
-import type { BackupFileInfo, BackupStore } from "../daily/dailyStores";
+// An in-memory backup store for tests that keeps its files as the shell does:
+// a daily save prunes the older days, and the picture list leaves out files
+// whose bytes no longer hash to their name.
+import { imageFileName, isDailyBackupName } from "../daily/dailyFile";
+import { KEPT_DAILY_BACKUPS, type BackupFileInfo, type BackupStore } from "../daily/dailyStores";
+
+/**
+ * The daily files a save of `saved` deletes, by the shell's rule: the saved file stands for
+ * today and stays, names dated after it (a clock set back) stay without counting, and of the
+ * older names those beyond the newest `keep` - 1 go.
+ */
+export function dailyBackupsToPrune(names: string[], saved: string, keep: number): string[] {
+  const older = names.filter((name) => name < saved).sort((a, b) => (a < b ? 1 : -1));
+  return older.slice(Math.max(keep - 1, 0));
+}
 
 export class MemoryBackupStore implements BackupStore {
   readonly files = new Map<string, string>();
@@ -21,6 +32,10 @@ export class MemoryBackupStore implements BackupStore {
   async save(name: string, text: string): Promise<void> {
     if (this.saveError !== null) throw this.saveError;
     this.files.set(name, text);
+    const days = [...this.files.keys()].filter(isDailyBackupName);
+    for (const pruned of dailyBackupsToPrune(days, name, KEPT_DAILY_BACKUPS)) {
+      this.files.delete(pruned);
+    }
   }
 
   async read(name: string): Promise<string> {

@@ -1,5 +1,5 @@
 // The bar under the gallery while pictures are being selected.
-import type { ImageMeta } from "../records";
+import type { ImageMeta } from "../store/records";
 import { allSelected, selectAllToggled } from "./model";
 
 export interface GalleryBulkBarProps {

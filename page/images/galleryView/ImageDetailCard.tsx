@@ -1,11 +1,11 @@
 // The expanded picture: the picture itself, its facts and folder, and its actions or the
 // rename form.
 import type { RefObject } from "react";
-import { imageFacts } from "../gallery";
-import { ImageIcon } from "../icons";
-import { ImageMoveMenu } from "../ImageMoveMenu";
-import { ImageRenameForm } from "../ImageRenameForm";
-import type { ImageFolder, ImageMeta } from "../records";
+import { imageFacts } from "../gallery/gallery";
+import { Icon } from "../../ui/icons/Icon";
+import { ImageMoveMenu } from "../gallery/ImageMoveMenu";
+import { ImageRenameForm } from "../gallery/ImageRenameForm";
+import type { ImageFolder, ImageMeta } from "../store/records";
 import { folderLabelOf } from "./model";
 
 export interface ImageDetailCardProps {
@@ -84,7 +84,7 @@ export function ImageDetailCard(props: ImageDetailCardProps) {
                 aria-haspopup="menu"
                 onClick={(event) => props.openMoveMenu(event.currentTarget)}
               >
-                <ImageIcon name="more" />
+                <Icon name="moreFine" />
               </button>
               {props.moveMenu && (
                 <ImageMoveMenu

@@ -1,7 +1,7 @@
 // One picture of the list, with its detail card under it while expanded.
 import type { ReactNode } from "react";
-import { imageFacts } from "../gallery";
-import type { ImageMeta } from "../records";
+import { imageFacts } from "../gallery/gallery";
+import type { ImageMeta } from "../store/records";
 import { CopyButton, PinButton, SelectBox, ThumbPicture, TrashActions } from "./itemControls";
 import type { GalleryItemView } from "./itemView";
 import { rowClassName } from "./model";

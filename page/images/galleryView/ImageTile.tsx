@@ -1,5 +1,5 @@
 // One picture of the grid.
-import type { ImageMeta } from "../records";
+import type { ImageMeta } from "../store/records";
 import { CopyButton, PinButton, SelectBox, ThumbPicture, TrashActions } from "./itemControls";
 import type { GalleryItemView } from "./itemView";
 import { tileClassName } from "./model";

@@ -1,7 +1,7 @@
 // The small controls a tile and a row share: thumbnail, pin, copy, checkbox and trash actions.
 import { CopyIcon } from "../../ui/components";
-import { ImageIcon } from "../icons";
-import type { ImageMeta } from "../records";
+import { Icon } from "../../ui/icons/Icon";
+import type { ImageMeta } from "../store/records";
 import type { GalleryItemView } from "./itemView";
 
 interface ItemProps {
@@ -26,7 +26,7 @@ export function PinButton({ image, view }: ItemProps) {
       title={label}
       onClick={() => view.togglePinned(image)}
     >
-      <ImageIcon name="star" filled={image.pinned === true} />
+      <Icon name="starFine" filled={image.pinned === true} />
     </button>
   );
 }

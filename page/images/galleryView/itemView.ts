@@ -1,5 +1,5 @@
 // What every tile and row of the gallery reads: the gallery's mode, its marks and its actions.
-import type { ImageMeta } from "../records";
+import type { ImageMeta } from "../store/records";
 
 export interface GalleryItemView {
   compact: boolean;

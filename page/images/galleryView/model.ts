@@ -1,6 +1,6 @@
 // The gallery's rules that need no DOM: what a press on a picture does, where the detail card
 // sits in the grid, the selection and the class names of tiles and rows.
-import type { ImageFolder, ImageMeta } from "../records";
+import type { ImageFolder, ImageMeta } from "../store/records";
 
 export const GRID_COLUMNS = 4;
 

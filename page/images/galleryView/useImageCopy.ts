@@ -2,9 +2,9 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { desktopBridge } from "../../bridge/desktop";
 import { copyPngToClipboard } from "../../vault/clipboard";
-import { toPngBytes } from "../pictures";
-import type { ImageMeta } from "../records";
-import type { ImageLibrary, ImageToast } from "../useImageLibrary";
+import { toPngBytes } from "../store/pictures";
+import type { ImageMeta } from "../store/records";
+import type { ImageLibrary, ImageToast } from "../store/useImageLibrary";
 
 export const COPIED_MS = 1250;
 export const COPY_FAILED = "图片复制失败，请重试";

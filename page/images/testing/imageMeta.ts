@@ -1,5 +1,5 @@
 // A picture record for tests: a 1×1 PNG named after its id, with whatever fields the test sets.
-import type { ImageMeta } from "../records";
+import type { ImageMeta } from "../store/records";
 
 export const imageMeta = (id: string, fields: Partial<ImageMeta> = {}): ImageMeta => ({
   id,

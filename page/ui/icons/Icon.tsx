@@ -23,7 +23,10 @@ export type IconName =
   | "chevronUp"
   | "chevronDown"
   | "arrowDown"
-  | "grip";
+  | "grip"
+  | "starFine"
+  | "moreFine"
+  | "gripFine";
 
 const dot = (cx: number, cy: number) => <circle key={`${cx}-${cy}`} cx={cx} cy={cy} r="0.6" />;
 
@@ -88,6 +91,18 @@ const drawings: Record<IconName, ReactNode> = {
   chevronDown: <path d="M6 9l6 6 6-6" />,
   arrowDown: <path d="M12 5v14M6 13l6 6 6-6" />,
   grip: <>{[9, 15].flatMap((x) => [6, 12, 18].map((y) => dot(x, y)))}</>,
+  // The picture views' finer drawings: a smaller star, and dots drawn as round caps.
+  starFine: <path d="M12 3.5l2.6 5.3 5.9.9-4.3 4.1 1 5.8-5.2-2.7-5.2 2.7 1-5.8L3.5 9.7l5.9-.9z" />,
+  moreFine: <path d="M5 12h.01M12 12h.01M19 12h.01" />,
+  gripFine: <path d="M9 6h.01M15 6h.01M9 12h.01M15 12h.01M9 18h.01M15 18h.01" />,
+};
+
+/** Glyphs drawn with another stroke than the usual 1.8. */
+const strokeWidths: Partial<Record<IconName, number>> = {
+  grip: 2.6,
+  starFine: 1.75,
+  moreFine: 3,
+  gripFine: 3,
 };
 
 export interface IconProps {
@@ -106,7 +121,7 @@ export function Icon({ name, filled = false, className }: IconProps) {
       height="16"
       fill={filled ? "currentColor" : "none"}
       stroke="currentColor"
-      strokeWidth={name === "grip" ? 2.6 : 1.8}
+      strokeWidth={strokeWidths[name] ?? 1.8}
       strokeLinecap="round"
       strokeLinejoin="round"
       aria-hidden="true"

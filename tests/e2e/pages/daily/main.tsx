@@ -1,49 +1,62 @@
-// The daily backup rows alone, over a stub desktop bridge whose files live in
-// session storage (key "daily-test-files"), so they survive the restore's
-// reload. ?items=n is the vault item count.
+// The daily backup rows alone, over a stub desktop bridge whose files are a MemoryBackupStore
+// kept in session storage (key "daily-test-files"), so they survive the restore's reload.
+// ?items=n is the vault item count.
 import { createRoot } from "react-dom/client";
 import "../../../../page/styles/global.css";
 import { AutoBackupSettings } from "../../../../page/backup";
+import { MemoryBackupStore } from "../../../../page/backup/testing/memoryBackupStore";
 
+/** The stored form: daily files as text, pictures as base64. */
 interface StubFiles {
   files: Record<string, string>;
   pictures: Record<string, string>;
 }
 
 const KEY = "daily-test-files";
-const read = (): StubFiles =>
-  JSON.parse(sessionStorage.getItem(KEY) ?? '{"files":{},"pictures":{}}') as StubFiles;
-const write = (state: StubFiles) => sessionStorage.setItem(KEY, JSON.stringify(state));
-const listOf = (entries: Record<string, string>, size: (value: string) => number) =>
-  Object.entries(entries)
-    .map(([name, value]) => ({ name, size: size(value) }))
-    .sort((a, b) => (a.name < b.name ? 1 : -1));
 const fromB64 = (text: string) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 const toB64 = (bytes: Uint8Array) => btoa(String.fromCharCode(...bytes));
-const missing = () => Promise.reject(new Error("No such file or directory (os error 2)"));
+
+function loadStore(): MemoryBackupStore {
+  const stored = JSON.parse(
+    sessionStorage.getItem(KEY) ?? '{"files":{},"pictures":{}}',
+  ) as StubFiles;
+  const store = new MemoryBackupStore();
+  for (const [name, text] of Object.entries(stored.files)) store.files.set(name, text);
+  for (const [name, b64] of Object.entries(stored.pictures)) store.pictures.set(name, fromB64(b64));
+  return store;
+}
+
+function keep(store: MemoryBackupStore) {
+  const stored: StubFiles = {
+    files: Object.fromEntries(store.files),
+    pictures: Object.fromEntries([...store.pictures].map(([name, bytes]) => [name, toB64(bytes)])),
+  };
+  sessionStorage.setItem(KEY, JSON.stringify(stored));
+}
+
+// Read afresh on each call: a test may change the stored files behind the page's back.
+const images = () => loadStore().images;
 
 globalThis.quilletDesktop = {
-  backupList: async () => listOf(read().files, (text) => new TextEncoder().encode(text).length),
-  backupRead: async (name) => {
-    const text = read().files[name];
-    return text === undefined ? missing() : new TextEncoder().encode(text);
-  },
+  backupList: () => loadStore().list(),
+  backupRead: async (name) => new TextEncoder().encode(await loadStore().read(name)),
   backupSave: async (name, bytes) => {
-    const state = read();
-    state.files[name] = new TextDecoder().decode(bytes);
-    write(state);
+    const store = loadStore();
+    await store.save(name, new TextDecoder().decode(bytes));
+    keep(store);
   },
-  backupImageList: async () => listOf(read().pictures, (b64) => fromB64(b64).length),
-  backupImageRead: async (name) => {
-    const b64 = read().pictures[name];
-    return b64 === undefined ? missing() : fromB64(b64);
-  },
+  backupImageList: () => images().list(),
+  backupImageRead: (name) => images().read(name),
   backupImageSave: async (name, bytes) => {
-    const state = read();
-    state.pictures[name] = toB64(bytes);
-    write(state);
+    const store = loadStore();
+    await store.images.save(name, bytes);
+    keep(store);
   },
-  backupImagePrune: async () => {},
+  backupImagePrune: async (names) => {
+    const store = loadStore();
+    await store.images.prune(names);
+    keep(store);
+  },
 };
 
 const loads = Number(sessionStorage.getItem("daily-test-loads") ?? "0") + 1;

@@ -9,8 +9,8 @@ import {
   SettingsRow,
   ownEscapeProps,
   type SettingsSlots,
-  type SettingsState,
 } from "../../../../page/settings";
+import { fakeSettings } from "../../../../page/settings/testing/fakeSettings";
 
 const log: string[] = [];
 Object.assign(window, { settingsLog: log });
@@ -61,28 +61,7 @@ const slots: SettingsSlots = {
   },
 };
 
-const noop = () => {};
-
-const settings: SettingsState = {
-  settingsOpen: true,
-  openSettings: noop,
-  closeSettings: noop,
-  preferences: {
-    theme: "system",
-    closeBehavior: "tray",
-    miniHidePolicy: "hotkey",
-    trashRetentionDays: 7,
-  },
-  setTheme: noop,
-  setCloseBehavior: noop,
-  setMiniHidePolicy: noop,
-  setTrashRetentionDays: noop,
-  reloading: false,
-  reloadVault: async () => {},
-  openDataFolder: noop,
-  version: "",
-  buildTime: "",
-};
+const settings = fakeSettings();
 
 function Page() {
   const [open, setOpen] = useState(true);
