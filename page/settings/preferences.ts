@@ -39,19 +39,6 @@ export function readPreference<T extends string | number>(
   return allowed.find((value) => String(value) === stored) ?? fallback;
 }
 
-/** A stored time in milliseconds: a decimal integer of 0 or more, else 0. */
-export function readTimePreference(key: string): number {
-  let stored: string | null;
-  try {
-    stored = storage()?.getItem(key) ?? null;
-  } catch {
-    return 0;
-  }
-  if (stored === null || !/^\d+$/.test(stored)) return 0;
-  const value = Number(stored);
-  return Number.isSafeInteger(value) ? value : 0;
-}
-
 export function writePreference(key: string, value: string | number): void {
   try {
     const target = storage();

@@ -7,7 +7,7 @@
  * AccountAddButton: the head and the toolbar's "新增" on the account page.
  * generatePassword(length = 16), randomIndex(n); parseRecoveryCodes, checkRecoveryCodes.
  * WebsiteLink / websiteLinkParts: a stored address, linked only when it is http(s) with a host.
- * shownRows, accountTitle, accountSearchPlaceholder, addChoice, emptyListText, reusedPasswordText.
+ * shownRows, accountTitle, addChoice, emptyListText, reusedPasswordText.
  */
 export * from "./areaState";
 export { generatePassword, randomIndex } from "./generator";
