@@ -4,7 +4,9 @@ import { useEffect, useRef, type ReactNode } from "react";
 import { ErrorBoundary } from "../ui/components";
 import { FullLayout } from "./layout/FullLayout";
 import { MiniLayout } from "./layout/MiniLayout";
+import { SearchBox } from "./layout/SearchBox";
 import { ToastHost } from "./layout/ToastHost";
+import type { WindowPlace } from "./layout/windowPlace";
 import { SheetImportDialog } from "../import";
 import { SecureBackupDialog } from "../backup";
 import { DeleteConfirmDialog, SnippetList, SnippetMiniList } from "../snippets";
@@ -66,12 +68,39 @@ export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHu
     // eslint-disable-next-line react-hooks/exhaustive-deps -- once per window; the faces do not follow the hub
   }, []);
   const mini = hub.windowMode === "mini";
-  const Layout = mini ? MiniLayout : FullLayout;
+  const place: WindowPlace = {
+    kind: hub.kind,
+    view: hub.view,
+    imageView: hub.imageView,
+    accountPage: hub.accountPage,
+    shellInert: hub.shellInert,
+    switchKind: hub.switchKind,
+    enterImageView: hub.enterImageView,
+    selectView: hub.selectView,
+    switchWindowMode: hub.switchWindowMode,
+  };
+  const locked = hub.accountArea.showLockScreen;
+  const search = (
+    <SearchBox
+      place={place}
+      snippets={hub.snippets}
+      locked={locked}
+      inputRef={hub.searchRef}
+      onKeyDown={hub.handleListKeys}
+      mini={mini}
+    />
+  );
   // A part that failed to draw is tried again once the user moves to another view.
   const viewKey = [hub.kind, hub.view, hub.imageView].join("\n");
   const gallery = (
     <ErrorBoundary resetKey={viewKey}>
-      <HubGallery hub={hub} />
+      <HubGallery
+        images={hub.images}
+        query={hub.snippets.query}
+        mini={mini}
+        paused={hub.shellInert}
+        notify={hub.notify}
+      />
     </ErrorBoundary>
   );
   const shellClasses = ["app-shell", mini ? "mini" : "full"];
@@ -83,16 +112,42 @@ export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHu
         inert={hub.shellInert}
         aria-hidden={hub.shellInert ? true : undefined}
       >
-        <Layout
-          hub={hub}
-          list={
-            hub.imageView ? (
-              gallery
-            ) : (
-              <ErrorBoundary resetKey={viewKey}>
-                {mini ? (
+        {mini ? (
+          <MiniLayout
+            place={place}
+            snippets={hub.snippets}
+            images={hub.images}
+            locked={locked}
+            search={search}
+            list={
+              hub.imageView ? (
+                gallery
+              ) : (
+                <ErrorBoundary resetKey={viewKey}>
                   <SnippetMiniList snippets={hub.snippets} kind={hub.kind} view={hub.view} />
-                ) : (
+                </ErrorBoundary>
+              )
+            }
+          />
+        ) : (
+          <FullLayout
+            place={place}
+            snippets={hub.snippets}
+            editor={hub.editor}
+            images={hub.images}
+            accountArea={hub.accountArea}
+            settings={hub.settings}
+            sheetImport={hub.sheetImport}
+            secureBackup={hub.secureBackup}
+            folderColors={hub.data.folderColors}
+            notify={hub.notify}
+            later={hub.later}
+            search={search}
+            list={
+              hub.imageView ? (
+                gallery
+              ) : (
+                <ErrorBoundary resetKey={viewKey}>
                   <SnippetList
                     snippets={hub.snippets}
                     editor={hub.editor}
@@ -101,7 +156,11 @@ export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHu
                         resetKey={hub.editor.session?.id}
                         onClose={hub.editor.closeEditor}
                       >
-                        <HubEditor hub={hub} />
+                        <HubEditor
+                          editor={hub.editor}
+                          folders={hub.data.folders}
+                          trashWithUndo={hub.snippets.trash.trashWithUndo}
+                        />
                       </ErrorBoundary>
                     }
                     kind={hub.kind}
@@ -112,11 +171,11 @@ export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHu
                     importBackup={hub.secureBackup.openBackupPicker}
                     dragResets={[hub.sheetImport.preview, hub.secureBackup.mode]}
                   />
-                )}
-              </ErrorBoundary>
-            )
-          }
-        />
+                </ErrorBoundary>
+              )
+            }
+          />
+        )}
       </section>
       {hub.snippets.trash.deleteRequest && (
         <DeleteConfirmDialog
@@ -148,7 +207,7 @@ export function AppWindow({ hub, library }: { hub: Hub; library: SharedLibraryHu
           onImport={hub.sheetImport.applySheetImport}
         />
       )}
-      <ToastHost hub={hub} />
+      <ToastHost toast={hub.toast} images={hub.images} trash={hub.snippets.trash} />
     </main>
   );
 }

@@ -1,29 +1,36 @@
 // The inline editor over the hub's working copy.
 import { ItemEditor, type AiAction } from "../snippets";
+import type { SnippetEditor } from "../snippets/useSnippetEditor";
 import { productGroupsOf } from "../import";
-import type { Hub } from "./useHub";
+import type { VaultData, VaultItem } from "../vault/types";
 
 // The AI client loads on first use.
 const runAi = async (action: AiAction, text: string) =>
   (await import("../ai/runAi")).runAi(action, text);
 
-export function HubEditor({ hub }: { hub: Hub }) {
-  const session = hub.editor.session;
+export interface HubEditorProps {
+  editor: SnippetEditor;
+  folders: VaultData["folders"];
+  trashWithUndo: (item: VaultItem) => unknown;
+}
+
+export function HubEditor({ editor, folders, trashWithUndo }: HubEditorProps) {
+  const session = editor.session;
   if (!session) return null;
   return (
     <ItemEditor
       sessionId={session.id}
       draft={session.draft}
-      setDraft={hub.editor.updateEditorDraft}
+      setDraft={editor.updateEditorDraft}
       {...(session.item ? { item: session.item } : {})}
-      folders={hub.data.folders[session.draft.kind]}
+      folders={folders[session.draft.kind]}
       productGroupsOf={productGroupsOf}
-      onSave={hub.editor.saveEditorItem}
-      onCancel={hub.editor.closeEditor}
+      onSave={editor.saveEditorItem}
+      onCancel={editor.closeEditor}
       runAi={runAi}
       onTrash={(item) => {
-        hub.editor.closeEditor();
-        void hub.snippets.trash.trashWithUndo(item);
+        editor.closeEditor();
+        void trashWithUndo(item);
       }}
     />
   );

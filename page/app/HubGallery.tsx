@@ -1,25 +1,33 @@
 // The gallery as the hub places it in either window mode.
 import { lazy, Suspense } from "react";
-import type { Hub } from "./useHub";
+import type { ImageView } from "../images";
+import type { ToastSink } from "../vault/pipeline";
 
 // The gallery loads when the picture view first opens, not with the start.
 const ImageGallery = lazy(() =>
   import("../images/gallery/ImageGallery").then((m) => ({ default: m.ImageGallery })),
 );
 
-export function HubGallery({ hub }: { hub: Hub }) {
-  const { images } = hub;
+export interface HubGalleryProps {
+  images: ImageView;
+  query: string;
+  mini: boolean;
+  paused: boolean;
+  notify: ToastSink;
+}
+
+export function HubGallery({ images, query, mini, paused, notify }: HubGalleryProps) {
   const gallery = (
     <Suspense fallback={null}>
       <ImageGallery
         library={images.library}
-        query={hub.snippets.query}
-        compact={hub.windowMode === "mini"}
+        query={query}
+        compact={mini}
         layout={images.layout}
-        paused={hub.shellInert}
+        paused={paused}
         selecting={images.selecting}
         setSelecting={images.setSelecting}
-        notify={hub.notify}
+        notify={notify}
         onTrashed={images.onTrashed}
         onCounts={images.onCounts}
         commands={images.commands}
@@ -27,5 +35,5 @@ export function HubGallery({ hub }: { hub: Hub }) {
     </Suspense>
   );
   // The full window's list frame holds the gallery; the mini window has none of its own.
-  return hub.windowMode === "mini" ? <div className="mini-gallery">{gallery}</div> : gallery;
+  return mini ? <div className="mini-gallery">{gallery}</div> : gallery;
 }

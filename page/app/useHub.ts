@@ -21,12 +21,13 @@ import { useLater } from "../ui/useLater";
 import { formatDateTime } from "../vault/datetime";
 import type { ToastTone } from "../vault/pipeline";
 import { recoveredText, saveToastMs } from "../vault/saveMessages";
-import type { ItemKind, VaultData, ViewId } from "../vault/types";
+import type { ItemKind, VaultData } from "../vault/types";
 import type { VaultStore } from "../vault/vaultStore";
 import { dialogKeepsShellInert, homeShortcutGate } from "./gate";
 import { useHomeShortcuts } from "./useHomeShortcuts";
 import { useNavigation } from "./useNavigation";
 import { useToast } from "./useToast";
+import { useViewSelection } from "./useViewSelection";
 
 export type HubStatus = "loading" | "loaded" | "failed";
 
@@ -36,10 +37,9 @@ export function useHub(store: VaultStore) {
   const [startupError, setStartupError] = useState(() => store.startupError());
   const [data, setData] = useState<VaultData>(() => store.currentVault());
   const [kind, setKind] = useState<ItemKind>("snippet");
-  const [view, setView] = useState<ViewId>("all");
+  const { view, setView, viewEntry, selectView } = useViewSelection();
   const [windowMode, setWindowModeState] = useState<QuilletWindowMode>("full");
   const searchRef = useRef<HTMLInputElement | null>(null);
-  const selectViewRef = useRef<(view: ViewId) => void>(() => {});
   const loaded = status === "loaded";
   const later = useLater();
 
@@ -64,7 +64,8 @@ export function useHub(store: VaultStore) {
     kind,
     view,
     setView,
-    showView: (next) => selectViewRef.current(next),
+    viewEntry,
+    showView: selectView,
     notify,
     clearToast,
     undo: itemUndo,
@@ -72,12 +73,6 @@ export function useHub(store: VaultStore) {
     loaded,
     windowMode,
   });
-  const sheetImport = useSheetImport({
-    store,
-    notify,
-    onImported: () => navigation.showImported(),
-  });
-  const secureBackup = useSecureBackup({ store, notify, accountKey: () => accountArea.keyText });
   const settings = useSettings({ store, notify });
   const snippetFolders = useSnippetFolderSettings(snippets.folderOps.runFolderOp, setView);
   const { preferences } = settings;
@@ -93,6 +88,20 @@ export function useHub(store: VaultStore) {
   const { imageView } = images;
   const accountPage = kind === "secret" && !imageView;
   const accountArea = useAccountPage(accountPage, store.deviceKey, view);
+  const secureBackup = useSecureBackup({ store, notify, accountKey: () => accountArea.keyText });
+  const navigation = useNavigation({
+    kind,
+    imageView,
+    images,
+    snippets,
+    setKind,
+    setView,
+    setWindowModeState,
+    later,
+    searchRef,
+  });
+  const { switchKind, enterImageView, switchWindowMode, showImported, showItem } = navigation;
+  const sheetImport = useSheetImport({ store, notify, onImported: showImported });
 
   // Dialogs and the gate of the home shortcuts ----------------------------------------------------
   const dialogFlags = {
@@ -173,21 +182,8 @@ export function useHub(store: VaultStore) {
   // Going mini leaves the trash, whoever asked for the mini window.
   useEffect(() => {
     if (windowMode === "mini") setView((current) => (current === "trash" ? "all" : current));
-  }, [windowMode]);
+  }, [windowMode, setView]);
 
-  const navigation = useNavigation({
-    kind,
-    imageView,
-    images,
-    snippets,
-    setKind,
-    setView,
-    setWindowModeState,
-    later,
-    searchRef,
-  });
-  const { switchKind, enterImageView, selectView, switchWindowMode, showItem } = navigation;
-  selectViewRef.current = selectView;
   const { closeMenus, setQuery } = snippets;
 
   const handleListKeys = useListKeys(snippets, {

@@ -1,5 +1,6 @@
-// Moving about the window: the kind, the pictures, the view and the window mode, and showing an
-// item or what an import brought in. Each starts the list over as the move asks.
+// Moving about the window: the kind, the pictures and the window mode, and showing an item or
+// what an import brought in. Each starts the list over as the move asks; the sidebar's choice
+// of a view is useViewSelection's.
 import { useCallback, type Dispatch, type RefObject, type SetStateAction } from "react";
 import { desktopBridge, type QuilletWindowMode } from "../bridge/desktop";
 import type { ImageView } from "../images";
@@ -25,7 +26,7 @@ export function useNavigation(deps: NavigationDependencies) {
     (ms: number) => later(() => searchRef.current?.focus(), ms),
     [later, searchRef],
   );
-  const { startOver, enterView, clearFilters, searchFor, closeMenus } = snippets;
+  const { startOver, clearFilters, searchFor, closeMenus } = snippets;
   const { enter: enterImages, leave: leaveImages } = images;
 
   const switchKind = useCallback(
@@ -44,14 +45,6 @@ export function useNavigation(deps: NavigationDependencies) {
     enterImages();
     startOver(false);
   }, [imageView, enterImages, startOver]);
-
-  const selectView = useCallback(
-    (next: ViewId) => {
-      setView(next);
-      enterView(next);
-    },
-    [setView, enterView],
-  );
 
   const switchWindowMode = useCallback(
     (mode: QuilletWindowMode) => {
@@ -80,5 +73,5 @@ export function useNavigation(deps: NavigationDependencies) {
     [leaveImages, setKind, setView, searchFor],
   );
 
-  return { switchKind, enterImageView, selectView, switchWindowMode, showImported, showItem };
+  return { switchKind, enterImageView, switchWindowMode, showImported, showItem };
 }

@@ -16,5 +16,5 @@ export { SettingsDialog, preloadSettingsDialog } from "./LazySettingsDialog";
 export { EveryCardAtOnce } from "./everyCardAtOnce";
 export { SettingsRow, ownEscapeProps } from "./SettingsRow";
 export { BACKUP_BACKDROP_CLASS } from "../ui/components";
-export { useSettings } from "./useSettings";
+export { useSettings, type SettingsState } from "./useSettings";
 export type { FolderGroup, FolderGroupBinding, FolderGroupOps, SettingsSlots } from "./types";

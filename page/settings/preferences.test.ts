@@ -8,7 +8,6 @@ import {
   closeBehaviors,
   miniHidePolicies,
   readPreference,
-  readTimePreference,
   themes,
   writePreference,
 } from "./preferences";
@@ -59,29 +58,6 @@ describe("readPreference", () => {
     expect(readPreference("k", [0, 7], 7)).toBe(7);
     vi.stubGlobal("localStorage", fakeStorage({ k: "0" }, true));
     expect(readPreference("k", [0, 7], 7)).toBe(7);
-  });
-});
-
-describe("readTimePreference", () => {
-  it.each([
-    ["1700000000000", 1700000000000],
-    ["0", 0],
-    ["-5", 0],
-    ["1.5", 0],
-    ["abc", 0],
-    ["", 0],
-    [" 12", 0],
-    ["99999999999999999999", 0],
-  ])("stored %j reads as %i", (stored, expected) => {
-    vi.stubGlobal("localStorage", fakeStorage({ t: stored }));
-    expect(readTimePreference("t")).toBe(expected);
-  });
-
-  it("reads 0 when the key is missing or storage throws", () => {
-    vi.stubGlobal("localStorage", fakeStorage({}));
-    expect(readTimePreference("t")).toBe(0);
-    vi.stubGlobal("localStorage", fakeStorage({ t: "5" }, true));
-    expect(readTimePreference("t")).toBe(0);
   });
 });
 

@@ -39,19 +39,6 @@ export function readPreference<T extends string | number>(
   return allowed.find((value) => String(value) === stored) ?? fallback;
 }
 
-/** A stored time in milliseconds: a decimal integer of 0 or more, else 0. */
-export function readTimePreference(key: string): number {
-  let stored: string | null;
-  try {
-    stored = storage()?.getItem(key) ?? null;
-  } catch {
-    return 0;
-  }
-  if (stored === null || !/^\d+$/.test(stored)) return 0;
-  const value = Number(stored);
-  return Number.isSafeInteger(value) ? value : 0;
-}
-
 /**
  * Stores a preference; settles once the shell's mirror holds it. A failure leaves the stored
  * value as it was and is thrown, for the setting to be shown back and the user told.

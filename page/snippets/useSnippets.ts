@@ -31,12 +31,19 @@ import { collapsedKeyOf, expandedRowId, isBlankQuery, selectedIndexOf } from "./
 
 type Timer = ReturnType<typeof setTimeout>;
 
+/** One choice of a view in the sidebar: a new object each time, the same view or not. */
+export interface ViewEntry {
+  view: ViewId;
+}
+
 export interface SnippetDependencies {
   store: VaultStore;
   data: VaultData;
   kind: ItemKind;
   view: ViewId;
   setView: Dispatch<SetStateAction<ViewId>>;
+  /** The last view the sidebar chose; the list starts over on each new one. */
+  viewEntry: ViewEntry | null;
   /** Shows a view the way the sidebar does. */
   showView: (view: ViewId) => void;
   notify: ToastSink;
@@ -48,8 +55,8 @@ export interface SnippetDependencies {
 }
 
 export function useSnippets(deps: SnippetDependencies) {
-  const { store, data, kind, view, setView, showView, notify, clearToast, undo, later } = deps;
-  const { loaded, windowMode } = deps;
+  const { store, data, kind, view, setView, viewEntry, showView, notify, clearToast } = deps;
+  const { undo, later, loaded, windowMode } = deps;
   const [query, setQueryState] = useState("");
   const [searchAllFolders, setSearchAllFolders] = useState(false);
   const [englishSearch, setEnglishSearch] = useState(false);
@@ -270,16 +277,16 @@ export function useSnippets(deps: SnippetDependencies) {
     [setQuery, closeTransientUi, setRename, setNewFolder],
   );
 
-  /** The sidebar chose a view. */
-  const enterView = useCallback(
-    (next: ViewId) => {
-      if (next === "trash") setProductFilter(ALL_PRODUCTS);
-      setCursor(0);
-      closeTransientUi();
-      setFillState(undefined);
-    },
-    [closeTransientUi],
-  );
+  // The sidebar chose a view: the list starts over in the same render as the view changes, as
+  // React adjusts state on a changed prop, so no frame shows the old cursor in the new view.
+  const [enteredView, setEnteredView] = useState(viewEntry);
+  if (enteredView !== viewEntry) {
+    setEnteredView(viewEntry);
+    if (viewEntry?.view === "trash") setProductFilter(ALL_PRODUCTS);
+    setCursor(0);
+    closeTransientUi();
+    setFillState(undefined);
+  }
 
   // Other item actions -----------------------------------------------------------------------
   const togglePinned = useCallback(
@@ -350,7 +357,6 @@ export function useSnippets(deps: SnippetDependencies) {
     closeTransientUi,
     closeMenus,
     startOver,
-    enterView,
     togglePinned,
     moveItem,
     setRowMenuId,

@@ -54,13 +54,3 @@ export function autoFolderColors(names: Iterable<string>): Map<string, string> {
   }
   return result;
 }
-
-/** The colour a folder shows: its chosen colour, else its automatic one, else neutral. */
-export function shownFolderColor(
-  name: string | undefined,
-  chosen: string | undefined,
-  auto: ReadonlyMap<string, string>,
-): string {
-  if (!name || name.trim() === "") return neutralFolderColor;
-  return chosen ?? auto.get(name) ?? neutralFolderColor;
-}

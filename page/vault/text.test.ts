@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { autoFolderColors, fnv1a32, folderPalette, shownFolderColor } from "./colors";
+import { autoFolderColors, fnv1a32, folderPalette } from "./colors";
 import { formatDateTime } from "./datetime";
 import {
   compareTidy,
@@ -109,14 +109,6 @@ describe("folder colours", () => {
     const many = autoFolderColors([...twenty, "多一个"]);
     expect(many.size).toBe(21);
     for (const color of many.values()) expect(folderPalette).toContain(color);
-  });
-
-  it("shows the chosen colour, else the automatic one, else neutral", () => {
-    const auto = new Map([["家", "#F06F7D"]]);
-    expect(shownFolderColor("家", "#123456", auto)).toBe("#123456");
-    expect(shownFolderColor("家", undefined, auto)).toBe("#F06F7D");
-    expect(shownFolderColor("无", undefined, auto)).toBe("#C7C7CC");
-    expect(shownFolderColor("", undefined, auto)).toBe("#C7C7CC");
   });
 });
 

@@ -1,13 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { AccountListEntry, AccountTab } from "../types";
-import {
-  accountSearchPlaceholder,
-  accountTitle,
-  addChoice,
-  emptyListText,
-  reusedPasswordText,
-  shownRows,
-} from "./listView";
+import { accountTitle, addChoice, emptyListText, reusedPasswordText, shownRows } from "./listView";
 
 const site = { key: "other", name: "其他网站", color: "#888", letter: "?" };
 function entry(id: string, extra: Partial<AccountListEntry> = {}): AccountListEntry {
@@ -58,14 +51,13 @@ describe("shownRows", () => {
 
 describe("list texts", () => {
   it.each([
-    ["all", "all", "全部账号", "搜索名称、网站、用户名", "menu"],
-    ["all", "payment", "收款信息", "搜索名称、网站、用户名", "payment"],
-    ["pinned", "login", "收藏", "搜索名称、网站、用户名", "menu"],
-    ["recent", "all", "最近使用", "搜索名称、网站、用户名", "menu"],
-    ["trash", "all", "回收站", "搜索回收站", "none"],
-  ] as const)("view %s, category %s", (view, category, title, placeholder, add) => {
+    ["all", "all", "全部账号", "menu"],
+    ["all", "payment", "收款信息", "payment"],
+    ["pinned", "login", "收藏", "menu"],
+    ["recent", "all", "最近使用", "menu"],
+    ["trash", "all", "回收站", "none"],
+  ] as const)("view %s, category %s", (view, category, title, add) => {
     expect(accountTitle(view, category)).toBe(title);
-    expect(accountSearchPlaceholder(view)).toBe(placeholder);
     expect(addChoice(view, category)).toBe(add);
   });
 

@@ -41,10 +41,6 @@ export function accountTitle(view: AccountView, category: AccountCategory): stri
   return category === "all" ? "全部账号" : accountTabLabels[category];
 }
 
-export function accountSearchPlaceholder(view: AccountView): string {
-  return view === "trash" ? "搜索回收站" : "搜索名称、网站、用户名";
-}
-
 /** "新增": none in the trash, a menu of categories, or straight to the current category. */
 export function addChoice(
   view: AccountView,

@@ -2,19 +2,27 @@
 import type { ReactNode } from "react";
 import { AccountPage, AccountSectionHead } from "../../accounts/page";
 import { ScrollFrame } from "../../ui/components";
-import type { Hub } from "../useHub";
+import type { AccountPageState } from "../../accounts/page/useAccountPage";
+import type { Snippets } from "../../snippets";
+import type { ToastSink } from "../../vault/pipeline";
 import { accountShownCount } from "./accountShownCount";
 
-export default function AccountContent({ hub, list }: { hub: Hub; list: ReactNode }) {
-  const area = hub.accountArea;
+export interface AccountContentProps {
+  area: AccountPageState;
+  snippets: Snippets;
+  notify: ToastSink;
+  list: ReactNode;
+}
+
+export default function AccountContent({ area, snippets, notify, list }: AccountContentProps) {
   const { entries } = area;
-  const vaultRows = hub.snippets.visible.length;
+  const vaultRows = snippets.visible.length;
   return (
     <>
       <AccountSectionHead
         view={area.view}
         category={area.category}
-        count={accountShownCount(hub)}
+        count={accountShownCount(area, snippets)}
         selecting={area.state.selecting}
         folded={area.folded}
         onFoldedChange={area.setFolded}
@@ -26,9 +34,9 @@ export default function AccountContent({ hub, list }: { hub: Hub; list: ReactNod
           entries={entries}
           category={area.category}
           view={area.view}
-          query={hub.snippets.query}
+          query={snippets.query}
           addRequest={area.addRequest}
-          toast={hub.notify}
+          toast={notify}
           selecting={area.state.selecting}
           folded={area.folded}
           onSelectingChange={area.setSelecting}

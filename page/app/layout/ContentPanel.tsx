@@ -1,15 +1,19 @@
 // The full window's content: toolbar, section head, list, bulk bar and status bar.
 import { lazy, Suspense, type ReactNode } from "react";
 import { AccountAddButton } from "../../accounts/page";
+import type { AccountPageState } from "../../accounts/page/useAccountPage";
+import type { ImageView } from "../../images";
+import type { SnippetEditor } from "../../snippets/useSnippetEditor";
+import type { Snippets } from "../../snippets";
 import { viewAllowsAdd } from "../../vault/views";
+import type { ToastSink } from "../../vault/pipeline";
 import { ErrorBoundary, ScrollFrame } from "../../ui/components";
-import type { Hub } from "../useHub";
 import { Icon } from "../../ui/icons/Icon";
 import { BulkBar } from "./BulkBar";
-import { SearchBox } from "./SearchBox";
 import { SectionHead } from "./SectionHead";
 import { UpdateBanner } from "../../update";
 import { accountShownCount } from "./accountShownCount";
+import type { WindowPlace } from "./windowPlace";
 
 // The account page and its lock screen load when the account view first opens, not with the start.
 const AccountContent = lazy(() => import("./AccountContent"));
@@ -17,23 +21,35 @@ const LockScreen = lazy(() =>
   import("../../accounts/lock/LockScreen").then((m) => ({ default: m.LockScreen })),
 );
 
-export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
-  const area = hub.accountArea;
-  const accountPage = hub.accountPage && !hub.imageView;
+export interface ContentPanelProps {
+  place: WindowPlace;
+  snippets: Snippets;
+  editor: SnippetEditor;
+  images: ImageView;
+  accountArea: AccountPageState;
+  notify: ToastSink;
+  /** The search box of the toolbar. */
+  search: ReactNode;
+  list: ReactNode;
+}
+
+export function ContentPanel(props: ContentPanelProps) {
+  const { place, snippets, editor, images, accountArea: area, notify, search, list } = props;
+  const accountPage = place.accountPage && !place.imageView;
   const locked = accountPage && area.showLockScreen;
-  const canAdd = hub.imageView || viewAllowsAdd(hub.view);
+  const canAdd = place.imageView || viewAllowsAdd(place.view);
   return (
     <section className="content-panel">
       <UpdateBanner />
       <div className="toolbar drag-region">
-        <SearchBox hub={hub} />
+        {search}
         {accountPage ? (
           !locked && (
             <AccountAddButton
               view={area.view}
               category={area.category}
               onAdd={(tab) => {
-                if (hub.view !== "all") hub.selectView("all");
+                if (place.view !== "all") place.selectView("all");
                 area.requestAdd(tab);
               }}
             />
@@ -44,11 +60,11 @@ export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
             className="primary"
             disabled={!canAdd}
             onClick={() =>
-              hub.imageView ? hub.images.commands.current?.openPicker() : hub.editor.openEditor()
+              place.imageView ? images.commands.current?.openPicker() : editor.openEditor()
             }
           >
             <Icon name="plus" />
-            {hub.imageView ? "新增图片" : "新增"}
+            {place.imageView ? "新增图片" : "新增"}
           </button>
         )}
         <button
@@ -56,7 +72,7 @@ export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
           className="icon"
           aria-label="迷你模式"
           title="迷你模式"
-          onClick={() => hub.switchWindowMode("mini")}
+          onClick={() => place.switchWindowMode("mini")}
         >
           <Icon name="mini" />
         </button>
@@ -70,20 +86,28 @@ export function ContentPanel({ hub, list }: { hub: Hub; list: ReactNode }) {
       ) : accountPage ? (
         <ErrorBoundary resetKey={area.view + "\n" + area.category}>
           <Suspense fallback={null}>
-            <AccountContent hub={hub} list={list} />
+            <AccountContent area={area} snippets={snippets} notify={notify} list={list} />
           </Suspense>
         </ErrorBoundary>
       ) : (
         <>
-          <SectionHead hub={hub} />
+          <SectionHead
+            place={place}
+            snippets={snippets}
+            images={images}
+            editorOpen={editor.session !== null}
+          />
           <ScrollFrame>{list}</ScrollFrame>
-          {hub.snippets.bulk.bulkMode && !hub.imageView && <BulkBar hub={hub} />}
+          {snippets.bulk.bulkMode && !place.imageView && (
+            <BulkBar kind={place.kind} snippets={snippets} />
+          )}
         </>
       )}
       <footer className="status-bar">
-        {hub.imageView
-          ? hub.images.counts.shown + " 张"
-          : (accountPage && !locked ? accountShownCount(hub) : hub.snippets.visible.length) + " 条"}
+        {place.imageView
+          ? images.counts.shown + " 张"
+          : (accountPage && !locked ? accountShownCount(area, snippets) : snippets.visible.length) +
+            " 条"}
       </footer>
     </section>
   );

@@ -1,19 +1,27 @@
 // The menu of a sidebar folder: rename, colour and delete.
 import { createPortal } from "react-dom";
-import type { Hub } from "../useHub";
+import type { Snippets } from "../../snippets";
 import { folderPalette } from "../../vault/colors";
 import { colorEntries, isLockedFolder } from "../../vault/folders";
+import type { ItemKind, VaultData } from "../../vault/types";
 
-export function FolderMenu({ hub }: { hub: Hub }) {
-  const menu = hub.snippets.folderOps.folderMenu;
+export interface FolderMenuProps {
+  kind: ItemKind;
+  /** The colours the user chose, as the vault stores them. */
+  folderColors: VaultData["folderColors"];
+  folderOps: Snippets["folderOps"];
+}
+
+export function FolderMenu({ kind, folderColors, folderOps }: FolderMenuProps) {
+  const menu = folderOps.folderMenu;
   if (!menu) return null;
   const { name } = menu;
-  const locked = isLockedFolder(hub.kind, name);
-  const chosen = new Map(colorEntries(hub.data.folderColors, hub.kind)).get(name);
-  const confirming = hub.snippets.folderOps.deletePending === name;
+  const locked = isLockedFolder(kind, name);
+  const chosen = new Map(colorEntries(folderColors, kind)).get(name);
+  const confirming = folderOps.deletePending === name;
   return createPortal(
     <>
-      <div className="menu-scrim" onPointerDown={hub.snippets.folderOps.closeFolderMenu} />
+      <div className="menu-scrim" onPointerDown={folderOps.closeFolderMenu} />
       <div
         className="folder-menu"
         role="menu"
@@ -25,7 +33,7 @@ export function FolderMenu({ hub }: { hub: Hub }) {
           role="menuitem"
           disabled={locked}
           title={locked ? "标准话术目录不能改名" : undefined}
-          onClick={() => hub.snippets.folderOps.startRename(name)}
+          onClick={() => folderOps.startRename(name)}
         >
           重命名
         </button>
@@ -38,14 +46,14 @@ export function FolderMenu({ hub }: { hub: Hub }) {
               aria-label={color}
               aria-pressed={chosen === color.toLowerCase()}
               style={{ ["--swatch" as string]: color }}
-              onClick={() => hub.snippets.folderOps.setFolderColor(name, color)}
+              onClick={() => folderOps.setFolderColor(name, color)}
             />
           ))}
         </div>
         <button
           type="button"
           role="menuitem"
-          onClick={() => hub.snippets.folderOps.setFolderColor(name, undefined)}
+          onClick={() => folderOps.setFolderColor(name, undefined)}
         >
           恢复自动颜色
         </button>
@@ -57,9 +65,7 @@ export function FolderMenu({ hub }: { hub: Hub }) {
           disabled={locked}
           title={locked ? "标准话术目录不能删除" : undefined}
           onClick={() =>
-            confirming
-              ? void hub.snippets.folderOps.deleteFolder(name)
-              : hub.snippets.folderOps.setDeletePending(name)
+            confirming ? void folderOps.deleteFolder(name) : folderOps.setDeletePending(name)
           }
         >
           {confirming ? "确认删除" : "删除目录…"}

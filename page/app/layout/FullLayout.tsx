@@ -1,16 +1,19 @@
 // The full window: sidebar and content panel.
-import type { ReactNode } from "react";
-import type { Hub } from "../useHub";
-import { ContentPanel } from "./ContentPanel";
+import type { VaultData } from "../../vault/types";
+import { ContentPanel, type ContentPanelProps } from "./ContentPanel";
 import { FolderMenu } from "./FolderMenu";
-import { Sidebar } from "./Sidebar";
+import { Sidebar, type SidebarProps } from "./Sidebar";
 
-export function FullLayout({ hub, list }: { hub: Hub; list: ReactNode }) {
+export type FullLayoutProps = SidebarProps &
+  ContentPanelProps & { folderColors: VaultData["folderColors"] };
+
+export function FullLayout(props: FullLayoutProps) {
+  const { place, snippets, folderColors } = props;
   return (
     <>
-      <Sidebar hub={hub} />
-      <ContentPanel hub={hub} list={list} />
-      <FolderMenu hub={hub} />
+      <Sidebar {...props} />
+      <ContentPanel {...props} />
+      <FolderMenu kind={place.kind} folderColors={folderColors} folderOps={snippets.folderOps} />
     </>
   );
 }

@@ -3,12 +3,12 @@ import type { ReactNode } from "react";
 import { TabStrip, type StripTab } from "../../ui/components";
 import { folderOfView, folderView } from "../../vault/views";
 import type { ViewId } from "../../vault/types";
-import type { Hub } from "../useHub";
+import type { Snippets } from "../../snippets";
 import { Icon } from "../../ui/icons/Icon";
 import { KindSwitch } from "./KindSwitch";
 import { LockedNotice } from "./LockedNotice";
-import { SearchBox } from "./SearchBox";
-import { miniGalleryStrips } from "../../images";
+import { miniGalleryStrips, type ImageView } from "../../images";
+import type { WindowPlace } from "./windowPlace";
 
 const scopes: StripTab[] = [
   { id: "all", label: "全部" },
@@ -18,14 +18,24 @@ const scopes: StripTab[] = [
 
 const UNFILED_CHIP = "\u0000unfiled";
 
-export function MiniLayout({ hub, list }: { hub: Hub; list: ReactNode }) {
-  const chips: StripTab[] = hub.snippets.folders.map((name) => ({
+export interface MiniLayoutProps {
+  place: WindowPlace;
+  snippets: Pick<Snippets, "folders" | "visible">;
+  images: Pick<ImageView, "library" | "counts">;
+  /** The account lock screen is on show. */
+  locked: boolean;
+  search: ReactNode;
+  list: ReactNode;
+}
+
+export function MiniLayout({ place, snippets, images, locked, search, list }: MiniLayoutProps) {
+  const chips: StripTab[] = snippets.folders.map((name) => ({
     id: folderView(name),
     label: name,
   }));
-  if (hub.kind === "secret") chips.push({ id: UNFILED_CHIP, label: "未分类" });
-  const activeChip = hub.view === "uncategorized" ? UNFILED_CHIP : hub.view;
-  const pictures = hub.imageView ? miniGalleryStrips(hub.images.library) : null;
+  if (place.kind === "secret") chips.push({ id: UNFILED_CHIP, label: "未分类" });
+  const activeChip = place.view === "uncategorized" ? UNFILED_CHIP : place.view;
+  const pictures = place.imageView ? miniGalleryStrips(images.library) : null;
   return (
     <>
       <div className="mini-top drag-region">
@@ -36,31 +46,29 @@ export function MiniLayout({ hub, list }: { hub: Hub; list: ReactNode }) {
         </span>
         <div className="mini-top-center">
           <KindSwitch
-            kind={hub.kind}
+            kind={place.kind}
             compact
-            onSelect={hub.switchKind}
-            imageView={hub.imageView}
-            onImages={hub.enterImageView}
+            onSelect={place.switchKind}
+            imageView={place.imageView}
+            onImages={place.enterImageView}
           />
           <TabStrip
             label="范围"
             tabs={pictures?.scopes ?? scopes}
-            activeId={pictures?.activeScope ?? hub.view}
-            onSelect={(id) => (pictures ? pictures.select(id) : hub.selectView(id as ViewId))}
+            activeId={pictures?.activeScope ?? place.view}
+            onSelect={(id) => (pictures ? pictures.select(id) : place.selectView(id as ViewId))}
           />
         </div>
         <button
           type="button"
           aria-label="恢复完整窗口"
           title="恢复完整窗口"
-          onClick={() => hub.switchWindowMode("full")}
+          onClick={() => place.switchWindowMode("full")}
         >
           <Icon name="restore" />
         </button>
       </div>
-      <div className="mini-search">
-        <SearchBox hub={hub} mini />
-      </div>
+      <div className="mini-search">{search}</div>
       {pictures ? (
         <div className="mini-folders">
           <TabStrip
@@ -78,7 +86,7 @@ export function MiniLayout({ hub, list }: { hub: Hub; list: ReactNode }) {
               tabs={chips}
               activeId={activeChip}
               onSelect={(id) =>
-                hub.selectView(
+                place.selectView(
                   id === UNFILED_CHIP ? "uncategorized" : folderView(folderOfView(id) ?? ""),
                 )
               }
@@ -86,9 +94,9 @@ export function MiniLayout({ hub, list }: { hub: Hub; list: ReactNode }) {
           </div>
         )
       )}
-      {hub.accountArea.showLockScreen && !hub.imageView ? <LockedNotice mini /> : list}
+      {locked && !place.imageView ? <LockedNotice mini /> : list}
       <footer className="status-bar">
-        {pictures ? hub.images.counts.shown + " 张" : hub.snippets.visible.length + " 条"}
+        {pictures ? images.counts.shown + " 张" : snippets.visible.length + " 条"}
       </footer>
     </>
   );

@@ -2,17 +2,19 @@
 import { ALL_PRODUCTS } from "../../vault/views";
 import { SegmentedControl } from "../../ui/components";
 import { folderOfView } from "../../vault/views";
-import type { Hub } from "../useHub";
 import { productFilterChoices } from "../../import";
-import { isBlankQuery } from "../../snippets";
+import { isBlankQuery, type Snippets } from "../../snippets";
 import { DropdownMenu } from "../../ui/components/DropdownMenu";
 import { Icon } from "../../ui/icons/Icon";
-import { ImageSectionHead } from "../../images";
+import { ImageSectionHead, type ImageView } from "../../images";
+import type { WindowPlace } from "./windowPlace";
 
-export function sectionTitle(hub: Pick<Hub, "kind" | "view">): string {
-  switch (hub.view) {
+type HeadPlace = Pick<WindowPlace, "kind" | "view" | "imageView">;
+
+function sectionTitle({ kind, view }: HeadPlace): string {
+  switch (view) {
     case "all":
-      return hub.kind === "snippet" ? "全部话术" : "全部账号";
+      return kind === "snippet" ? "全部话术" : "全部账号";
     case "pinned":
       return "收藏";
     case "recent":
@@ -22,19 +24,25 @@ export function sectionTitle(hub: Pick<Hub, "kind" | "view">): string {
     case "uncategorized":
       return "未分类";
   }
-  return folderOfView(hub.view) ?? "";
+  return folderOfView(view) ?? "";
 }
 
-export function SectionHead({ hub }: { hub: Hub }) {
-  if (hub.imageView) return <ImageSectionHead view={hub.images} />;
-  const snippet = hub.kind === "snippet";
-  const trash = hub.view === "trash";
-  const searching = !isBlankQuery(hub.snippets.query);
-  const editorOpen = hub.editor.session !== null;
+export interface SectionHeadProps {
+  place: HeadPlace;
+  snippets: Snippets;
+  images: ImageView;
+  editorOpen: boolean;
+}
+
+export function SectionHead({ place, snippets, images, editorOpen }: SectionHeadProps) {
+  if (place.imageView) return <ImageSectionHead view={images} />;
+  const snippet = place.kind === "snippet";
+  const trash = place.view === "trash";
+  const searching = !isBlankQuery(snippets.query);
   return (
     <div className="section-head">
-      <h1 className="section-title">{sectionTitle(hub)}</h1>
-      <span className="section-count">{hub.snippets.visible.length}</span>
+      <h1 className="section-title">{sectionTitle(place)}</h1>
+      <span className="section-count">{snippets.visible.length}</span>
       {snippet && searching && !trash && (
         <SegmentedControl
           className="scope-switch"
@@ -43,11 +51,11 @@ export function SectionHead({ hub }: { hub: Hub }) {
             { value: "pinyin", label: "中文拼音" },
             { value: "english", label: "英文单词" },
           ]}
-          value={hub.snippets.englishSearch ? "english" : "pinyin"}
-          onSelect={(value) => hub.snippets.chooseSearchMethod(value === "english")}
+          value={snippets.englishSearch ? "english" : "pinyin"}
+          onSelect={(value) => snippets.chooseSearchMethod(value === "english")}
         />
       )}
-      {searching && hub.view !== "all" && !trash && (
+      {searching && place.view !== "all" && !trash && (
         <SegmentedControl
           className="scope-switch"
           label="搜索范围"
@@ -55,42 +63,42 @@ export function SectionHead({ hub }: { hub: Hub }) {
             { value: "here", label: "此目录" },
             { value: "all", label: "全部目录" },
           ]}
-          value={hub.snippets.searchAllFolders ? "all" : "here"}
-          onSelect={(value) => hub.snippets.chooseSearchScope(value === "all")}
+          value={snippets.searchAllFolders ? "all" : "here"}
+          onSelect={(value) => snippets.chooseSearchScope(value === "all")}
         />
       )}
       {snippet &&
         !trash &&
-        hub.snippets.expandedId !== "" &&
-        !hub.snippets.bulk.bulkMode &&
+        snippets.expandedId !== "" &&
+        !snippets.bulk.bulkMode &&
         !editorOpen && (
-          <button type="button" onClick={hub.snippets.collapseExpandedRow}>
+          <button type="button" onClick={snippets.collapseExpandedRow}>
             收起
           </button>
         )}
-      {!trash && hub.snippets.visible.length > 0 && !editorOpen && (
+      {!trash && snippets.visible.length > 0 && !editorOpen && (
         <button
           type="button"
           className="select-toggle"
-          aria-pressed={hub.snippets.bulk.bulkMode}
-          onClick={hub.snippets.bulk.toggleBulkMode}
+          aria-pressed={snippets.bulk.bulkMode}
+          onClick={snippets.bulk.toggleBulkMode}
         >
-          {hub.snippets.bulk.bulkMode ? "取消选择" : "选择"}
+          {snippets.bulk.bulkMode ? "取消选择" : "选择"}
         </button>
       )}
       {snippet && !trash && (
         <div className="product-filter">
           <button
             type="button"
-            className={hub.snippets.productFilter !== ALL_PRODUCTS ? "active" : undefined}
+            className={snippets.productFilter !== ALL_PRODUCTS ? "active" : undefined}
             aria-haspopup="menu"
-            aria-expanded={hub.snippets.productMenu}
-            onClick={() => hub.snippets.setProductMenu((open) => !open)}
+            aria-expanded={snippets.productMenu}
+            onClick={() => snippets.setProductMenu((open) => !open)}
           >
-            {hub.snippets.productFilter}
+            {snippets.productFilter}
             <Icon name="chevronDown" />
           </button>
-          {hub.snippets.productMenu && (
+          {snippets.productMenu && (
             <DropdownMenu
               label="产品"
               className="in-place product-menu"
@@ -101,11 +109,11 @@ export function SectionHead({ hub }: { hub: Hub }) {
                   key={choice}
                   type="button"
                   role="menuitemradio"
-                  aria-checked={choice === hub.snippets.productFilter}
-                  onClick={() => hub.snippets.chooseProductFilter(choice)}
+                  aria-checked={choice === snippets.productFilter}
+                  onClick={() => snippets.chooseProductFilter(choice)}
                 >
                   {choice}
-                  {choice === hub.snippets.productFilter && <Icon name="check" className="check" />}
+                  {choice === snippets.productFilter && <Icon name="check" className="check" />}
                 </button>
               ))}
             </DropdownMenu>

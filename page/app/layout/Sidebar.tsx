@@ -1,19 +1,25 @@
 // The full window's sidebar: kind switch, quick entries, folders and the trash entry.
 import { useEffect, useRef } from "react";
-import type { Hub } from "../useHub";
 import { folderView } from "../../vault/views";
 import type { ViewId } from "../../vault/types";
 import { Icon, type IconName } from "../../ui/icons/Icon";
 import { KindSwitch } from "./KindSwitch";
-import { ImageSidebar } from "../../images";
-import { SidebarFolderRow } from "../../snippets";
+import { ImageSidebar, type ImageView } from "../../images";
+import { SidebarFolderRow, type Snippets } from "../../snippets";
 import { NavItem } from "../../ui/components/NavItem";
 import { useDragReorder } from "../../ui/components/useDragReorder";
 import { arrayMoveByStep } from "../../vault/ordering";
 import { SheetFileInput } from "../../import";
+import type { SheetImport } from "../../import/useSheetImport";
 import { SecureBackupFileInput } from "../../backup";
+import type { SecureBackup } from "../../backup/secure/useSecureBackup";
 import { accountTabLabels, type AccountTab } from "../../accounts";
 import { OFFERED_CATEGORIES } from "../../accounts/page";
+import type { AccountPageState } from "../../accounts/page/useAccountPage";
+import type { SettingsState } from "../../settings";
+import type { WindowPlace } from "./windowPlace";
+
+type Later = (action: () => void, ms: number) => void;
 
 const categoryIcons: Record<AccountTab, IconName> = {
   login: "lock",
@@ -32,9 +38,9 @@ const quickEntries: { id: "all" | "pinned" | "recent"; label: string; icon: Icon
 
 const folderErrorStyle = { color: "var(--danger)", fontSize: 11, padding: "3px 2px 0" } as const;
 
-function NewFolderForm({ hub }: { hub: Hub }) {
+function NewFolderForm({ folderOps, later }: { folderOps: Snippets["folderOps"]; later: Later }) {
   const inputRef = useRef<HTMLInputElement>(null);
-  const form = hub.snippets.folderOps.newFolder;
+  const form = folderOps.newFolder;
   useEffect(() => {
     inputRef.current?.focus();
   }, []);
@@ -45,7 +51,7 @@ function NewFolderForm({ hub }: { hub: Hub }) {
         className="new-folder-form"
         onSubmit={(event) => {
           event.preventDefault();
-          void hub.snippets.folderOps.submitNewFolder();
+          void folderOps.submitNewFolder();
         }}
       >
         <input
@@ -55,12 +61,10 @@ function NewFolderForm({ hub }: { hub: Hub }) {
           placeholder="目录名称"
           title="输入名称，回车创建"
           aria-label="新目录名称"
-          onChange={(event) =>
-            hub.snippets.folderOps.setNewFolder({ name: event.target.value, error: "" })
-          }
+          onChange={(event) => folderOps.setNewFolder({ name: event.target.value, error: "" })}
           onBlur={() =>
-            hub.later(() => {
-              hub.snippets.folderOps.setNewFolder((current) =>
+            later(() => {
+              folderOps.setNewFolder((current) =>
                 current && current.name.trim() === "" ? null : current,
               );
             }, 120)
@@ -76,23 +80,36 @@ function NewFolderForm({ hub }: { hub: Hub }) {
   );
 }
 
-export function Sidebar({ hub }: { hub: Hub }) {
-  const accounts = hub.accountPage ? hub.accountArea : null;
-  const counts = new Map(hub.snippets.counts.map((entry) => [entry.id, entry.count]));
+export interface SidebarProps {
+  place: WindowPlace;
+  snippets: Snippets;
+  images: Pick<ImageView, "library">;
+  accountArea: AccountPageState;
+  settings: Pick<SettingsState, "settingsOpen" | "openSettings">;
+  sheetImport: SheetImport;
+  secureBackup: SecureBackup;
+  later: Later;
+}
+
+export function Sidebar(props: SidebarProps) {
+  const { place, snippets, images, settings, sheetImport, secureBackup, later } = props;
+  const { folderOps, reorder } = snippets;
+  const accounts = place.accountPage ? props.accountArea : null;
+  const counts = new Map(snippets.counts.map((entry) => [entry.id, entry.count]));
   if (accounts) {
     counts.set("all", accounts.counts.all);
     counts.set("pinned", accounts.counts.pinned);
     counts.set("recent", accounts.counts.recent);
   }
   const recentCount = counts.get("recent") ?? 0;
-  const trashCount = hub.imageView
-    ? hub.images.library.trashed.length
-    : hub.snippets.trashedItems.length + (accounts?.counts.trashed ?? 0);
-  const select = (view: ViewId) => hub.selectView(view);
+  const trashCount = place.imageView
+    ? images.library.trashed.length
+    : snippets.trashedItems.length + (accounts?.counts.trashed ?? 0);
+  const select = (view: ViewId) => place.selectView(view);
   const folderDrag = useDragReorder({
-    enabled: !hub.shellInert,
+    enabled: !place.shellInert,
     scope: "folder",
-    onDrop: hub.snippets.reorder.dropFolder,
+    onDrop: reorder.dropFolder,
   });
   return (
     <nav className="sidebar" aria-label="目录">
@@ -104,19 +121,19 @@ export function Sidebar({ hub }: { hub: Hub }) {
         </span>
       </div>
       <KindSwitch
-        kind={hub.kind}
-        onSelect={hub.switchKind}
-        imageView={hub.imageView}
-        onImages={hub.enterImageView}
+        kind={place.kind}
+        onSelect={place.switchKind}
+        imageView={place.imageView}
+        onImages={place.enterImageView}
       />
-      {hub.imageView && <ImageSidebar library={hub.images.library} paused={hub.shellInert} />}
-      <div className="nav-scroll" hidden={hub.imageView}>
+      {place.imageView && <ImageSidebar library={images.library} paused={place.shellInert} />}
+      <div className="nav-scroll" hidden={place.imageView}>
         <div className="nav-list" role="group" aria-label="快捷入口">
           {quickEntries.map((entry) => (
             <NavItem
               key={entry.id}
               active={
-                hub.view === entry.id &&
+                place.view === entry.id &&
                 (entry.id !== "all" || !accounts || accounts.category === "all")
               }
               icon={<Icon name={entry.icon} />}
@@ -138,7 +155,7 @@ export function Sidebar({ hub }: { hub: Hub }) {
               {OFFERED_CATEGORIES.map((tab) => (
                 <NavItem
                   key={tab}
-                  active={hub.view === "all" && accounts.category === tab}
+                  active={place.view === "all" && accounts.category === tab}
                   icon={<Icon name={categoryIcons[tab]} />}
                   label={accountTabLabels[tab]}
                   count={accounts.counts.byCategory[tab] ?? 0}
@@ -151,7 +168,7 @@ export function Sidebar({ hub }: { hub: Hub }) {
             </div>
           </>
         )}
-        {!hub.accountPage && (
+        {!place.accountPage && (
           <>
             <div className="nav-heading">
               <span>目录</span>
@@ -160,20 +177,20 @@ export function Sidebar({ hub }: { hub: Hub }) {
                 className="new-folder-button"
                 aria-label="新建目录"
                 title="新建目录"
-                onClick={hub.snippets.folderOps.openNewFolder}
+                onClick={folderOps.openNewFolder}
               >
                 <Icon name="plus" />
               </button>
             </div>
             <div className="nav-list" data-folder-list="">
-              {hub.snippets.folders.map((name, index) => (
+              {snippets.folders.map((name, index) => (
                 <SidebarFolderRow
                   key={name}
                   name={name}
-                  color={hub.snippets.folderColorOf(name)}
-                  count={hub.snippets.folderCounts.get(name) ?? 0}
-                  active={hub.view === folderView(name)}
-                  sortable={!hub.shellInert}
+                  color={snippets.folderColorOf(name)}
+                  count={snippets.folderCounts.get(name) ?? 0}
+                  active={place.view === folderView(name)}
+                  sortable={!place.shellInert}
                   dragging={folderDrag.active && folderDrag.draggingId === name}
                   dragOver={
                     folderDrag.active &&
@@ -181,57 +198,50 @@ export function Sidebar({ hub }: { hub: Hub }) {
                     folderDrag.draggingId !== name
                   }
                   canMoveUp={index > 0}
-                  canMoveDown={index < hub.snippets.folders.length - 1}
-                  menuOpen={hub.snippets.folderOps.folderMenu?.name === name}
-                  {...(hub.snippets.folderOps.rename?.from === name
-                    ? {
-                        rename: {
-                          value: hub.snippets.folderOps.rename.value,
-                          error: hub.snippets.folderOps.rename.error,
-                        },
-                      }
+                  canMoveDown={index < snippets.folders.length - 1}
+                  menuOpen={folderOps.folderMenu?.name === name}
+                  {...(folderOps.rename?.from === name
+                    ? { rename: { value: folderOps.rename.value, error: folderOps.rename.error } }
                     : {})}
                   onSelect={() => select(folderView(name))}
                   onOpenMenu={(button) =>
-                    hub.snippets.folderOps.openFolderMenu(name, button.getBoundingClientRect())
+                    folderOps.openFolderMenu(name, button.getBoundingClientRect())
                   }
                   onMove={(step) =>
-                    hub.snippets.reorder.saveFolderOrder((names) =>
-                      arrayMoveByStep(names, name, step),
-                    )
+                    reorder.saveFolderOrder((names) => arrayMoveByStep(names, name, step))
                   }
                   onDragStart={(event) => folderDrag.beginPointerDrag(event, name)}
                   onRenameChange={(value) =>
-                    hub.snippets.folderOps.setRename((current) =>
+                    folderOps.setRename((current) =>
                       current ? { ...current, value, error: "" } : current,
                     )
                   }
-                  onRenameSubmit={() => void hub.snippets.folderOps.submitRename()}
-                  onRenameCancel={() => hub.snippets.folderOps.setRename(null)}
-                  onRenameBlur={() => hub.later(() => hub.snippets.folderOps.setRename(null), 120)}
+                  onRenameSubmit={() => void folderOps.submitRename()}
+                  onRenameCancel={() => folderOps.setRename(null)}
+                  onRenameBlur={() => later(() => folderOps.setRename(null), 120)}
                 />
               ))}
-              {hub.snippets.folderOps.newFolder && <NewFolderForm hub={hub} />}
+              {folderOps.newFolder && <NewFolderForm folderOps={folderOps} later={later} />}
             </div>
           </>
         )}
       </div>
       <div className="nav-footer">
         <NavItem
-          active={hub.imageView ? hub.images.library.filter === "trash" : hub.view === "trash"}
+          active={place.imageView ? images.library.filter === "trash" : place.view === "trash"}
           icon={<Icon name="trash" />}
           label="回收站"
           {...(trashCount > 0 ? { count: trashCount } : {})}
-          onSelect={() => (hub.imageView ? hub.images.library.setFilter("trash") : select("trash"))}
+          onSelect={() => (place.imageView ? images.library.setFilter("trash") : select("trash"))}
         />
         <NavItem
-          active={hub.settings.settingsOpen}
+          active={settings.settingsOpen}
           icon={<Icon name="settings" />}
           label="设置"
-          onSelect={hub.settings.openSettings}
+          onSelect={settings.openSettings}
         />
-        <SheetFileInput sheetImport={hub.sheetImport} />
-        <SecureBackupFileInput secureBackup={hub.secureBackup} />
+        <SheetFileInput sheetImport={sheetImport} />
+        <SecureBackupFileInput secureBackup={secureBackup} />
       </div>
     </nav>
   );

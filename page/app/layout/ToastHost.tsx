@@ -1,23 +1,29 @@
 // The one toast of the page, with the undo offer taking its place while it lasts.
 import { AnimatePresence, motion } from "motion/react";
 import { PresenceText, motionTokens, usePrefersReducedMotion } from "../../ui/motion";
-import type { Hub } from "../useHub";
-import { undoOfferText } from "../../snippets";
+import { undoOfferText, type Snippets } from "../../snippets";
 import { Icon } from "../../ui/icons/Icon";
-import { PICTURE_UNDO_TEXT } from "../../images";
+import { PICTURE_UNDO_TEXT, type ImageView } from "../../images";
+import type { Hub } from "../useHub";
 
 const morph = motionTokens.spring.morph;
 
-export function ToastHost({ hub }: { hub: Hub }) {
+export interface ToastHostProps {
+  toast: Hub["toast"];
+  images: Pick<ImageView, "pictureUndo" | "undoPictureTrash">;
+  trash: Pick<Snippets["trash"], "undoTrash">;
+}
+
+export function ToastHost({ toast, images, trash }: ToastHostProps) {
   const reduced = usePrefersReducedMotion();
-  const pictureOffer = hub.images.pictureUndo;
-  const offer = pictureOffer ?? hub.toast.undoOffer;
+  const pictureOffer = images.pictureUndo;
+  const offer = pictureOffer ?? toast.undoOffer;
   const text = pictureOffer
     ? PICTURE_UNDO_TEXT
-    : hub.toast.undoOffer
-      ? undoOfferText(hub.toast.undoOffer.ids.length)
-      : hub.toast.message;
-  const tone = offer ? "ok" : hub.toast.tone;
+    : toast.undoOffer
+      ? undoOfferText(toast.undoOffer.ids.length)
+      : toast.message;
+  const tone = offer ? "ok" : toast.tone;
   const classes = ["toast"];
   if (tone === "error") classes.push("error");
   if (offer) classes.push("undo-toast");
@@ -44,11 +50,7 @@ export function ToastHost({ hub }: { hub: Hub }) {
             {offer && (
               <button
                 type="button"
-                onClick={() =>
-                  void (pictureOffer
-                    ? hub.images.undoPictureTrash()
-                    : hub.snippets.trash.undoTrash())
-                }
+                onClick={() => void (pictureOffer ? images.undoPictureTrash() : trash.undoTrash())}
               >
                 撤销
               </button>

@@ -1,12 +1,15 @@
 import { shownRows } from "../../accounts/page";
-import type { Hub } from "../useHub";
+import type { AccountPageState } from "../../accounts/page/useAccountPage";
+import type { Snippets } from "../../snippets";
 
 /** Account rows the list shows plus the plain vault items after them. */
-export function accountShownCount(hub: Hub): number {
-  const area = hub.accountArea;
+export function accountShownCount(
+  area: AccountPageState,
+  snippets: Pick<Snippets, "query" | "visible">,
+): number {
   const { entries, trashed } = area.entries;
   return (
-    shownRows(entries, trashed, area.view, area.category, hub.snippets.query).length +
-    hub.snippets.visible.length
+    shownRows(entries, trashed, area.view, area.category, snippets.query).length +
+    snippets.visible.length
   );
 }

@@ -1,6 +1,16 @@
-export * from "../../vault/placeholders";
-export * from "./fill";
-export * from "./valueMemory";
-export * from "./valueMessages";
-export * from "./valueStorage";
-export type { NameMap } from "../../vault/nameMap";
+// The placeholder fill and the value memory, with its stored pins and fold.
+export { fillPlaceholders, textForLanguage, type FillState } from "./fill";
+export {
+  forgetValue,
+  rememberValues,
+  reorderValue,
+  togglePinnedValue,
+  type PinnedValues,
+  type ValueMemory,
+} from "./valueMemory";
+export {
+  loadPinnedValues,
+  loadValuesCollapsed,
+  savePinnedValues,
+  saveValuesCollapsed,
+} from "./valueStorage";

@@ -1,23 +1,9 @@
-export {
-  SegmentedControl,
-  type SegmentOption,
-  type SegmentedControlProps,
-} from "./SegmentedControl";
-export { TabStrip, type StripTab, type TabStripProps } from "./TabStrip";
-export { CopyIcon, type CopyIconProps } from "./CopyIcon";
-export { ScrollFrame, type ScrollFrameProps } from "./ScrollFrame";
-export { DropHint, type DropHintProps } from "./DropHint";
-export { centredScrollLeft } from "./tabStripMath";
-export {
-  maxScrollOf,
-  thumbGeometry,
-  isScrolled,
-  pageSize,
-  railPageTarget,
-  thumbDragScroll,
-} from "./scrollFrameMath";
-export { nextCycleIndex, cycleFocus, dialogFocusables } from "./dialogKeys";
+export { SegmentedControl, type SegmentOption } from "./SegmentedControl";
+export { TabStrip, type StripTab } from "./TabStrip";
+export { CopyIcon } from "./CopyIcon";
+export { ScrollFrame } from "./ScrollFrame";
+export { DropHint } from "./DropHint";
 export { useDialogKeys } from "./useDialogKeys";
-export { PermanentDeleteDialog, type PermanentDeleteDialogProps } from "./PermanentDeleteDialog";
-export { ErrorBoundary, VIEW_FAILED_TEXT, type ErrorBoundaryProps } from "./ErrorBoundary";
+export { PermanentDeleteDialog } from "./PermanentDeleteDialog";
+export { ErrorBoundary } from "./ErrorBoundary";
 export { BACKUP_BACKDROP_CLASS, SETTINGS_ROW_ATTRIBUTE, settingsRowMark } from "./settingsRowMark";

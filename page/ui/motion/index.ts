@@ -1,12 +1,3 @@
-export {
-  motionTokens,
-  enterTransition,
-  quickTransition,
-  menuEnterTransition,
-  menuExitTransition,
-  textEnterFrom,
-  textShown,
-  textExitTo,
-} from "./tokens";
-export { PresenceText, type PresenceTextProps } from "./PresenceText";
+export { motionTokens, menuEnterTransition } from "./tokens";
+export { PresenceText } from "./PresenceText";
 export { prefersReducedMotion, usePrefersReducedMotion } from "./reducedMotion";

@@ -8,7 +8,6 @@ import {
   pinyinHit,
   rankByEnglishWords,
   rankSnippets,
-  searchFieldsOf,
 } from "./search";
 import { loadPinyinDictionary } from "./pinyinDictionary";
 import type { VaultItem } from "../types";
@@ -122,12 +121,6 @@ describe("pinyin matching", () => {
       snippet("other", { label: "物流", secret: "ship" }),
     ];
     expect(ids(rankSnippets(items, query))).toEqual(expected);
-  });
-
-  it("builds search fields once per record", () => {
-    const item = snippet("a", { label: "报价" });
-    expect(searchFieldsOf(item)).toBe(searchFieldsOf(item));
-    expect(searchFieldsOf({ ...item })).not.toBe(searchFieldsOf(item));
   });
 });
 

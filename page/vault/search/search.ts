@@ -1,23 +1,15 @@
 import { pinyinHit } from "./pinyin";
-import type { PinyinField } from "./pinyin";
 import { onPinyinDictionary, pinyinDictionaryLoaded } from "./pinyinDictionary";
 import { recordPinyinScore } from "./recordPinyin";
 import { ranked, Hits } from "./searchRank";
 import { searchListOf } from "./searchList";
 import type { SearchList } from "./searchList";
-import { fieldTexts, lowerCased, pinyinFieldsOf } from "./searchRecords";
+import { pinyinFieldsOf } from "./searchRecords";
 import type { SearchRecord } from "./searchRecords";
 import type { VaultItem } from "../types";
 
 export type { PinyinForms } from "./pinyin";
 export { pinyinForms, pinyinHit, preparePinyin } from "./pinyin";
-
-export interface SearchField extends PinyinField {
-  text: string;
-  lower: string;
-  weight: number;
-  pinyin: boolean;
-}
 
 const latinToken = /^[a-z]+$/;
 const latin1Token = /^[\x00-\xff]+$/;
@@ -25,29 +17,6 @@ const latin1Token = /^[\x00-\xff]+$/;
 /** The search text trimmed, lower-cased and split at white space. */
 export function searchTokens(query: string): string[] {
   return query.trim().toLowerCase().split(/\s+/).filter(Boolean);
-}
-
-const fieldCache = new WeakMap<VaultItem, SearchField[]>();
-
-/** The four weighted search fields of a snippet, built once per item record. */
-export function searchFieldsOf(item: VaultItem): SearchField[] {
-  const cached = fieldCache.get(item);
-  if (cached) return cached;
-  const [title, notes, text, facts] = fieldTexts(item);
-  const field = (text: string, weight: number, pinyin: boolean): SearchField => ({
-    text,
-    lower: lowerCased(text),
-    weight,
-    pinyin,
-  });
-  const fields = [
-    field(title, 3, true),
-    field(notes, 2, true),
-    field(text, 1, false),
-    field(facts, 1, true),
-  ];
-  fieldCache.set(item, fields);
-  return fields;
 }
 
 interface Token {

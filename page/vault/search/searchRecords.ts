@@ -132,17 +132,6 @@ class FieldText implements FieldSink {
 
 const collector = new FieldText();
 
-/** Texts of the title, notes, text and facts fields; missing parts are left out. */
-export function fieldTexts(item: VaultItem): string[] {
-  const { text, notesAt, textAt, factsAt } = collector.of(item);
-  return [
-    text.slice(0, notesAt - 1),
-    text.slice(notesAt, textAt - 1),
-    text.slice(textAt, factsAt - 1),
-    text.slice(factsAt),
-  ];
-}
-
 // Characters without a lower-case form: ASCII other than A to Z, CJK punctuation and characters,
 // full-width punctuation and digits. Most texts consist of them only and can be kept as they are,
 // which spares converting them through the full Unicode case mapping.
