@@ -338,6 +338,24 @@ async function mountSmallDataFolder(home: AppHome, context: TestContext): Promis
   }
 }
 
+/**
+ * Runs `body` with a home whose data folder is a small tmpfs of its own, and ends the instances
+ * and the mount after it; the test is skipped where mounting is refused.
+ */
+async function onSmallDisk(
+  context: TestContext,
+  body: (home: AppHome) => Promise<void>,
+): Promise<void> {
+  const home = await makeHome();
+  if (!(await mountSmallDataFolder(home, context))) return;
+  try {
+    await body(home);
+  } finally {
+    await endInstances(home);
+    execFileSync("umount", ["-l", home.dataDir], { stdio: "pipe" });
+  }
+}
+
 describe("durable saves", () => {
   it(
     "brings the vault back from the mirror when local storage is truncated or deleted, and then offers the daily backups",
@@ -396,12 +414,12 @@ describe("durable saves", () => {
     "keeps a long phrase and a login with a long note confirmed with little room left, once the room is back",
     { timeout: forLaunches(4) },
     async (context) => {
-      const home = await makeHome();
-      if (!(await mountSmallDataFolder(home, context))) return;
-      // Room for the mirror's copy of the record, not for WebKit's, which keeps text as UTF-16.
-      const room = 150 * 1024;
-      const long = Array.from({ length: 2_000 }, (_, i) => `Line ${i} of a long reply.`).join("\n");
-      try {
+      await onSmallDisk(context, async (home) => {
+        // Room for the mirror's copy of the record, not for WebKit's, which keeps text as UTF-16.
+        const room = 150 * 1024;
+        const long = Array.from({ length: 2_000 }, (_, i) => `Line ${i} of a long reply.`).join(
+          "\n",
+        );
         let app = await startEngineApp(home);
         const deviceKey = await seedVault(app.session, seeded);
         await storeRecords(app.session, { "quillet.vault.samples.v2": "1" });
@@ -443,10 +461,7 @@ describe("durable saves", () => {
         const labels = (await storedVault(app.session, deviceKey)).items.map((i) => i.label);
         expect(labels).toEqual(expect.arrayContaining(["Long phrase", "After the room came back"]));
         await quit(app, home);
-      } finally {
-        await endInstances(home);
-        execFileSync("umount", ["-l", home.dataDir], { stdio: "pipe" });
-      }
+      });
     },
   );
 
@@ -510,9 +525,7 @@ describe("durable saves", () => {
     "never confirms an edit on a full disk, says so, and writes it once there is room",
     { timeout: forLaunches(3) },
     async (context) => {
-      const home = await makeHome();
-      if (!(await mountSmallDataFolder(home, context))) return;
-      try {
+      await onSmallDisk(context, async (home) => {
         let app = await startEngineApp(home);
         const deviceKey = await seedVault(app.session, seeded);
         expect(await saveNewPhrase(app, "Before the disk filled")).toBe("");
@@ -540,10 +553,7 @@ describe("durable saves", () => {
           await app.session.execute("return document.documentElement.dataset.theme ?? 'system';"),
         ).toBe("system");
         await quit(app, home);
-      } finally {
-        await endInstances(home);
-        execFileSync("umount", ["-l", home.dataDir], { stdio: "pipe" });
-      }
+      });
     },
   );
 
@@ -551,9 +561,7 @@ describe("durable saves", () => {
     "says the storage is full when a picture is added on a full disk, and shows nothing as saved",
     { timeout: forLaunches(2) },
     async (context) => {
-      const home = await makeHome();
-      if (!(await mountSmallDataFolder(home, context))) return;
-      try {
+      await onSmallDisk(context, async (home) => {
         const app = await startEngineApp(home);
         await seedVault(app.session, []);
         await openGallery(app.session);
@@ -581,10 +589,7 @@ describe("durable saves", () => {
         expect(shown).toBe("存储空间满了，请清空回收站或删掉不用的内容");
         expect(await tileCount(app.session)).toBe(1);
         await app.close();
-      } finally {
-        await endInstances(home);
-        execFileSync("umount", ["-l", home.dataDir], { stdio: "pipe" });
-      }
+      });
     },
   );
 });
