@@ -77,10 +77,13 @@ std::string encode_second_instance_message(const std::string& cwd,
     if (k > 0) message += '|';
     message += args[k];
   }
-  if (usable_startup_id(startup_id)) {
+  // A last argument of the launch's own that looks like the ID's would be taken for it: an
+  // empty ID after it is what the decoder takes out instead.
+  const bool looks_like_id = !args.empty() && args.back().starts_with(kStartupIdArgument);
+  if (usable_startup_id(startup_id) || looks_like_id) {
     message += '|';
     message += kStartupIdArgument;
-    message += startup_id;
+    if (usable_startup_id(startup_id)) message += startup_id;
   }
   message += '\0';
   return message;

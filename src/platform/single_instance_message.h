@@ -24,8 +24,9 @@ inline constexpr std::string_view kStartupIdArgument = "--x-startup-id=";
 bool usable_startup_id(std::string_view text);
 
 // "cwd|arg|arg…" followed by one zero byte; a usable startup ID travels as
-// one more argument, kStartupIdArgument followed by the ID. An unreadable
-// working folder is passed as an empty cwd.
+// one more argument, kStartupIdArgument followed by the ID (an empty one when
+// the launch's own last argument begins like it). An unreadable working folder
+// is passed as an empty cwd.
 std::string encode_second_instance_message(const std::string& cwd,
                                            const std::vector<std::string>& args,
                                            const std::string& startup_id = {});

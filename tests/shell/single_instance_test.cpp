@@ -54,6 +54,14 @@ TEST(SecondInstanceMessage, RoundTripsArgumentsWithoutBars) {
       decode_second_instance_message(encode_second_instance_message("/tmp/x y", args));
   EXPECT_EQ(message.cwd, "/tmp/x y");
   EXPECT_EQ(message.args, args);
+
+  // A last argument of the launch's own that begins as the startup ID's does stays its own.
+  for (const std::string id : {"", "openbox-7"}) {
+    const std::vector<std::string> own = {"quillett", "--x-startup-id=typed"};
+    message = decode_second_instance_message(encode_second_instance_message("/w", own, id));
+    EXPECT_EQ(message.args, own) << id;
+    EXPECT_EQ(message.startup_id, id);
+  }
 }
 
 TEST(SecondInstanceMessage, CarriesAUsableStartupIdAsALastArgumentOlderReadersIgnore) {
