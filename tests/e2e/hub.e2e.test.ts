@@ -554,7 +554,7 @@ describe("plain browser, start-up and locked accounts", () => {
     const page = await openHub({ seeded: false, storage: { "quillet.vault.v1": "{}" } });
     await page.locator(".start-error").waitFor();
     expect(await countOf(page.getByRole("button", { name: "恢复替换前的内容" }))).toBe(0);
-    // The copy a start keeps when it replaced local records: here, a vault that was not there.
+    // The copy a start keeps when it replaced local records: here, an empty vault record.
     await page.evaluate(
       () =>
         new Promise<void>((resolve, reject) => {
@@ -563,7 +563,7 @@ describe("plain browser, start-up and locked accounts", () => {
           open.onsuccess = () => {
             const tx = open.result.transaction("copy", "readwrite");
             tx.objectStore("copy").put(
-              { replacedAt: Date.now(), records: { "quillet.vault.v1": null } },
+              { replacedAt: Date.now(), records: { "quillet.vault.v1": "" } },
               "last",
             );
             tx.oncomplete = () => {
@@ -584,7 +584,7 @@ describe("plain browser, start-up and locked accounts", () => {
       page.waitForEvent("load"),
       page.getByRole("button", { name: "恢复替换前的内容" }).click(),
     ]);
-    // No vault put back and no backups: a first run.
+    // An empty vault record and no backups: a first run.
     await page.locator(".app-shell").waitFor();
     await page.evaluate(() => location.reload());
     await page.locator(".app-shell").waitFor();
