@@ -210,11 +210,16 @@ async function fillDiskBut(dir: string, room: number): Promise<string> {
   return path;
 }
 
-/** Takes one record out of WebKit's local-storage database, as a lost write leaves it. */
-async function deleteLocalRecord(home: AppHome, key: string): Promise<void> {
-  const databases = (await localStorageFiles(home.dataDir)).filter(
+/** WebKit's local-storage databases themselves, without their journal files. */
+async function localStorageDatabases(home: AppHome): Promise<string[]> {
+  return (await localStorageFiles(home.dataDir)).filter(
     (path) => !/-(wal|shm|journal)$/.test(path),
   );
+}
+
+/** Takes one record out of WebKit's local-storage database, as a lost write leaves it. */
+async function deleteLocalRecord(home: AppHome, key: string): Promise<void> {
+  const databases = await localStorageDatabases(home);
   let removed = 0;
   for (const database of databases) {
     const changes = execFileSync(
@@ -238,9 +243,7 @@ async function webkitHolds(app: EngineApp, home: AppHome, keys: string[]): Promi
     [keys],
   );
   await until("WebKit's database to hold the page's records", async () => {
-    const databases = (await localStorageFiles(home.dataDir)).filter(
-      (path) => !/-(wal|shm|journal)$/.test(path),
-    );
+    const databases = await localStorageDatabases(home);
     const stored = new Map<string, number>();
     for (const database of databases) {
       const rows = execFileSync(
@@ -272,9 +275,7 @@ async function webkitCaughtUp(app: EngineApp, home: AppHome): Promise<void> {
     await app.session.execute("localStorage.setItem('quillet.test-marker', arguments[0]);", [
       String(round),
     ]);
-    const databases = (await localStorageFiles(home.dataDir)).filter(
-      (path) => !/-(wal|shm|journal)$/.test(path),
-    );
+    const databases = await localStorageDatabases(home);
     return databases.some((database) =>
       execFileSync(
         "sqlite3",
