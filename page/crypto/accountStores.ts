@@ -21,10 +21,13 @@ export interface AccountStores {
 
 export const ACCOUNT_STORE_KEYS = [KEY_ACCOUNT_ITEMS, KEY_TOTP, KEY_SITE_ICONS] as const;
 
-/** Each account store's envelope format, by its storage key. */
-export const ACCOUNT_STORE_FORMATS: ReadonlyMap<string, StoreFormat> = new Map(
-  [accountItemFormat, totpFormat, siteIconFormat].map((format) => [format.storageKey, format]),
-);
+/** The envelope format of the account store kept under the key; undefined for any other key. */
+export function accountStoreFormat(key: string): StoreFormat | undefined {
+  // Looked up at the call: the stores' modules and the storage layer import each other.
+  return [accountItemFormat, totpFormat, siteIconFormat].find(
+    (format) => format.storageKey === key,
+  );
+}
 
 /** The stored keys that make up the account area: its three stores and its lock record. */
 export const ACCOUNT_AREA_KEYS: readonly string[] = [...ACCOUNT_STORE_KEYS, KEY_ACCOUNT_LOCK];

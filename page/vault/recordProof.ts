@@ -3,11 +3,18 @@
 // mirror file carries proves the rest.
 import { readDoorLock, readEncryptedLock } from "../crypto/accountLock";
 import { deviceKeyOfRecord } from "../crypto/deviceKey";
-import { ACCOUNT_STORE_FORMATS, ACCOUNT_STORE_KEYS } from "../crypto/accountStores";
+import { accountStoreFormat } from "../crypto/accountStores";
 import { parseEnvelope } from "../crypto/envelope";
 import { readStoreValue } from "../crypto/storeCodec";
 import { decryptVault } from "../crypto/vaultEnvelope";
-import { KEY_ACCOUNT_LOCK, KEY_DEVICE_KEY, KEY_VAULT } from "./storageKeys";
+import {
+  KEY_ACCOUNT_ITEMS,
+  KEY_ACCOUNT_LOCK,
+  KEY_DEVICE_KEY,
+  KEY_SITE_ICONS,
+  KEY_TOTP,
+  KEY_VAULT,
+} from "./storageKeys";
 
 /** `unknown`: nothing at hand tells; the record may be whole. */
 export type Proof = "opens" | "fails" | "unknown";
@@ -74,7 +81,7 @@ export async function proveRecord(key: string, records: Records, spare?: Records
     if (!keyText) return "unknown";
     return (await vaultOpensWith(value, keyText)) ? "opens" : "fails";
   }
-  const format = ACCOUNT_STORE_FORMATS.get(key);
+  const format = accountStoreFormat(key);
   if (format === undefined || lockEncrypts(records[KEY_ACCOUNT_LOCK])) return "unknown";
   const keyText = await keyOfSet();
   if (!keyText) return "unknown";
@@ -87,7 +94,14 @@ export async function proveRecord(key: string, records: Records, spare?: Records
 }
 
 // The order records are weighed in: what opens the others first.
-const KEYED_ORDER = [KEY_DEVICE_KEY, KEY_ACCOUNT_LOCK, KEY_VAULT, ...ACCOUNT_STORE_KEYS];
+const KEYED_ORDER = [
+  KEY_DEVICE_KEY,
+  KEY_ACCOUNT_LOCK,
+  KEY_VAULT,
+  KEY_ACCOUNT_ITEMS,
+  KEY_TOTP,
+  KEY_SITE_ICONS,
+];
 
 /**
  * The proposed changes less those that would leave a record that opened as one that does not,
