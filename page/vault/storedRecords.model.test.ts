@@ -230,7 +230,8 @@ async function playOut(steps: Step[]): Promise<void> {
         const result = await unlessKilled(world, run!.store.commitVault(withSnippet(id)));
         if (result === "killed") break;
         if ("value" in result) told.saved.add(id);
-        else told.failed.add(id);
+        // A failure whose roll-back the kill cut off may stand or not, as any unconfirmed write.
+        else if (!world.isDead()) told.failed.add(id);
         break;
       }
       case "pick": {
@@ -241,7 +242,7 @@ async function playOut(steps: Step[]): Promise<void> {
         const { storage, bridge } = run!;
         const writes = picks.map((value) => setItemMirrored(storage, KEY_THEME, value, bridge));
         const results = await Promise.all(writes.map((write) => unlessKilled(world, write)));
-        if (results.includes("killed")) {
+        if (results.includes("killed") || world.isDead()) {
           for (const value of picks) told.themeUnsettled.add(value);
           break;
         }
@@ -289,7 +290,8 @@ async function playOut(steps: Step[]): Promise<void> {
  */
 function damage(world: FaultWorld, step: Extract<Step, { kind: "damage" }>): void {
   const file = world.mirror === null ? undefined : parseMirror(world.mirror);
-  if (!file) return;
+  // Beside an older copy put back, local storage is the one copy of what was confirmed.
+  if (!file || file.seq < world.diskSeq()) return;
   const both = Object.keys(file.records).filter(
     (key) => isCopiedKey(key) && world.disk.get(key) === file.records[key],
   );
@@ -318,6 +320,15 @@ const SEEDS: Step[][] = [
     { kind: "olderMirror", pick: 0 },
     { kind: "damage", side: "local", lose: false, pick: 0 },
     { kind: "kill", after: 0 },
+  ],
+  // A refused pick whose roll-back a kill cut off, under a mirror put back from before.
+  [
+    { kind: "save" },
+    { kind: "refuseMirror", count: 1 },
+    { kind: "kill", after: 3 },
+    { kind: "olderMirror", pick: 0 },
+    { kind: "pick", value: "light", twice: true },
+    { kind: "dropLocal", limit: 0 },
   ],
   // Two quick picks of one setting while the disk refuses the first write.
   [
