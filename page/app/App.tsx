@@ -1,5 +1,5 @@
 // The page: start screens, then the window of the opened vault.
-import { useCallback, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { createVaultStore, type VaultStore } from "../vault/vaultStore";
 import {
   desktopDailyBackups,
@@ -22,6 +22,23 @@ export function App({ store }: { store?: VaultStore }) {
         dailyDeviceKey: desktopDailyDeviceKey,
       }),
   );
+  // The hub reads stored records as it first renders (preferences, the lock): it waits for the
+  // start's check, so that what the check brings back is what the first frame shows.
+  const [checked, setChecked] = useState(false);
+  useEffect(() => {
+    let live = true;
+    void ownStore.checkStorageAtStart().then(() => {
+      if (live) setChecked(true);
+    });
+    return () => {
+      live = false;
+    };
+  }, [ownStore]);
+  if (!checked) return <LoadingScreen />;
+  return <OpenedApp store={ownStore} />;
+}
+
+function OpenedApp({ store: ownStore }: { store: VaultStore }) {
   const hub = useHub(ownStore);
   const appWindow = useAppWindow(hub.status === "loaded");
   // The vault counts as open once its window can be drawn, so what waits for it finds the markup.

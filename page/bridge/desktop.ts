@@ -85,6 +85,10 @@ export interface QuilletDesktop {
   mirrorSave?: (bytes: Uint8Array) => Promise<void>;
   /** The storage mirror's bytes, or null when there is none. */
   mirrorRead?: () => Promise<Uint8Array | null>;
+  /** Keeps the mirror file aside under a name of its own (`<name>.aside-N`). */
+  mirrorSetAside?: () => Promise<void>;
+  /** Removes the mirror files kept aside. */
+  mirrorDropAside?: () => Promise<void>;
   /** Bytes still free on the data folder's file system. */
   dataFreeSpace?: () => Promise<number>;
   didCopy?: () => void;

@@ -6,7 +6,7 @@ import type { ListOperations, ListRecord } from "./listStore";
 
 export const ACCOUNT_ITEM_LIMIT = 200;
 
-const format: ListFormat = {
+export const accountItemFormat: ListFormat = {
   storageKey: KEY_ACCOUNT_ITEMS,
   additionalData: "quillet-vault-items:items",
   field: "items",
@@ -23,7 +23,7 @@ export function openAccountItemStore<T extends ListRecord = ListRecord>(
   storage: Storage = globalThis.localStorage,
   limit: number = ACCOUNT_ITEM_LIMIT,
 ): AccountItemStore<T> {
-  const core = openListCore<T>(storage, format, keyText);
+  const core = openListCore<T>(storage, accountItemFormat, keyText);
   return {
     ...listOperations(core),
     put: (record) =>

@@ -1,11 +1,17 @@
 // The three account stores read and written as one, and their raw stored
 // texts, which a failed migration puts back byte for byte.
-import { KEY_ACCOUNT_ITEMS, KEY_SITE_ICONS, KEY_TOTP } from "../vault/storageKeys";
+import {
+  KEY_ACCOUNT_ITEMS,
+  KEY_ACCOUNT_LOCK,
+  KEY_SITE_ICONS,
+  KEY_TOTP,
+} from "../vault/storageKeys";
 import { assertWritesOpen } from "../vault/writeGate";
-import { openAccountItemStore } from "./accountItemStore";
+import { accountItemFormat, openAccountItemStore } from "./accountItemStore";
 import type { ListRecord } from "./listStore";
-import { readSiteIcons, writeSiteIcons, type SiteIconCache } from "./siteIconCache";
-import { openTotpStore, type TotpRecord } from "./totpStore";
+import { readSiteIcons, siteIconFormat, writeSiteIcons, type SiteIconCache } from "./siteIconCache";
+import type { StoreFormat } from "./storeCodec";
+import { openTotpStore, totpFormat, type TotpRecord } from "./totpStore";
 
 export interface AccountStores {
   items: ListRecord[];
@@ -14,6 +20,17 @@ export interface AccountStores {
 }
 
 export const ACCOUNT_STORE_KEYS = [KEY_ACCOUNT_ITEMS, KEY_TOTP, KEY_SITE_ICONS] as const;
+
+/** The envelope format of the account store kept under the key; undefined for any other key. */
+export function accountStoreFormat(key: string): StoreFormat | undefined {
+  // Looked up at the call: the stores' modules and the storage layer import each other.
+  return [accountItemFormat, totpFormat, siteIconFormat].find(
+    (format) => format.storageKey === key,
+  );
+}
+
+/** The stored keys that make up the account area: its three stores and its lock record. */
+export const ACCOUNT_AREA_KEYS: readonly string[] = [...ACCOUNT_STORE_KEYS, KEY_ACCOUNT_LOCK];
 
 /** Each store key's stored text, or null when absent. */
 export type AccountKeySnapshot = Record<string, string | null>;

@@ -7,7 +7,7 @@ export const SITE_ICON_LIMIT = 300;
 /** Upper bound of the cache's JSON plaintext, in characters. */
 export const SITE_ICON_CACHE_MAX_CHARS = 1_000_000;
 
-const format: StoreFormat = {
+export const siteIconFormat: StoreFormat = {
   storageKey: KEY_SITE_ICONS,
   additionalData: "quillet-site-icons:icons",
 };
@@ -29,7 +29,7 @@ export async function readSiteIcons<T extends SiteIconRecord = SiteIconRecord>(
   storage: Storage = globalThis.localStorage,
 ): Promise<SiteIconCache<T>> {
   try {
-    const value = await readStoreValue(storage, format, keyText);
+    const value = await readStoreValue(storage, siteIconFormat, keyText);
     if (!isPlainObject(value) || !isPlainObject(value.icons)) return {};
     return value.icons as SiteIconCache<T>;
   } catch {
@@ -70,6 +70,6 @@ export async function writeSiteIcons<T extends SiteIconRecord>(
   storage: Storage = globalThis.localStorage,
 ): Promise<SiteIconCache<T>> {
   const kept: SiteIconCache<T> = Object.fromEntries(boundSiteIcons(icons));
-  await writeStoreValue(storage, format, keyText, { icons: kept });
+  await writeStoreValue(storage, siteIconFormat, keyText, { icons: kept });
   return kept;
 }

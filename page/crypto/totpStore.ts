@@ -6,7 +6,7 @@ import type { ListOperations, ListRecord } from "./listStore";
 
 export const TOTP_ACCOUNT_LIMIT = 30;
 
-const format: ListFormat = {
+export const totpFormat: ListFormat = {
   storageKey: KEY_TOTP,
   additionalData: "quillet-totp:accounts",
   field: "accounts",
@@ -31,7 +31,7 @@ export function openTotpStore<T extends TotpRecord = TotpRecord>(
   keyText: string,
   storage: Storage = globalThis.localStorage,
 ): TotpStore<T> {
-  const core = openListCore<T>(storage, format, keyText);
+  const core = openListCore<T>(storage, totpFormat, keyText);
   return {
     ...listOperations(core),
     add: (account) =>

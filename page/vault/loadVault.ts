@@ -3,7 +3,6 @@ import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
 import { newDeviceKey, readDeviceKey, writeDeviceKey } from "../crypto/deviceKey";
 import { parseEnvelope } from "../crypto/envelope";
 import { decryptVault, encryptVault, readVault } from "../crypto/vaultEnvelope";
-import { getWrappingKey } from "../crypto/wrappingKey";
 import { buildVault } from "./document";
 import { saveMessages } from "./saveMessages";
 import { KEY_DEVICE_KEY, KEY_VAULT } from "./storageKeys";
@@ -19,15 +18,6 @@ export type OpenedVault =
 export type HasDailyBackups = () => Promise<boolean>;
 /** The device key text the newest daily backup carries, if any. */
 export type DailyDeviceKey = () => Promise<string | undefined>;
-
-async function wrappingKeyGone(): Promise<boolean> {
-  try {
-    await getWrappingKey(false);
-    return false;
-  } catch {
-    return true;
-  }
-}
 
 /**
  * With the key record lost, or its wrapping key gone for good, the stored vault can only open
@@ -105,9 +95,9 @@ export async function openVaultAtStart(
     const { data, deviceKey } = await readVault(storage);
     return { ok: true, data, deviceKey, firstRun: false };
   } catch {
-    const rescued = (await wrappingKeyGone())
-      ? await openWithDailyKey(storage, dailyDeviceKey)
-      : undefined;
+    // A key record whose wrapping key is gone, or that is damaged itself, leaves the daily
+    // backup's key; a vault that does not open with that either stays unreadable.
+    const rescued = await openWithDailyKey(storage, dailyDeviceKey);
     return rescued ?? { ok: false, error: saveMessages.startupUnreadable };
   }
 }

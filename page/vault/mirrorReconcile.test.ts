@@ -2,7 +2,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryStorage, storageSnapshot } from "../crypto/testing/memoryStorage";
 import { encodeMirror, parseMirror } from "./mirrorFile";
-import { reconcileAction, type StartFacts } from "./mirrorReconcile";
+import { mirrorRecordFit, mirrorStanding } from "./mirrorReconcile";
 import { readReplacedRecords } from "./replacedRecords";
 import { saveMessages } from "./saveMessages";
 import { standardStages } from "./stages";
@@ -16,6 +16,7 @@ import {
 } from "./storageKeys";
 import { reconcileWithMirror } from "./storageMirror";
 import { FakeMirrorShell } from "./testing/fakeMirror";
+import { openAccountItemStore } from "../crypto/accountItemStore";
 import type { VaultData } from "./types";
 import { createVaultStore } from "./vaultStore";
 
@@ -70,7 +71,7 @@ async function twoSaves(): Promise<{ older: Records; newer: Records }> {
   const store = createVaultStore({ storage, bridge: () => bridge, lifecycle: {} });
   expect((await store.loadVaultOnStart()).ok).toBe(true);
   await store.commitVault(withSnippet("one"));
-  storage.setItem(KEY_ACCOUNT_ITEMS, "logins as sealed");
+  await openAccountItemStore(store.deviceKey(), storage).put({ id: "login" });
   const older = recordsOf(storage);
   await store.commitVault(withSnippet("two"));
   return { older, newer: recordsOf(storage) };
@@ -93,27 +94,30 @@ function tampered(envelope: string): string {
 }
 
 describe("which copy wins at start", () => {
-  const facts = (
-    mirror: StartFacts["mirror"],
-    mirrorOpens: boolean,
-    localOpens: boolean,
-  ): StartFacts => ({ mirror, mirrorOpens, localOpens });
+  const file = (seq: number) => parseMirror(encodeMirror(seq, 1, "{}"));
   it.each([
-    ["every record equal", facts("same", false, false), "none"],
-    ["a differing mirror that opens, local opening too", facts("differs", true, true), "restore"],
-    ["a differing mirror that opens, local not", facts("differs", true, false), "restore"],
+    ["no mirror on disk", null, 4, "absent"],
+    ["bytes that are no mirror file", undefined, 4, "damaged"],
     [
-      "a differing mirror that does not open, local opening",
-      facts("differs", false, true),
-      "rewrite",
+      "a mirror below local storage's number: put back from before a confirmed write",
+      file(3),
+      4,
+      "older",
     ],
-    ["neither side opens", facts("differs", false, false), "none"],
-    ["no mirror yet, local opening", facts("absent", false, true), "rewrite"],
-    ["no mirror and no local vault: a first run", facts("absent", false, false), "none"],
-    ["a damaged mirror, local opening", facts("damaged", false, true), "rewrite"],
-    ["a damaged mirror, local not opening either", facts("damaged", false, false), "none"],
-  ] as const)("%s", (_case, given, action) => {
-    expect(reconcileAction(given)).toBe(action);
+    ["a mirror at local storage's number", file(4), 4, "candidate"],
+    ["a mirror above it: local storage dropped the number's write", file(5), 4, "candidate"],
+    ["no number in local storage", file(1), 0, "candidate"],
+  ] as const)("%s", (_case, mirror, localSeq, standing) => {
+    expect(mirrorStanding(mirror, localSeq)).toBe(standing);
+  });
+
+  it.each([
+    ["whole and opening", true, "opens", true],
+    ["whole, no key at hand to try it", true, "unknown", true],
+    ["its digest does not match", false, "opens", false],
+    ["whole by its digest, yet it does not open", true, "fails", false],
+  ] as const)("a mirror record %s replaces local storage's: %s", (_case, whole, proof, fit) => {
+    expect(mirrorRecordFit({ mirrorWhole: whole, mirrorProof: proof })).toBe(fit);
   });
 
   it("reads only whole mirror files", () => {
@@ -132,7 +136,6 @@ describe("the start against the real records of one install", () => {
     const cases: Array<[string, MemoryStorage, boolean]> = [
       // The near-full disk: WebKit dropped the big record and kept the later number.
       ["local vault behind under an equal number", storageOf(older, 9), false],
-      ["local vault behind under a higher number", storageOf(older, 12), false],
       ["the vault record lost", storageOf({ ...newer, [KEY_VAULT]: "" }, 9), true],
       ["the vault record truncated", storageOf({ ...newer, [KEY_VAULT]: "{" }, 9), true],
       ["nothing local at all", storageOf({}), true],
@@ -208,16 +211,20 @@ describe("the start against the real records of one install", () => {
     },
   );
 
-  it("changes nothing when neither side opens, nor when the mirror cannot be read, nor in a browser", async () => {
+  it("leaves both copies of a record damaged on both sides, nor reads the mirror's damage into a save, and changes nothing when the mirror cannot be read, nor in a browser", async () => {
     const { newer } = await twoSaves();
     const broken = { ...newer, [KEY_VAULT]: tampered(newer[KEY_VAULT]) };
     const storage = storageOf(broken, 9);
     const shell = new FakeMirrorShell();
-    shell.bytes = mirrorBytes({ ...newer, [KEY_DEVICE_KEY]: "gone" }, 9);
-    const before = shell.bytes;
-    expect((await reconcileWithMirror(storage, shell.bridge())).action).toBe("none");
-    expect(recordsOf(storage)).toEqual(broken);
-    expect(shell.bytes).toBe(before);
+    const mirrorBroken = {
+      ...newer,
+      [KEY_VAULT]: tampered(tampered(newer[KEY_VAULT])),
+      [KEY_THEME]: "dark",
+    };
+    shell.bytes = mirrorBytes(mirrorBroken, 9);
+    expect((await reconcileWithMirror(storage, shell.bridge())).action).toBe("restored");
+    expect(recordsOf(storage)).toEqual({ ...broken, [KEY_THEME]: "dark" });
+    expect(shell.file()?.records[KEY_VAULT]).toBe(mirrorBroken[KEY_VAULT]);
 
     const failing = {
       mirrorSave: () => Promise.resolve(),
@@ -227,6 +234,19 @@ describe("the start against the real records of one install", () => {
     expect((await reconcileWithMirror(unread, failing)).action).toBe("unread");
     expect((await reconcileWithMirror(storageOf(newer), undefined)).action).toBe("none");
     expect(recordsOf(unread)).toEqual(newer);
+  });
+
+  it("keeps a mirror older than local storage's number aside and replaces nothing with it", async () => {
+    const { older, newer } = await twoSaves();
+    const storage = storageOf(newer, 12);
+    const shell = new FakeMirrorShell();
+    shell.bytes = mirrorBytes(older, 9);
+    const kept = shell.bytes;
+    expect((await reconcileWithMirror(storage, shell.bridge())).action).toBe("mirror-rewritten");
+    expect(recordsOf(storage)).toEqual(newer);
+    expect(shell.aside).toEqual([kept]);
+    expect(shell.file()?.records).toEqual(newer);
+    expect(shell.file()?.seq).toBe(13);
   });
 
   it("writes a first mirror from local storage, then finds both equal and writes nothing", async () => {

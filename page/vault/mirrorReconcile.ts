@@ -1,16 +1,16 @@
-// At start, before the vault opens and before anything of this run writes the
-// mirror: the shell's mirror is the record of what was confirmed. WebKit can drop
-// a write it has no room for, or lose a record, without a word, so a sequence
-// number proves nothing about local storage: its records are compared with the
-// mirror's one by one. When they differ and the mirror's vault opens with the
-// mirror's own device key, every differing record comes back from the mirror;
-// when the mirror does not open, local storage stays and the mirror is rewritten.
-import { deviceKeyOfRecord } from "../crypto/deviceKey";
+// At start, before anything of this run reads or writes a stored record: the
+// shell's mirror is the record of what was confirmed, and local storage's number
+// says which mirror was on disk when local storage last heard of one. A mirror
+// older than that number is a copy put back from before a confirmed write: it
+// replaces nothing. Otherwise each record that differs is weighed on its own: the
+// mirror's replaces local storage's only when it proves whole (the digest its save
+// took, and a trial open where a key is at hand), and never when local storage's
+// opened and the mirror's would not.
 import { parseEnvelope } from "../crypto/envelope";
-import { decryptVault } from "../crypto/vaultEnvelope";
-import { parseMirror, type MirrorFile } from "./mirrorFile";
+import { parseMirror, recordDigest, type MirrorFile } from "./mirrorFile";
+import { keepWhatOpens, proveRecord, type Proof } from "./recordProof";
 import type { ReplacedRecords } from "./replacedRecords";
-import { copiedKeysOf, isCopiedKey } from "./snapshotKeys";
+import { copiedRecordsOf, isCopiedKey } from "./snapshotKeys";
 import {
   KEY_ACCOUNT_ITEMS,
   KEY_ACCOUNT_LOCK,
@@ -24,32 +24,46 @@ export type ReconcileOutcome =
   /** No mirror kept here, or nothing to do. */
   | { action: "none"; mirrorFound: boolean }
   /**
-   * Local storage differed from the mirror: the mirror's records were written back. `lost`:
-   * the local vault or its key was missing or damaged, not only behind. `content`: a record
-   * that holds the user's data was among them, so the user is told.
+   * Records of the mirror were written back. `lost`: the local vault or its key was missing or
+   * damaged, not only behind. `content`: a record that holds the user's data was among them,
+   * so the user is told.
    */
   | { action: "restored"; savedAt: number; lost: boolean; content: boolean }
-  /** The mirror was missing or does not open, and local storage does: the mirror was rewritten. */
+  /** The mirror was missing, older, or held nothing better, and was written again. */
   | { action: "mirror-rewritten" }
   /** The mirror could not be read; local storage was left as it is. */
   | { action: "unread" };
 
-/** What the start found, in the terms the decision needs. */
-export interface StartFacts {
-  /** `same`: every copied record equal on both sides. */
-  mirror: "absent" | "damaged" | "same" | "differs";
-  /** The mirror's vault decrypts with the mirror's device key; asked only when they differ. */
-  mirrorOpens: boolean;
-  /** The local vault decrypts with the local device key; asked only when the mirror does not. */
-  localOpens: boolean;
+/** What the start decided for the mirror as a whole. */
+export type MirrorStanding =
+  /** Nothing on disk, or bytes that are no mirror file. */
+  | "absent"
+  | "damaged"
+  /** Its number is below local storage's: a copy from before a confirmed write. */
+  | "older"
+  /** At or above local storage's number: each record may replace local storage's. */
+  | "candidate";
+
+/** Pure: how the mirror stands against local storage's number. */
+export function mirrorStanding(
+  file: MirrorFile | null | undefined,
+  localSeq: number,
+): MirrorStanding {
+  if (file === null) return "absent";
+  if (file === undefined) return "damaged";
+  return file.seq < localSeq ? "older" : "candidate";
 }
 
-/** Which way the two copies go; pure, so the table can be tested on its own. */
-export function reconcileAction(facts: StartFacts): "restore" | "rewrite" | "none" {
-  if (facts.mirror === "same") return "none";
-  if (facts.mirror === "differs" && facts.mirrorOpens) return "restore";
-  // Neither side is known good when local storage does not open either: both stay.
-  return facts.localOpens ? "rewrite" : "none";
+export interface RecordFacts {
+  /** The mirror's record (absent included) carries the digest its save took. */
+  mirrorWhole: boolean;
+  /** What opening tells of the mirror's record among the mirror's own records. */
+  mirrorProof: Proof;
+}
+
+/** Pure: whether the mirror's record is fit to replace local storage's. */
+export function mirrorRecordFit(facts: RecordFacts): boolean {
+  return facts.mirrorWhole && facts.mirrorProof !== "fails";
 }
 
 // Records that hold the user's own data: a change to one of them is worth a word at start.
@@ -62,16 +76,7 @@ const CONTENT_KEYS: ReadonlySet<string> = new Set([
 ]);
 
 type Records = Record<string, string>;
-
-/** The copied records as stored now. */
-export function copiedRecordsOf(storage: Storage): Records {
-  const records: Records = {};
-  for (const key of copiedKeysOf(storage)) {
-    const value = storage.getItem(key);
-    if (value !== null) records[key] = value;
-  }
-  return records;
-}
+type MaybeRecords = Record<string, string | undefined>;
 
 function mirroredRecords(file: MirrorFile): Records {
   const records: Records = {};
@@ -87,18 +92,13 @@ export function differingKeys(local: Records, mirror: Records): string[] {
   return [...keys].filter((key) => local[key] !== mirror[key]);
 }
 
-/** Whether a vault record opens with a device-key record: a trial decrypt, not only a parse. */
-export async function vaultOpens(
-  vault: string | undefined,
-  keyRecord: string | undefined,
-): Promise<boolean> {
-  if (!vault || !keyRecord) return false;
-  try {
-    await decryptVault(parseEnvelope(vault), await deviceKeyOfRecord(keyRecord));
-    return true;
-  } catch {
-    return false;
-  }
+/** Whether the mirror's record is the one its save took: present with its digest, or absent without. */
+async function carriesItsDigest(file: MirrorFile, key: string): Promise<boolean> {
+  if (!file.digests) return true;
+  const value = file.records[key];
+  const digest = file.digests[key];
+  if (value === undefined) return digest === undefined;
+  return digest !== undefined && digest === (await recordDigest(value));
 }
 
 function envelopeParses(text: string | undefined): boolean {
@@ -111,21 +111,58 @@ function envelopeParses(text: string | undefined): boolean {
   }
 }
 
-/** Makes local storage hold exactly the mirror's copied records and number. */
-function writeBack(storage: Storage, records: Records, keys: string[], seq: number): void {
+/** Sets or removes each key to the given value. */
+function writeRecords(storage: Storage, records: MaybeRecords, keys: Iterable<string>): void {
   for (const key of keys) {
     const value = records[key];
     if (value === undefined) storage.removeItem(key);
     else storage.setItem(key, value);
   }
-  storage.setItem(KEY_MIRROR_SEQ, String(seq));
 }
 
 export interface StartCheckSteps {
-  /** Writes local storage's records into the mirror; fails as the save does. */
-  rewrite(): Promise<void>;
+  /**
+   * Writes local storage's records into the mirror; fails as the save does. `held`: records
+   * damaged on both sides, whose mirror text the file keeps until local storage's changes.
+   */
+  rewrite(held: Records): Promise<void>;
+  /** Keeps the mirror file aside under a name of its own before it is written again. */
+  setAside?(): Promise<void>;
   /** Keeps the local records about to be replaced; a failure does not stop the write-back. */
   keep?(copy: ReplacedRecords): Promise<void>;
+}
+
+interface Weighing {
+  /** Keys whose mirror record replaces local storage's. */
+  taken: string[];
+  /** Keys damaged on both sides. */
+  held: Records;
+}
+
+/** Weighs each differing record of a candidate mirror against local storage's. */
+async function weigh(local: Records, file: MirrorFile): Promise<Weighing> {
+  const mirror = mirroredRecords(file);
+  const taken = new Set<string>();
+  const held: Records = {};
+  for (const key of differingKeys(local, mirror)) {
+    const fit = mirrorRecordFit({
+      mirrorWhole: await carriesItsDigest(file, key),
+      mirrorProof: await proveRecord(key, mirror, local),
+    });
+    if (fit) {
+      taken.add(key);
+      continue;
+    }
+    const localWhole =
+      local[key] !== undefined && (await proveRecord(key, local, mirror)) !== "fails";
+    const mirrorText = mirror[key];
+    if (!localWhole && mirrorText !== undefined) held[key] = mirrorText;
+  }
+  // Never a record that opened replaced by one that does not.
+  const changes: MaybeRecords = {};
+  for (const key of taken) changes[key] = mirror[key];
+  const safe = await keepWhatOpens(local, changes);
+  return { taken: [...safe], held };
 }
 
 /**
@@ -137,43 +174,54 @@ export async function reconcileAtStart(
   bytes: Uint8Array | null,
   steps: StartCheckSteps,
 ): Promise<ReconcileOutcome> {
-  const file = bytes === null ? undefined : parseMirror(bytes);
+  const file = bytes === null ? null : parseMirror(bytes);
   const local = copiedRecordsOf(storage);
-  const mirror = file ? mirroredRecords(file) : undefined;
-  const keys = mirror ? differingKeys(local, mirror) : [];
-  const facts: StartFacts = {
-    mirror: bytes === null ? "absent" : !mirror ? "damaged" : keys.length ? "differs" : "same",
-    mirrorOpens: false,
-    localOpens: false,
-  };
-  if (facts.mirror === "differs" && mirror) {
-    facts.mirrorOpens = await vaultOpens(mirror[KEY_VAULT], mirror[KEY_DEVICE_KEY]);
-  }
-  if (facts.mirror !== "same" && !facts.mirrorOpens) {
-    facts.localOpens = await vaultOpens(local[KEY_VAULT], local[KEY_DEVICE_KEY]);
-  }
-  const action = reconcileAction(facts);
-  if (action === "restore" && file && mirror) {
-    const replaced: ReplacedRecords = { replacedAt: Date.now(), records: {} };
-    for (const key of keys) replaced.records[key] = local[key] ?? null;
-    // The mirror is what the window confirmed; a copy that cannot be kept (the disk that
-    // dropped local storage's write may be full) must not keep the confirmed state away.
-    await steps.keep?.(replaced).catch(() => {});
-    writeBack(storage, mirror, keys, file.seq);
-    return {
-      action: "restored",
-      savedAt: file.savedAt,
-      lost: !envelopeParses(local[KEY_VAULT]) || !local[KEY_DEVICE_KEY],
-      content: keys.some((key) => CONTENT_KEYS.has(key)),
-    };
-  }
-  if (action === "rewrite") {
+  const localSeq = Number(storage.getItem(KEY_MIRROR_SEQ));
+  const standing = mirrorStanding(file, Number.isSafeInteger(localSeq) ? localSeq : 0);
+  const rewrite = async (held: Records = {}): Promise<ReconcileOutcome> => {
+    if (Object.keys(local).length === 0 && standing === "absent") {
+      return { action: "none", mirrorFound: false };
+    }
     // A failure here leaves the mirror behind; the next save writes it again.
-    await steps.rewrite().catch(() => {});
+    await steps.rewrite(held).catch(() => {});
     return { action: "mirror-rewritten" };
+  };
+  if (!file) {
+    // Bytes that are no mirror file are kept for a look by hand, never overwritten.
+    if (standing === "damaged") await steps.setAside?.().catch(() => {});
+    return rewrite();
   }
-  if (facts.mirror === "same" && file && storage.getItem(KEY_MIRROR_SEQ) !== String(file.seq)) {
-    storage.setItem(KEY_MIRROR_SEQ, String(file.seq));
+  if (standing === "older") {
+    await steps.setAside?.().catch(() => {});
+    return rewrite();
   }
-  return { action: "none", mirrorFound: file !== undefined };
+  const { taken, held } = await weigh(local, file);
+  const mirror = mirroredRecords(file);
+  const mirrorDiffers = differingKeys(local, mirror).length > taken.length;
+  if (taken.length === 0) {
+    if (mirrorDiffers) return rewrite(held);
+    if (storage.getItem(KEY_MIRROR_SEQ) !== String(file.seq)) {
+      storage.setItem(KEY_MIRROR_SEQ, String(file.seq));
+    }
+    return { action: "none", mirrorFound: true };
+  }
+  const replaced: ReplacedRecords = { replacedAt: Date.now(), records: {} };
+  for (const key of taken) replaced.records[key] = local[key] ?? null;
+  // The mirror is what the window confirmed; a copy that cannot be kept (the disk that
+  // dropped local storage's write may be full) must not keep the confirmed state away.
+  await steps.keep?.(replaced).catch(() => {});
+  writeRecords(storage, mirror, taken);
+  const localVaultLost =
+    (taken.includes(KEY_VAULT) && !envelopeParses(local[KEY_VAULT])) ||
+    (taken.includes(KEY_DEVICE_KEY) && !local[KEY_DEVICE_KEY]);
+  const outcome: ReconcileOutcome = {
+    action: "restored",
+    savedAt: file.savedAt,
+    lost: localVaultLost,
+    content: taken.some((key) => CONTENT_KEYS.has(key)),
+  };
+  // What local storage kept over the mirror goes into the mirror, under a new number.
+  if (mirrorDiffers) await steps.rewrite(held).catch(() => {});
+  else storage.setItem(KEY_MIRROR_SEQ, String(file.seq));
+  return outcome;
 }

@@ -52,3 +52,13 @@ export function isCopiedKey(key: string): boolean {
 export function copiedKeysOf(storage: Storage): string[] {
   return pageKeysOf(storage).filter(isCopiedKey);
 }
+
+/** The copied records as stored now. */
+export function copiedRecordsOf(storage: Storage): Record<string, string> {
+  const records: Record<string, string> = {};
+  for (const key of copiedKeysOf(storage)) {
+    const value = storage.getItem(key);
+    if (value !== null) records[key] = value;
+  }
+  return records;
+}

@@ -4,9 +4,16 @@
 // task of each run compares local storage with it (mirrorReconcile.ts): nothing
 // of the run writes the mirror before local storage holds what it confirmed.
 import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
-import { encodeMirror } from "./mirrorFile";
-import { copiedRecordsOf, reconcileAtStart, type ReconcileOutcome } from "./mirrorReconcile";
-import { clearReplacedRecords, keepReplacedRecords, readReplacedRecords } from "./replacedRecords";
+import { encodeMirror, recordDigest } from "./mirrorFile";
+import { reconcileAtStart, type ReconcileOutcome } from "./mirrorReconcile";
+import { copiedRecordsOf } from "./snapshotKeys";
+import {
+  forgetReplacedAccountRecords,
+  keepReplacedRecords,
+  putBackOffer,
+  readReplacedRecords,
+  type ReplacedRecords,
+} from "./replacedRecords";
 import { KEY_MIRROR_SEQ } from "./storageKeys";
 
 /** The shell found the disk or the quota full; named so the pipeline's quota test catches it. */
@@ -33,11 +40,6 @@ export function localMirrorSeq(storage: Storage): number {
   return Number.isSafeInteger(value) && value > 0 ? value : 0;
 }
 
-/** The copied records as stored now, as the JSON text the file carries. */
-function recordsText(storage: Storage): string {
-  return JSON.stringify(copiedRecordsOf(storage));
-}
-
 function ignore(): void {}
 
 export interface StorageMirror {
@@ -52,23 +54,66 @@ export interface StorageMirror {
   owed(): boolean;
   /** The start's check, which every write of this run waits for; never fails. */
   checked(): Promise<ReconcileOutcome>;
+  /**
+   * The record's text in the last write the shell confirmed (null: it held none); undefined
+   * while no write of this run and no check has told.
+   */
+  confirmed(key: string): string | null | undefined;
 }
 
 interface MirrorShell {
   save(bytes: Uint8Array): Promise<void>;
   read(): Promise<Uint8Array | null>;
+  setAside(): Promise<void>;
+}
+
+type Records = Record<string, string>;
+
+/** Digests of the records, each taken again only when its text changed. */
+function digestCache() {
+  const known = new Map<string, { text: string; digest: string }>();
+  return async (records: Records): Promise<Records> => {
+    const digests: Records = {};
+    for (const [key, text] of Object.entries(records)) {
+      const hit = known.get(key);
+      if (hit && hit.text === text) {
+        digests[key] = hit.digest;
+        continue;
+      }
+      const digest = await recordDigest(text);
+      known.set(key, { text, digest });
+      digests[key] = digest;
+    }
+    for (const key of known.keys()) if (!(key in records)) known.delete(key);
+    return digests;
+  };
 }
 
 function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
   let lastSeq = 0;
-  let confirmedRecords: string | undefined;
+  let confirmedText: string | undefined;
+  let confirmedRecords: Records | undefined;
   let failed = false;
+  // Records damaged on both sides at start: the file keeps its own text for them until local
+  // storage's changes, so a save never puts one damaged copy over the other.
+  const held = new Map<string, { local: string | undefined; mirror: string }>();
+  const digestsOf = digestCache();
+
+  const recordsNow = (): Records => {
+    const records = copiedRecordsOf(storage);
+    for (const [key, kept] of held) {
+      if (records[key] === kept.local) records[key] = kept.mirror;
+      else held.delete(key);
+    }
+    return records;
+  };
 
   const writeOnce = async () => {
     const seq = Math.max(localMirrorSeq(storage), lastSeq) + 1;
-    const records = recordsText(storage);
+    const records = recordsNow();
+    const text = JSON.stringify(records);
     try {
-      await shell.save(encodeMirror(seq, Date.now(), records));
+      await shell.save(encodeMirror(seq, Date.now(), text, await digestsOf(records)));
     } catch (error) {
       failed = true;
       const reply = error instanceof Error ? error.message : String(error);
@@ -79,11 +124,12 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
     // The number counts only once the file that carries it is on disk.
     lastSeq = seq;
     failed = false;
+    confirmedText = text;
     confirmedRecords = records;
     try {
       storage.setItem(KEY_MIRROR_SEQ, String(seq));
     } catch {
-      // The number is informative only: the start compares the records themselves.
+      // A number that did not stick is lower than the file's, which the start reads as it is.
     }
   };
 
@@ -95,12 +141,22 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
       return { action: "unread" };
     }
     const outcome = await reconcileAtStart(storage, bytes, {
-      rewrite: writeOnce,
+      rewrite: async (damaged) => {
+        const local = copiedRecordsOf(storage);
+        for (const [key, mirror] of Object.entries(damaged)) {
+          held.set(key, { local: local[key], mirror });
+        }
+        await writeOnce();
+      },
+      setAside: shell.setAside,
       keep: keepReplacedRecords,
     });
     const agreed =
       outcome.action === "restored" || (outcome.action === "none" && outcome.mirrorFound);
-    if (agreed) confirmedRecords = recordsText(storage);
+    if (agreed && confirmedRecords === undefined) {
+      confirmedRecords = recordsNow();
+      confirmedText = JSON.stringify(confirmedRecords);
+    }
     return outcome;
   })();
 
@@ -122,11 +178,13 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
     commit,
     flush: async () => {
       await running;
-      if (!failed && confirmedRecords === recordsText(storage)) return;
+      if (!failed && confirmedText === JSON.stringify(recordsNow())) return;
       await commit().catch(ignore);
     },
     owed: () => failed,
     checked: () => check,
+    confirmed: (key) =>
+      confirmedRecords === undefined ? undefined : (confirmedRecords[key] ?? null),
   };
 }
 
@@ -152,6 +210,9 @@ export function storageMirror(
         if (typeof read !== "function") throw new Error("The storage mirror is unavailable");
         return read();
       },
+      setAside: async () => {
+        await desktop.mirrorSetAside?.();
+      },
     });
     mirrors.set(storage, mirror);
   }
@@ -171,8 +232,9 @@ export function reconcileWithMirror(
 
 /**
  * Sets one record (null removes it) and confirms it through the mirror. When the mirror fails
- * the record goes back to what it was, so local storage never holds a change the user was told
- * failed, and the failure is thrown.
+ * the record goes back to what the mirror last confirmed for it, unless a later write has
+ * replaced it meanwhile (that write is confirmed or rolled back by its own commit), so local
+ * storage never holds a change the user was told failed, and the failure is thrown.
  */
 export async function setItemMirrored(
   storage: Storage,
@@ -193,11 +255,13 @@ export async function setItemMirrored(
   await mirror.checked();
   const previous = storage.getItem(key);
   put(value);
+  const own = storage.getItem(key);
   try {
     await mirror.commit();
   } catch (error) {
     try {
-      put(previous);
+      const confirmed = mirror.confirmed(key);
+      if (storage.getItem(key) === own) put(confirmed === undefined ? previous : confirmed);
     } catch {
       // The failure below is what the caller reports.
     }
@@ -215,21 +279,47 @@ export function flushMirror(
 
 /**
  * Puts the local records the start replaced with the mirror's back, into local storage and the
- * mirror, and drops the kept copy. False when no copy is kept; a refused mirror write throws and
- * keeps the copy.
+ * mirror, and keeps what they replace as the new copy, so the put-back can be undone. Only what
+ * differs and what leaves as much that opens goes back (see `putBackOffer`). False when there is
+ * nothing to put back; a refused mirror write throws and changes nothing.
  */
 export async function putBackReplacedRecords(
   storage: Storage,
   bridge: QuilletDesktop | undefined = desktopBridge(),
 ): Promise<boolean> {
+  const mirror = storageMirror(storage, bridge);
+  await mirror?.checked();
   const copy = await readReplacedRecords();
-  if (!copy) return false;
-  await storageMirror(storage, bridge)?.checked();
-  for (const [key, value] of Object.entries(copy.records)) {
-    if (value === null) storage.removeItem(key);
-    else storage.setItem(key, value);
+  const offer = copy && (await putBackOffer(copy, storage));
+  if (!offer) return false;
+  const undo: ReplacedRecords = { replacedAt: Date.now(), records: {} };
+  for (const key of Object.keys(offer.records)) undo.records[key] = storage.getItem(key);
+  const apply = (records: ReplacedRecords["records"]) => {
+    for (const [key, value] of Object.entries(records)) {
+      if (value === null) storage.removeItem(key);
+      else storage.setItem(key, value);
+    }
+  };
+  apply(offer.records);
+  try {
+    await mirror?.commit();
+  } catch (error) {
+    apply(undo.records);
+    throw error;
   }
-  await storageMirror(storage, bridge)?.commit();
-  await clearReplacedRecords();
+  // A copy that cannot be kept leaves the old one, which now differs from nothing and is not offered.
+  await keepReplacedRecords(undo).catch(() => {});
   return true;
+}
+
+/**
+ * Once the password seals the account area, the copies this page keeps besides the daily files
+ * (the records a start replaced, the mirror files kept aside) must not hold the account records
+ * as the device key alone opens them. Fails while one of them could not be cleared.
+ */
+export async function forgetUnsealedCopies(
+  bridge: QuilletDesktop | undefined = desktopBridge(),
+): Promise<void> {
+  await forgetReplacedAccountRecords();
+  await bridge?.mirrorDropAside?.();
 }

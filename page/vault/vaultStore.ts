@@ -80,6 +80,11 @@ export interface VaultStore {
   /** Called after every `applyVault`; returns the unsubscribe. */
   subscribe(listener: (data: VaultData) => void): () => void;
   setToastSink(toast: ToastSink): void;
+  /**
+   * The start's check of local storage against the shell's mirror, run once; settles (never
+   * fails) before anything stateful of the page may be read.
+   */
+  checkStorageAtStart(): Promise<void>;
   /** Runs once per store; later calls return the same outcome. */
   loadVaultOnStart(): Promise<LoadResult>;
   /** The user's explicit choice on the lost-data screen: store a new empty vault. */
@@ -368,6 +373,7 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
     setToastSink: (next) => {
       toast = next;
     },
+    checkStorageAtStart: () => reconcileWithMirror(storageOf(), bridgeOf()).then(ignore, ignore),
     loadVaultOnStart: () => (loading ??= load()),
     startEmptyVault: async () => {
       const storage = storageOf();

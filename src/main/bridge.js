@@ -80,6 +80,8 @@
     mirrorSave: (bytes) => invoke("mirror_save", bytes).then(noop),
     mirrorRead: () =>
       invoke("mirror_read").then((reply) => (reply === null ? null : bytesOf(reply))),
+    mirrorSetAside: () => invoke("mirror_set_aside").then(noop),
+    mirrorDropAside: () => invoke("mirror_drop_aside").then(noop),
     dataFreeSpace: () => invoke("data_free_space").then((reply) => reply.bytes),
     didCopy: () => fireAndForget("did_copy"),
     setCloseBehavior: (behavior) => fireAndForget("set_close_behavior", { behavior }),

@@ -159,6 +159,14 @@ void run_mirror_read(App& app, IncomingCommand& command) {
   command.responder.respond(mirror::mirror_read(app));
 }
 
+void run_mirror_set_aside(App& app, IncomingCommand& command) {
+  command.responder.respond(mirror::mirror_set_aside(app));
+}
+
+void run_mirror_drop_aside(App& app, IncomingCommand& command) {
+  command.responder.respond(mirror::mirror_drop_aside(app));
+}
+
 void run_data_free_space(App& app, IncomingCommand& command) {
   command.responder.respond(mirror::data_free_space(app));
 }
@@ -249,6 +257,8 @@ const CommandTable& program_commands() {
       // The page's storage mirror: synced file writes, never on the main thread.
       {"mirror_save", Runs::Task, run_mirror_save, mirror::kMirrorBodyLimit},
       {"mirror_read", Runs::Task, run_mirror_read},
+      {"mirror_set_aside", Runs::Task, run_mirror_set_aside},
+      {"mirror_drop_aside", Runs::Task, run_mirror_drop_aside},
       {"data_free_space", Runs::Task, run_data_free_space},
       {"ai_status", Runs::Task, run_ai_status},
       {"ai_save", Runs::Task, run_ai_save},

@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/atomic_file.h"
 #include "platform/bounded_read.h"
@@ -25,6 +27,39 @@ platform::Result<std::filesystem::path> mirror_path(platform::App& app) {
   return data.value() / kMirrorFileName;
 }
 
+std::filesystem::path aside_name(const std::filesystem::path& path, int n) {
+  std::filesystem::path aside = path;
+  aside += ".aside-" + std::to_string(n);
+  return aside;
+}
+
+// Renames the path to the first free `<name>.aside-N`. Returns the failure's text, empty once
+// moved.
+std::string move_aside(const std::filesystem::path& path) {
+  for (int n = 1; n <= kMaxAsideNames; ++n) {
+    const std::filesystem::path aside = aside_name(path, n);
+    struct stat taken {};
+    if (::lstat(aside.c_str(), &taken) == 0) continue;
+    if (std::rename(path.c_str(), aside.c_str()) != 0) return platform::os_error_text(errno);
+    return {};
+  }
+  return platform::os_error_text(EEXIST);
+}
+
+// The opening every mirror file the page writes begins with.
+constexpr std::string_view kMirrorOpening = R"({"format":"quillet-storage-mirror")";
+
+bool is_mirror_file(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::string head(kMirrorOpening.size(), '\0');
+  const std::size_t got = std::fread(head.data(), 1, head.size(), file);
+  std::fclose(file);
+  return got == head.size() && head == kMirrorOpening;
+}
+
 // Anything but a regular file at the mirror's name or at its temporary name (a folder, a
 // pipe, a link) would fail every save for good. It is kept under the first free name
 // `<name>.aside-N` instead. Returns the failure's text, empty when the name is clear.
@@ -34,15 +69,7 @@ std::string move_aside_unless_file(const std::filesystem::path& path) {
     return errno == ENOENT ? std::string() : platform::os_error_text(errno);
   }
   if (S_ISREG(info.st_mode)) return {};
-  for (int n = 1; n <= kMaxAsideNames; ++n) {
-    std::filesystem::path aside = path;
-    aside += ".aside-" + std::to_string(n);
-    struct stat taken {};
-    if (::lstat(aside.c_str(), &taken) == 0) continue;
-    if (std::rename(path.c_str(), aside.c_str()) != 0) return platform::os_error_text(errno);
-    return {};
-  }
-  return platform::os_error_text(EEXIST);
+  return move_aside(path);
 }
 
 // The two names a save uses, cleared of what is not a file.
@@ -84,6 +111,30 @@ Reply mirror_read(platform::App& app, std::size_t limit) {
     return Reply::of_error(read.error());
   }
   return Reply::of_bytes(std::move(read).value());
+}
+
+Reply mirror_set_aside(platform::App& app) {
+  auto path = mirror_path(app);
+  if (!path) return Reply::of_error(path.error());
+  struct stat info {};
+  if (::lstat(path.value().c_str(), &info) != 0) {
+    return errno == ENOENT ? Reply::of_null() : Reply::of_error(platform::os_error_text(errno));
+  }
+  if (std::string failure = move_aside(path.value()); !failure.empty()) {
+    return Reply::of_error(failure);
+  }
+  return Reply::of_null();
+}
+
+Reply mirror_drop_aside(platform::App& app) {
+  auto path = mirror_path(app);
+  if (!path) return Reply::of_error(path.error());
+  for (int n = 1; n <= kMaxAsideNames; ++n) {
+    const std::filesystem::path aside = aside_name(path.value(), n);
+    if (!is_mirror_file(aside)) continue;
+    if (::unlink(aside.c_str()) != 0) return Reply::of_error(platform::os_error_text(errno));
+  }
+  return Reply::of_null();
 }
 
 Reply data_free_space(platform::App& app) {

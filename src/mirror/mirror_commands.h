@@ -31,6 +31,14 @@ platform::Reply mirror_save(platform::App& app, platform::InvokeBody&& body,
 // as none; a file over `limit` bytes is an error with the bounded reader's text.
 platform::Reply mirror_read(platform::App& app, std::size_t limit = kMirrorBodyLimit);
 
+// Keeps the mirror file under the first free name `<name>.aside-N` (a copy the page found
+// older than what it confirmed, or no mirror file at all); null also when there is none.
+platform::Reply mirror_set_aside(platform::App& app);
+
+// Removes the mirror files kept aside by mirror_set_aside (regular files whose bytes begin as a
+// mirror file does); whatever else was moved aside stays. Null, or the first failure's text.
+platform::Reply mirror_drop_aside(platform::App& app);
+
 // The bytes an unprivileged writer may still use on the data folder's file
 // system, as {"bytes": n}. WebKit's picture database aborts without a reason
 // when the disk is full; this lets the page tell that case apart.

@@ -523,6 +523,41 @@ describe("durable saves", () => {
   );
 
   it(
+    "keeps a phrase confirmed since when yesterday's mirror file is copied back, and keeps that file aside",
+    { timeout: forLaunches(3) },
+    async () => {
+      const home = await makeHome();
+      const mirrorPath = join(home.dataDir, MIRROR_FILE);
+      let deviceKey = "";
+      try {
+        let app = await startEngineApp(home);
+        deviceKey = await seedVault(app.session, seeded);
+        await quit(app, home);
+        const yesterday = await readFile(mirrorPath);
+
+        app = await startEngineApp(home);
+        expect(await saveNewPhrase(app, "Confirmed since")).toBe("");
+        await quit(app, home);
+
+        await writeFile(mirrorPath, yesterday);
+        app = await startEngineApp(home);
+        const labels = (await storedVault(app.session, deviceKey)).items.map((i) => i.label);
+        expect(labels).toEqual(expect.arrayContaining(["Seed one", "Confirmed since"]));
+        expect(await bodyText(app)).not.toContain("已从本机保存的副本恢复");
+        await quit(app, home);
+        const asides = (await readdir(home.dataDir)).filter((name) => name.includes(".aside-"));
+        expect(asides).toHaveLength(1);
+        expect(await readFile(join(home.dataDir, asides[0]))).toEqual(yesterday);
+        const rewritten = JSON.parse(await readFile(mirrorPath, "utf8")) as MirrorFile;
+        const mirrored = await decryptVault(parseEnvelope(rewritten.records[KEY_VAULT]), deviceKey);
+        expect(mirrored.items.map((i) => i.label)).toContain("Confirmed since");
+      } finally {
+        await endInstances(home);
+      }
+    },
+  );
+
+  it(
     "never confirms an edit on a full disk, says so, and writes it once there is room",
     { timeout: forLaunches(3) },
     async (context) => {

@@ -118,6 +118,30 @@ TEST_F(MirrorCommandsTest, WhatIsNoRegularFileIsMovedAsideAndKeptAndALargerFileR
   EXPECT_EQ(text_of(mirror_read(app, 10).bytes), "0123456789");
 }
 
+TEST_F(MirrorCommandsTest, AnOlderMirrorIsKeptAsideUntilThePasswordSealsTheAccounts) {
+  const auto aside = [&](int n) { return fs::path(file()) += ".aside-" + std::to_string(n); };
+  EXPECT_TRUE(mirror_set_aside(app).json.is_null()) << "no mirror: nothing to keep";
+  const std::string older = R"({"format":"quillet-storage-mirror","version":1,"seq":2})";
+  ASSERT_EQ(save(older).kind, Reply::Kind::Json);
+  // Taken names are skipped; the folder another step moved aside is the user's.
+  fs::create_directories(aside(1) / "inside");
+  ASSERT_EQ(mirror_set_aside(app).kind, Reply::Kind::Json);
+  EXPECT_FALSE(fs::exists(file()));
+  std::ifstream kept(aside(2));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), older);
+  std::ofstream(aside(3)) << "a file of the user's own";
+
+  ASSERT_EQ(mirror_drop_aside(app).kind, Reply::Kind::Json);
+  EXPECT_FALSE(fs::exists(aside(2)));
+  EXPECT_TRUE(fs::is_directory(aside(1) / "inside"));
+  EXPECT_TRUE(fs::exists(aside(3)));
+  for (const char* name : {"mirror_set_aside", "mirror_drop_aside"}) {
+    const main::CommandEntry* entry = main::program_commands().find(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->runs, main::Runs::Task) << name;
+  }
+}
+
 TEST_F(MirrorCommandsTest, FreeSpaceIsTheDataFoldersRoomAsAWorkerTask) {
   const Reply reply = data_free_space(app);
   ASSERT_EQ(reply.kind, Reply::Kind::Json);

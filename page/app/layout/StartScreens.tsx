@@ -8,7 +8,13 @@ import {
 } from "../../backup";
 import { desktopBridge } from "../../bridge/desktop";
 import { VaultMark } from "../../ui/icons/VaultMark";
-import { readReplacedRecords, type ReplacedRecords } from "../../vault/replacedRecords";
+import {
+  putBackOffer,
+  readReplacedRecords,
+  replacedKinds,
+  type ReplacedKind,
+  type ReplacedRecords,
+} from "../../vault/replacedRecords";
 import { formatDateTime } from "../../vault/datetime";
 import { saveMessages } from "../../vault/saveMessages";
 import { putBackReplacedRecords } from "../../vault/storageMirror";
@@ -35,6 +41,18 @@ export async function desktopDailyBackups(): Promise<BackupFileInfo[]> {
 export async function desktopDailyDeviceKey(): Promise<string | undefined> {
   if (typeof desktopBridge()?.backupList !== "function") return undefined;
   return newestDailyDeviceKey(pickBackupStore()).catch(() => undefined);
+}
+
+const KIND_WORDS: Record<ReplacedKind, string> = {
+  phrases: "短语",
+  accounts: "账号",
+  settings: "设置",
+};
+
+/** The kept copy's records that differ from today's and may go back; none when nothing does. */
+async function replacedOffer(): Promise<ReplacedRecords | undefined> {
+  const copy = await readReplacedRecords();
+  return copy && putBackOffer(copy, localStorage).catch(() => undefined);
 }
 
 // Screens whose stored data is gone or does not open: a daily backup can bring it back.
@@ -64,8 +82,8 @@ export function StartupErrorScreen({ reason, onStartEmpty }: StartupErrorScreenP
     void desktopDailyBackups().then((found) => {
       if (live) setBackups(found);
     });
-    void readReplacedRecords().then((copy) => {
-      if (live) setReplaced(copy);
+    void replacedOffer().then((offer) => {
+      if (live) setReplaced(offer);
     });
     return () => {
       live = false;
@@ -101,8 +119,11 @@ export function StartupErrorScreen({ reason, onStartEmpty }: StartupErrorScreenP
         <p>{reason}</p>
         {replaced && (
           <p>
-            {formatDateTime(replaced.replacedAt)}{" "}
-            启动时，本地存储里与本机副本不同的内容被副本替换了；替换前的内容还留着。
+            {formatDateTime(replaced.replacedAt)} 启动时，本地存储里与本机副本不同的内容（
+            {replacedKinds(replaced)
+              .map((kind) => KIND_WORDS[kind])
+              .join("、")}
+            ）被副本替换了；替换前的内容还留着。
             {putBackFailed && "没能恢复，请再试一次。"}
           </p>
         )}

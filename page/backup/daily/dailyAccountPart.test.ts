@@ -16,7 +16,7 @@ import {
 import { dailyBackupName } from "./dailyFile";
 import { readDailyBackup } from "./dailyRead";
 import { dailyBackupSettled, runDailyBackup } from "./dailyRun";
-import { ACCOUNT_AREA_KEYS } from "../restore/accountCheck";
+import { ACCOUNT_AREA_KEYS } from "../../crypto/accountStores";
 import { restoreSnapshot } from "../restore/restore";
 import type { DataSnapshot } from "../snapshot/snapshot";
 import { takeSnapshot } from "../snapshot/takeSnapshot";

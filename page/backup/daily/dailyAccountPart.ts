@@ -9,7 +9,8 @@
 import { backupsResealOwed, markBackupsResealed } from "../../crypto/encryptedLock";
 import { lockPhase, lockTextOwing } from "../../crypto/accountLock";
 import { KEY_ACCOUNT_LOCK } from "../../vault/storageKeys";
-import { ACCOUNT_AREA_KEYS } from "../restore/accountCheck";
+import { forgetUnsealedCopies } from "../../vault/storageMirror";
+import { ACCOUNT_AREA_KEYS } from "../../crypto/accountStores";
 import { AUTO_BACKUP_FORMAT, DAILY_BACKUP_VERSIONS } from "./dailyFile";
 import { dailyBackupSettled } from "./dailyRun";
 import { pickBackupStore, type BackupStore } from "./dailyStores";
@@ -89,6 +90,7 @@ export function resealOwedBackups(
   resealing ??= (async () => {
     try {
       await sealDailyBackupsAccountPart(store ?? pickBackupStore(), storage);
+      await forgetUnsealedCopies();
       await markBackupsResealed(storage);
     } finally {
       resealing = null;

@@ -3,13 +3,9 @@
 // encrypting lock, its recovery code): otherwise restoring a backup from
 // before the password would open the area without it.
 import { checkDoorPassword, readDoorLock, readEncryptedLock } from "../../crypto/accountLock";
-import { ACCOUNT_STORE_KEYS } from "../../crypto/accountStores";
+import { ACCOUNT_AREA_KEYS } from "../../crypto/accountStores";
 import { unlockWithPassword, unlockWithRecoveryCode } from "../../crypto/encryptedLock";
-import { KEY_ACCOUNT_LOCK } from "../../vault/storageKeys";
 import type { DataSnapshot } from "../snapshot/snapshot";
-
-/** The stored keys that make up the account area: its three stores and its lock record. */
-export const ACCOUNT_AREA_KEYS: readonly string[] = [...ACCOUNT_STORE_KEYS, KEY_ACCOUNT_LOCK];
 
 /** Which secret opens the stored lock: null without a valid lock record. */
 export type AccountSecretKind = "password" | "password-or-code" | null;

@@ -11,6 +11,8 @@ export class FakeMirrorShell {
   /** Set to hold every write until `release` is called. */
   hold = false;
   readonly saves: MirrorFile[] = [];
+  /** The files kept aside, oldest first. */
+  readonly aside: Uint8Array[] = [];
   private held: Array<() => void> = [];
 
   file(): MirrorFile | undefined {
@@ -38,6 +40,13 @@ export class FakeMirrorShell {
         if (file) this.saves.push(file);
       },
       mirrorRead: async () => (this.bytes === null ? null : this.bytes.slice()),
+      mirrorSetAside: async () => {
+        if (this.bytes !== null) this.aside.push(this.bytes);
+        this.bytes = null;
+      },
+      mirrorDropAside: async () => {
+        this.aside.length = 0;
+      },
     };
   }
 }

@@ -1,0 +1,125 @@
+// Whether a stored record is whole, judged by what it is: an encrypted record by
+// opening it where its key is at hand, the lock record by its shape. The digest a
+// mirror file carries proves the rest.
+import { readDoorLock, readEncryptedLock } from "../crypto/accountLock";
+import { deviceKeyOfRecord } from "../crypto/deviceKey";
+import { accountStoreFormat } from "../crypto/accountStores";
+import { parseEnvelope } from "../crypto/envelope";
+import { readStoreValue } from "../crypto/storeCodec";
+import { decryptVault } from "../crypto/vaultEnvelope";
+import {
+  KEY_ACCOUNT_ITEMS,
+  KEY_ACCOUNT_LOCK,
+  KEY_DEVICE_KEY,
+  KEY_SITE_ICONS,
+  KEY_TOTP,
+  KEY_VAULT,
+} from "./storageKeys";
+
+/** `unknown`: nothing at hand tells; the record may be whole. */
+export type Proof = "opens" | "fails" | "unknown";
+
+type Records = Readonly<Record<string, string | undefined>>;
+
+/** The device key text a key record holds, or undefined when it does not open. */
+export async function deviceKeyOf(record: string | undefined): Promise<string | undefined> {
+  if (!record) return undefined;
+  try {
+    return await deviceKeyOfRecord(record);
+  } catch {
+    return undefined;
+  }
+}
+
+/** Whether the vault record decrypts with the key text; a trial, not only a parse. */
+export async function vaultOpensWith(
+  vault: string | undefined,
+  keyText: string | undefined,
+): Promise<boolean> {
+  if (!vault || !keyText) return false;
+  try {
+    await decryptVault(parseEnvelope(vault), keyText);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** A one-record storage, so the stores' own readers judge a text exactly as the stored one. */
+function oneRecord(key: string, text: string): Storage {
+  return { getItem: (asked: string) => (asked === key ? text : null) } as Storage;
+}
+
+const lockShape = (text: string) => oneRecord(KEY_ACCOUNT_LOCK, text);
+
+/** The lock record is whole when it reads as one of the two lock forms. */
+export function lockIsWhole(text: string): boolean {
+  const storage = lockShape(text);
+  return readEncryptedLock(storage) !== null || readDoorLock(storage) !== null;
+}
+
+/** Whether the lock text encrypts the account stores (they then open only with the password). */
+export function lockEncrypts(text: string | undefined): boolean {
+  return text !== undefined && readEncryptedLock(lockShape(text)) !== null;
+}
+
+/**
+ * What opening tells of one record of a set of records (one side's, or a mix the start
+ * weighs): the vault with the set's device key, an account store with that key while the set's
+ * lock does not encrypt, the lock by its shape. Where the set's own key record does not open,
+ * `spare`'s is tried: both sides of one install hold the same key.
+ */
+export async function proveRecord(key: string, records: Records, spare?: Records): Promise<Proof> {
+  const value = records[key];
+  const keyOfSet = async () =>
+    (await deviceKeyOf(records[KEY_DEVICE_KEY])) ?? (await deviceKeyOf(spare?.[KEY_DEVICE_KEY]));
+  if (value === undefined) return "unknown";
+  if (key === KEY_ACCOUNT_LOCK) return lockIsWhole(value) ? "opens" : "fails";
+  if (key === KEY_DEVICE_KEY) return (await deviceKeyOf(value)) ? "opens" : "unknown";
+  if (key === KEY_VAULT) {
+    const keyText = await keyOfSet();
+    if (!keyText) return "unknown";
+    return (await vaultOpensWith(value, keyText)) ? "opens" : "fails";
+  }
+  const format = accountStoreFormat(key);
+  if (format === undefined || lockEncrypts(records[KEY_ACCOUNT_LOCK])) return "unknown";
+  const keyText = await keyOfSet();
+  if (!keyText) return "unknown";
+  try {
+    await readStoreValue(oneRecord(key, value), format, keyText);
+    return "opens";
+  } catch {
+    return "fails";
+  }
+}
+
+// The order records are weighed in: what opens the others first.
+const KEYED_ORDER = [
+  KEY_DEVICE_KEY,
+  KEY_ACCOUNT_LOCK,
+  KEY_VAULT,
+  KEY_ACCOUNT_ITEMS,
+  KEY_TOTP,
+  KEY_SITE_ICONS,
+];
+
+/**
+ * The proposed changes less those that would leave a record that opened as one that does not,
+ * in the mix they would leave: the device key first, then the lock, then what they open.
+ * `before` is what is stored; `changes` maps each key to its new text (undefined: removed).
+ */
+export async function keepWhatOpens(
+  before: Readonly<Record<string, string>>,
+  changes: Readonly<Record<string, string | undefined>>,
+): Promise<Set<string>> {
+  const kept = new Set(Object.keys(changes));
+  const after: Record<string, string | undefined> = { ...before, ...changes };
+  for (const key of KEYED_ORDER) {
+    if (!kept.has(key)) continue;
+    if ((await proveRecord(key, before)) !== "opens") continue;
+    if ((await proveRecord(key, after)) === "opens") continue;
+    kept.delete(key);
+    after[key] = before[key];
+  }
+  return kept;
+}
