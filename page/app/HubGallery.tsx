@@ -1,5 +1,6 @@
 // The gallery as the hub places it in either window mode.
 import { lazy, Suspense } from "react";
+import { PictureRestoreOffer } from "../backup";
 import type { ImageView } from "../images";
 import type { ToastSink } from "../vault/pipeline";
 
@@ -17,6 +18,7 @@ export interface HubGalleryProps {
 }
 
 export function HubGallery({ images, query, mini, paused, notify }: HubGalleryProps) {
+  const retry = images.library.retry;
   const gallery = (
     <Suspense fallback={null}>
       <ImageGallery
@@ -31,6 +33,9 @@ export function HubGallery({ images, query, mini, paused, notify }: HubGalleryPr
         onTrashed={images.onTrashed}
         onCounts={images.onCounts}
         commands={images.commands}
+        repairPictures={
+          <PictureRestoreOffer deviceKey={images.deviceKey} onRestored={() => void retry()} />
+        }
       />
     </Suspense>
   );

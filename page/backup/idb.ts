@@ -1,6 +1,14 @@
 // Small promise wrappers over IndexedDB for the backup's direct, record by
 // record access to the page's databases.
-import { BackupError, TRANSACTION_ABORTED } from "./errors";
+import { indexedDbTakesWrites, openFailureKind } from "../vault/storageProbe";
+import {
+  BackupError,
+  CAUSE_NO_SPACE,
+  DamagedDatabaseError,
+  failureCause,
+  NamedCauseError,
+  TRANSACTION_ABORTED,
+} from "./errors";
 
 export function idbFactory(): IDBFactory {
   const factory: IDBFactory | undefined = globalThis.indexedDB;
@@ -122,4 +130,45 @@ export async function reportedDatabaseNames(): Promise<string[] | null> {
   } catch {
     return null;
   }
+}
+
+/**
+ * The failure of opening `name`, explained: a damaged file (`damagedWords` name it), or no room
+ * for the database; any other failure as it is.
+ */
+export async function explainedOpenFailure(
+  name: string,
+  error: unknown,
+  damagedWords: string,
+): Promise<unknown> {
+  const kind = await openFailureKind(error);
+  if (kind === "damaged") return new DamagedDatabaseError(name, damagedWords, error);
+  if (kind === "no-room") return new NamedCauseError(CAUSE_NO_SPACE, error);
+  return error;
+}
+
+/**
+ * Opens a database at its present version, or gives null when it does not exist; a failure to
+ * open one that exists is explained (see explainedOpenFailure).
+ */
+export async function openExisting(
+  name: string,
+  damagedWords: string,
+): Promise<IDBDatabase | null> {
+  try {
+    return await openIfExists(name);
+  } catch (error) {
+    throw await explainedOpenFailure(name, error, damagedWords);
+  }
+}
+
+/**
+ * The cause of a failure in the user's words. A failure that names none (WebKit ends a write
+ * on a full disk with a bare abort) is put to IndexedDB: when no new database takes a write,
+ * the disk is full.
+ */
+export async function explainedCause(error: unknown): Promise<string> {
+  const named = failureCause(error);
+  if (named !== "") return named;
+  return (await indexedDbTakesWrites()) ? "" : CAUSE_NO_SPACE;
 }

@@ -22,17 +22,38 @@ export function isDeviceKeyText(value: string): boolean {
   }
 }
 
+// The key this run opened the vault with while its record could not be stored again (no
+// wrapping key can be kept in IndexedDB). It stands in for a record that does not open, for the
+// rest of the run only; the record stays as it was.
+const heldForRun = new WeakMap<Storage, string>();
+
+/** Keeps `keyText` for this run, for reads whose stored record does not open. */
+export function holdDeviceKeyForRun(keyText: string, storage: Storage = globalThis.localStorage) {
+  heldForRun.set(storage, keyText);
+}
+
+async function openWrapped(stored: string, storage: Storage): Promise<string> {
+  try {
+    return await unwrapText(stored, KEY_DEVICE_KEY);
+  } catch (error) {
+    const held = heldForRun.get(storage);
+    if (held === undefined) throw error;
+    return held;
+  }
+}
+
 /**
  * The device key text, or null when none is stored. Fails, leaving the stored
  * value as it is, when the value is neither an openable wrapped record nor a
- * plain key (a damaged record must not be mistaken for a key and rewritten).
+ * plain key (a damaged record must not be mistaken for a key and rewritten),
+ * unless this run holds the key the vault opened with.
  */
 export async function readDeviceKey(
   storage: Storage = globalThis.localStorage,
 ): Promise<string | null> {
   const stored = storage.getItem(KEY_DEVICE_KEY);
   if (stored === null || stored === "") return null;
-  if (isWrappedText(stored)) return unwrapText(stored, KEY_DEVICE_KEY);
+  if (isWrappedText(stored)) return openWrapped(stored, storage);
   const plain = await deviceKeyOfRecord(stored);
   try {
     await writeDeviceKey(stored, storage);
@@ -49,11 +70,16 @@ export async function deviceKeyOfRecord(stored: string): Promise<string> {
   return stored;
 }
 
+/** The stored form of the key text: wrapped under this install's wrapping key. */
+export function deviceKeyRecord(keyText: string): Promise<string> {
+  return wrapText(keyText, KEY_DEVICE_KEY);
+}
+
 /** Wraps the key and only then replaces the stored value. */
 export async function writeDeviceKey(
   keyText: string,
   storage: Storage = globalThis.localStorage,
 ): Promise<void> {
-  const record = await wrapText(keyText, KEY_DEVICE_KEY);
+  const record = await deviceKeyRecord(keyText);
   storage.setItem(KEY_DEVICE_KEY, record);
 }

@@ -7,7 +7,12 @@ export {
 export { ImageSidebar } from "./sidebar/ImageSidebar";
 export { ImageSectionHead } from "./gallery/ImageSectionHead";
 export { miniGalleryStrips } from "./gallery/miniStrips";
-export { userCompressionKey, writeCompressionKey } from "./compression/compressionKey";
+export {
+  compressionKeyRecord,
+  userCompressionKey,
+  writeCompressionKey,
+} from "./compression/compressionKey";
 export { CompressionSettings } from "./compression/CompressionSettings";
 export { imageFolderBinding } from "./sidebar/folderGroup";
 export { displayedError, hasChineseText } from "./store/messages";
+export { metaRecordsOpenWith } from "./store/sealing";

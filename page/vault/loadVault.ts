@@ -1,6 +1,11 @@
 // Opening the stored vault when the page starts, creating key and vault on the first run.
 import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
-import { newDeviceKey, readDeviceKey, writeDeviceKey } from "../crypto/deviceKey";
+import {
+  holdDeviceKeyForRun,
+  newDeviceKey,
+  readDeviceKey,
+  writeDeviceKey,
+} from "../crypto/deviceKey";
 import { parseEnvelope } from "../crypto/envelope";
 import { decryptVault, encryptVault, readVault } from "../crypto/vaultEnvelope";
 import { buildVault } from "./document";
@@ -23,7 +28,9 @@ export type DailyDeviceKey = () => Promise<string | undefined>;
  * With the key record lost, or its wrapping key gone for good, the stored vault can only open
  * with the key text the newest daily backup carries, when it is the same install's key. It is
  * then stored again (under a new wrapping key), so the newest data comes back rather than the
- * backup's.
+ * backup's. Where no wrapping key can be stored (IndexedDB's key database does not open), the
+ * vault opens all the same and the key is held for the run: the stored record stays as it was,
+ * and the next start opens with the daily backup's key again.
  */
 async function openWithDailyKey(
   storage: Storage,
@@ -35,7 +42,11 @@ async function openWithDailyKey(
     const stored = storage.getItem(KEY_VAULT);
     if (!key || !stored) return undefined;
     const data = await decryptVault(parseEnvelope(stored), key);
-    await writeDeviceKey(key, storage);
+    try {
+      await writeDeviceKey(key, storage);
+    } catch {
+      holdDeviceKeyForRun(key, storage);
+    }
     return { ok: true, data, deviceKey: key, firstRun: false };
   } catch {
     return undefined;

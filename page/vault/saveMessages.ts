@@ -55,6 +55,21 @@ export function isQuotaError(error: unknown): boolean {
   return false;
 }
 
+const SPACE_SIGNS =
+  /quota|too-large|no space|not enough space|disk full|disk is full|invalid string length|allocation failed|os error (?:28|39|112)\b/i;
+
+function errorText(error: unknown): string {
+  if (error instanceof Error || error instanceof DOMException) {
+    return `${error.name} ${error.message}`;
+  }
+  return String(error);
+}
+
+/** Whether the error reads as a full disk or a storage quota, in any engine's or shell's words. */
+export function isSpaceFailure(error: unknown): boolean {
+  return isQuotaError(error) || SPACE_SIGNS.test(errorText(error));
+}
+
 export interface SaveResult {
   saved: boolean;
   /** Empty when saved; otherwise the text the form shows. */
@@ -69,7 +84,7 @@ const causes: ReadonlyArray<[RegExp, string]> = [
 ];
 
 /** Why the shell could not keep the save: a sentence for the common causes, else its text. */
-function mirrorFailureCause(error: unknown): string | undefined {
+export function mirrorFailureCause(error: unknown): string | undefined {
   if (!(error instanceof Error) || error.name !== "MirrorWriteError" || !error.message) {
     return undefined;
   }

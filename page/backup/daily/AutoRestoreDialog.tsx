@@ -8,7 +8,7 @@ import { pickBackupStore, type BackupFileInfo } from "./dailyStores";
 import { BackupDialogFrame } from "../dialogFrame";
 import { backupErrorText } from "../errors";
 import { currentImageCount } from "../snapshot/pictureDatabases";
-import { restoreSnapshot } from "../restore/restore";
+import { restoreSnapshot, restoreStepFailureText } from "../restore/restore";
 import { SafetyCopyNotice, useSafetyCopy } from "../restore/SafetyCopyNotice";
 import { snapshotImageCount, type DataSnapshot } from "../snapshot/snapshot";
 
@@ -59,7 +59,7 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
       const currentImages = await currentImageCount();
       setChosen({ label: dailyBackupLabel(entry.name), snapshot, currentImages });
     } catch (failure) {
-      setError(backupErrorText(failure, "没能读取这份备份，现有内容没有改动"));
+      setError(await restoreStepFailureText(failure, "没能读取这份备份，现有内容没有改动"));
     } finally {
       setBusy(false);
     }
@@ -84,7 +84,14 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
     }
   };
 
-  const notice = safety.left && <SafetyCopyNotice busy={busy} onPutBack={safety.putBack} />;
+  const notice = safety.left && (
+    <SafetyCopyNotice
+      words={safety.words}
+      busy={busy}
+      onPutBack={safety.putBack}
+      onKeep={safety.keep}
+    />
+  );
 
   const frame = { header: "自动备份", title: "从自动备份恢复", busy, onClose, error };
   if (secretGate.step) return secretGate.step;

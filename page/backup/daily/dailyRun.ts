@@ -12,6 +12,7 @@ import {
 import { AttemptStopped, takeDailySnapshot } from "./dailySnapshot";
 import type { BackupStore } from "./dailyStores";
 import { parseBackupPayload } from "./payload";
+import { isSpaceFailure } from "../../vault/saveMessages";
 
 export type DailyBackupResult = "saved" | "failed" | "skipped";
 export type AutoBackupFailure = "space" | "other";
@@ -21,19 +22,9 @@ export interface AutoBackupError {
   reason: AutoBackupFailure;
 }
 
-const SPACE_SIGNS =
-  /quota|too-large|no space|not enough space|disk full|invalid string length|allocation failed|os error (?:28|39|112)\b/i;
-
-function errorText(error: unknown): string {
-  if (error instanceof Error || error instanceof DOMException) {
-    return `${error.name} ${error.message}`;
-  }
-  return String(error);
-}
-
 /** `space` when the error reads as a full disk or storage quota, else `other`. */
 export function backupFailureReason(error: unknown): AutoBackupFailure {
-  return SPACE_SIGNS.test(errorText(error)) ? "space" : "other";
+  return isSpaceFailure(error) ? "space" : "other";
 }
 
 export function autoBackupEnabled(storage: Storage = globalThis.localStorage): boolean {

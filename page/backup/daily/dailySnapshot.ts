@@ -5,8 +5,8 @@ import { encodeBinary } from "../snapshot/binary";
 import { collectSettings } from "../snapshot/collectSettings";
 import { collectImageRefs, imageFileName, type ImageRef } from "./dailyFile";
 import type { BackupImageStore } from "./dailyStores";
-import { inTransaction, openIfExists } from "../idb";
-import { listDatabases } from "../snapshot/pictureDatabases";
+import { inTransaction } from "../idb";
+import { listDatabases, openPictureDatabase } from "../snapshot/pictureDatabases";
 import { yieldToPage } from "./slicedText";
 import {
   IMAGES_DB,
@@ -124,7 +124,7 @@ async function readImagesDatabase(
   pictures: PictureFiles | null,
 ): Promise<DatabaseRecords | null> {
   const stop = options.shouldStop ?? (() => false);
-  const db = await openIfExists(IMAGES_DB);
+  const db = await openPictureDatabase(IMAGES_DB);
   if (!db) return null;
   try {
     const stores = Array.from(db.objectStoreNames);

@@ -22,7 +22,7 @@ import {
   type FullBackupFile,
 } from "./fullBackupFile";
 import { currentImageCount } from "../snapshot/pictureDatabases";
-import { restoreSnapshot } from "../restore/restore";
+import { restoreSnapshot, restoreStepFailureText } from "../restore/restore";
 import { SafetyCopyNotice, useSafetyCopy } from "../restore/SafetyCopyNotice";
 import { snapshotCounts, snapshotImageCount, type DataSnapshot } from "../snapshot/snapshot";
 import { takeSnapshot } from "../snapshot/takeSnapshot";
@@ -264,7 +264,7 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
       const currentImages = await currentImageCount();
       setPending({ snapshot, incomingImages: snapshotImageCount(snapshot), currentImages });
     } catch (failure) {
-      setError(backupErrorText(failure, "恢复没有成功，现有内容没有改动，请再试一次"));
+      setError(await restoreStepFailureText(failure, "恢复没有成功，现有内容没有改动，请再试一次"));
     }
     setBusy(false);
   };
@@ -282,7 +282,14 @@ function RestoreForm({ itemCount, onClose }: FullBackupDialogProps) {
       cancelOnly={safety.left}
     >
       <p>选择完整备份文件。恢复会用文件里的内容替换这里现有的全部内容。</p>
-      {safety.left && <SafetyCopyNotice busy={busy} onPutBack={safety.putBack} />}
+      {safety.left && (
+        <SafetyCopyNotice
+          words={safety.words}
+          busy={busy}
+          onPutBack={safety.putBack}
+          onKeep={safety.keep}
+        />
+      )}
       <label>
         <span>备份文件</span>
         <button

@@ -25,13 +25,7 @@ import {
   WritesClosedError,
   writesClosed,
 } from "../../vault/writeGate";
-import {
-  RESTORE_BROKEN,
-  RESTORE_ROLLED_BACK,
-  SAFETY_COPY_FIRST,
-  WRONG_PASSWORD,
-  WRONG_SNAPSHOT,
-} from "../errors";
+import { CAUSE_NO_SPACE, SAFETY_COPY_FIRST, WRONG_PASSWORD, WRONG_SNAPSHOT } from "../errors";
 import {
   openFullBackup,
   parseFullBackup,
@@ -40,6 +34,7 @@ import {
 } from "../full/fullBackupFile";
 import { inTransaction, openDatabase } from "../idb";
 import { restoreSafetyCopy, restoreSnapshot } from "./restore";
+import { restoreBrokenText, rolledBackText } from "./restoreWords";
 import { hasSafetyCopy, putSafetyCopy, SAFETY_COPY_DB, SAFETY_COPY_STORE } from "./safetyCopy";
 import { IMAGES_DB, THUMBS_DB, type DataSnapshot } from "../snapshot/snapshot";
 import { applySnapshot, takeSnapshot } from "../snapshot/takeSnapshot";
@@ -232,7 +227,7 @@ describe("rollback", () => {
     const picturesBefore = await pictureState();
 
     storage.failAt(call);
-    await restoreFailing(backup, RESTORE_ROLLED_BACK);
+    await restoreFailing(backup, rolledBackText(CAUSE_NO_SPACE));
 
     expect(plainKeys()).toEqual(before);
     expect(storage.getItem(KEY_DEVICE_KEY)).toBe(deviceBefore);
@@ -254,7 +249,7 @@ describe("rollback", () => {
     const before = plainKeys();
 
     shell.failWith = "no-space";
-    await restoreFailing(backup, RESTORE_ROLLED_BACK);
+    await restoreFailing(backup, rolledBackText(CAUSE_NO_SPACE));
     expect(plainKeys()).toEqual(before);
     expect(shell.file()?.records).toEqual(mirrored);
     expect(writesClosed()).toBe(false);
@@ -272,7 +267,8 @@ describe("rollback", () => {
       ...backup,
       indexedDB: { ...backup.indexedDB, [IMAGES_DB]: { meta: [{ noId: true }], blobs: [] } },
     };
-    await restoreFailing(broken, RESTORE_ROLLED_BACK);
+    // The engine's refusal of the record names no cause the user could act on.
+    await restoreFailing(broken, rolledBackText(""));
     expect(await pictureState()).toEqual(picturesBefore);
     expect(writesClosed()).toBe(false);
   });
@@ -287,7 +283,7 @@ describe("rollback", () => {
       const picturesBefore = await pictureState();
 
       storage.failFromNow(true);
-      await restoreFailing(backup, RESTORE_BROKEN);
+      await restoreFailing(backup, restoreBrokenText(CAUSE_NO_SPACE));
       expect(writesClosed()).toBe(true);
       expect(await hasSafetyCopy()).toBe(true);
       storage.failFromNow(false);

@@ -1,6 +1,13 @@
 // The copy of the current contents a restore takes before it replaces
 // anything; left behind only by a restore that neither finished nor rolled back.
-import { inTransaction, openDatabase, openIfExists } from "../idb";
+import { CAUSE_SAFETY_COPY_DAMAGED, DamagedDatabaseError } from "../errors";
+import {
+  deleteDatabase,
+  explainedOpenFailure,
+  inTransaction,
+  openDatabase,
+  openExisting,
+} from "../idb";
 import type { DataSnapshot } from "../snapshot/snapshot";
 
 export const SAFETY_COPY_DB = "quillet-import-backup";
@@ -11,12 +18,24 @@ const SAFETY_COPY_ID = "last";
 /** The stored record: the current form, or the earlier one with the snapshot as JSON text. */
 export type SafetyCopy = { id: string; payload: DataSnapshot } | { id: string; json: string };
 
-function openSafetyCopy(): Promise<IDBDatabase> {
+function openSafetyCopyOnce(): Promise<IDBDatabase> {
   return openDatabase(SAFETY_COPY_DB, SAFETY_COPY_VERSION, (db) => {
     if (!db.objectStoreNames.contains(SAFETY_COPY_STORE)) {
       db.createObjectStore(SAFETY_COPY_STORE, { keyPath: "id" });
     }
   });
+}
+
+/** Opens the copy's database for writing; a damaged one holds nothing that opens and is made new. */
+async function openSafetyCopy(): Promise<IDBDatabase> {
+  try {
+    return await openSafetyCopyOnce();
+  } catch (error) {
+    const explained = await explainedOpenFailure(SAFETY_COPY_DB, error, CAUSE_SAFETY_COPY_DAMAGED);
+    if (!(explained instanceof DamagedDatabaseError)) throw explained;
+    await deleteDatabase(SAFETY_COPY_DB);
+    return openSafetyCopyOnce();
+  }
 }
 
 /** Replaces the safety copy by `snapshot`, or clears it when none is given. */
@@ -33,9 +52,18 @@ export async function putSafetyCopy(snapshot?: DataSnapshot): Promise<void> {
   }
 }
 
-/** The records of the safety copy's store; none when its database does not exist. */
+/**
+ * The records of the safety copy's store; none when its database does not exist, or its file is
+ * damaged (no copy in it opens; the next copy replaces it).
+ */
 export async function readSafetyCopies(): Promise<unknown[]> {
-  const db = await openIfExists(SAFETY_COPY_DB);
+  let db: IDBDatabase | null;
+  try {
+    db = await openExisting(SAFETY_COPY_DB, CAUSE_SAFETY_COPY_DAMAGED);
+  } catch (error) {
+    if (error instanceof DamagedDatabaseError) return [];
+    throw error;
+  }
   if (!db) return [];
   try {
     if (!db.objectStoreNames.contains(SAFETY_COPY_STORE)) return [];

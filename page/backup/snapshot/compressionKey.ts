@@ -1,2 +1,2 @@
-// The restore writes the own compression key through the pictures' one writer.
-export { writeCompressionKey } from "../../images";
+// The restore stores the own compression key in the form the pictures' one writer gives it.
+export { compressionKeyRecord, writeCompressionKey } from "../../images";

@@ -1,10 +1,13 @@
 // Reading and replacing the two picture databases as wholes, store by store,
 // without the picture store itself.
 import { decodeBinary, encodeBinary } from "./binary";
+import { CAUSE_PICTURES_DAMAGED, CAUSE_THUMBS_DAMAGED, DamagedDatabaseError } from "../errors";
 import {
   deleteDatabase,
+  explainedOpenFailure,
   inTransaction,
   openDatabase,
+  openExisting,
   openIfExists,
   readAllStores,
   reportedDatabaseNames,
@@ -14,24 +17,69 @@ import {
   isPictureRecordId,
   PICTURE_DATABASES,
   STANDARD_STORES,
+  THUMBS_DB,
   type DatabaseRecords,
   type PictureDatabase,
 } from "./snapshot";
 
 const PICTURE_DB_VERSION = 1;
 
+const DAMAGED_WORDS: Record<PictureDatabase, string> = {
+  [IMAGES_DB]: CAUSE_PICTURES_DAMAGED,
+  [THUMBS_DB]: CAUSE_THUMBS_DAMAGED,
+};
+
+/** Whether a picture database the engine did not list is there all the same. */
+async function presentUnlisted(name: PictureDatabase): Promise<boolean> {
+  try {
+    const db = await openIfExists(name);
+    db?.close();
+    return db !== null;
+  } catch {
+    // There, and not opening: the readers meet it and say why.
+    return true;
+  }
+}
+
 /**
  * The names of the page's databases. A web view that cannot list them
  * reports both picture databases, so no picture is missed; the readers then
- * open them without creating them.
+ * open them without creating them. WebKit leaves a database whose file does
+ * not open out of its list, so an unlisted picture database is looked for:
+ * taking it for absent would leave its pictures out of every backup unsaid.
  */
 export async function listDatabases(): Promise<string[]> {
-  return (await reportedDatabaseNames()) ?? [...PICTURE_DATABASES];
+  const reported = await reportedDatabaseNames();
+  if (reported === null) return [...PICTURE_DATABASES];
+  const names = [...reported];
+  for (const name of PICTURE_DATABASES) {
+    if (!names.includes(name) && (await presentUnlisted(name))) names.push(name);
+  }
+  return names;
+}
+
+/** Opens an existing picture database; a failure says whether its file is damaged. */
+export function openPictureDatabase(name: PictureDatabase): Promise<IDBDatabase | null> {
+  return openExisting(name, DAMAGED_WORDS[name]);
+}
+
+/**
+ * Whether the picture database exists; a damaged one counts, so that replacing it makes it new.
+ */
+export async function pictureDatabaseExists(name: PictureDatabase): Promise<boolean> {
+  try {
+    const db = await openPictureDatabase(name);
+    db?.close();
+    return db !== null;
+  } catch (error) {
+    if (error instanceof DamagedDatabaseError) return true;
+    throw error;
+  }
 }
 
 /** Every store of the database with its records encoded, or null when it does not exist. */
 export async function readPictureDatabase(name: PictureDatabase): Promise<DatabaseRecords | null> {
-  const db = await openIfExists(name);
+  const db = await openPictureDatabase(name);
   if (!db) return null;
   try {
     const stores = await readAllStores(db);
@@ -66,7 +114,16 @@ export async function replacePictureDatabase(
   name: PictureDatabase,
   records: DatabaseRecords,
 ): Promise<void> {
-  let db = await openWithStores(name, records);
+  let db: IDBDatabase;
+  try {
+    db = await openWithStores(name, records);
+  } catch (error) {
+    const explained = await explainedOpenFailure(name, error, DAMAGED_WORDS[name]);
+    // A damaged file holds nothing that opens: it is replaced by a new database.
+    if (!(explained instanceof DamagedDatabaseError)) throw explained;
+    await deleteDatabase(name);
+    db = await openWithStores(name, records);
+  }
   if (db.objectStoreNames.length === 0) {
     // Made empty by an open without a version: it never got its stores, so
     // nothing is lost by creating it again with them.
@@ -89,9 +146,18 @@ export async function replacePictureDatabase(
   }
 }
 
-/** Pictures stored now: 0 when the database or its `meta` store does not exist. */
+/**
+ * Pictures stored now: 0 when the database or its `meta` store does not exist, or its file is
+ * damaged (no picture in it opens).
+ */
 export async function currentImageCount(): Promise<number> {
-  const db = await openIfExists(IMAGES_DB);
+  let db: IDBDatabase | null;
+  try {
+    db = await openPictureDatabase(IMAGES_DB);
+  } catch (error) {
+    if (error instanceof DamagedDatabaseError) return 0;
+    throw error;
+  }
   if (!db) return 0;
   try {
     if (!db.objectStoreNames.contains("meta")) return 0;

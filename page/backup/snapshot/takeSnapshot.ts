@@ -1,19 +1,25 @@
 // Taking and applying whole snapshots of the page's data.
-import { writeDeviceKey } from "../../crypto/deviceKey";
+import { deviceKeyRecord } from "../../crypto/deviceKey";
 import { isWrappedText } from "../../crypto/wrappedText";
 import { KEY_DEVICE_KEY, KEY_TINIFY_KEY } from "../../vault/storageKeys";
 import { storageMirror } from "../../vault/storageMirror";
 import { collectSettings, type SnapshotDestination } from "./collectSettings";
-import { writeCompressionKey } from "./compressionKey";
-import { openIfExists } from "../idb";
+import { compressionKeyRecord } from "./compressionKey";
+import { CAUSE_KEY_STORE, DamagedDatabaseError, NamedCauseError } from "../errors";
+import { isSpaceFailure } from "../../vault/saveMessages";
 import {
   KEPT_BY_RESTORE_KEYS,
   NEVER_EXPORTED_KEYS,
   NOT_COLLECTED_KEYS,
   pageKeysOf,
 } from "./keySets";
-import { listDatabases, readPictureDatabase, replacePictureDatabase } from "./pictureDatabases";
-import { PICTURE_DATABASES, type DataSnapshot } from "./snapshot";
+import {
+  listDatabases,
+  pictureDatabaseExists,
+  readPictureDatabase,
+  replacePictureDatabase,
+} from "./pictureDatabases";
+import { PICTURE_DATABASES, THUMBS_DB, type DataSnapshot, type DatabaseRecords } from "./snapshot";
 
 export async function takeSnapshot(
   destination: SnapshotDestination,
@@ -26,26 +32,49 @@ export async function takeSnapshot(
   const present = await listDatabases();
   for (const name of PICTURE_DATABASES) {
     if (!present.includes(name)) continue;
-    const records = await readPictureDatabase(name);
+    let records: DatabaseRecords | null;
+    try {
+      records = await readPictureDatabase(name);
+    } catch (error) {
+      // Thumbnails are made again from the pictures; and a damaged database holds nothing a
+      // copy in the page's storage could keep, while a restore replaces it by a new one.
+      const skipped = name === THUMBS_DB || destination === "page-storage";
+      if (error instanceof DamagedDatabaseError && skipped) continue;
+      throw error;
+    }
     if (records) snapshot.indexedDB[name] = records;
   }
   return snapshot;
 }
 
-async function exists(name: string): Promise<boolean> {
-  const db = await openIfExists(name);
-  db?.close();
-  return db !== null;
+/**
+ * The value a snapshot key is stored as: the two secrets wrapped under this install's key, null
+ * for an empty compression key (none is stored), any other value as it is.
+ */
+async function storedForm(key: string, value: string): Promise<string | null> {
+  if (isWrappedText(value)) return value;
+  if (key === KEY_DEVICE_KEY) return deviceKeyRecord(value);
+  if (key === KEY_TINIFY_KEY) return compressionKeyRecord(value);
+  return value;
 }
 
-/** Sets one snapshot key; the two secrets are stored wrapped under this install's key. */
-async function restoreSetting(key: string, value: string, storage: Storage): Promise<void> {
-  if ((key === KEY_DEVICE_KEY || key === KEY_TINIFY_KEY) && !isWrappedText(value)) {
-    if (key === KEY_DEVICE_KEY) await writeDeviceKey(value, storage);
-    else await writeCompressionKey(value, storage);
-    return;
+/**
+ * Every setting the snapshot restores, in its stored form. Made before anything is replaced, so
+ * that a key which cannot be stored here fails the restore while the old contents are whole.
+ */
+async function settingsToSet(snapshot: DataSnapshot): Promise<[string, string][]> {
+  const settings: [string, string][] = [];
+  for (const [key, value] of Object.entries(snapshot.localStorage)) {
+    if (NOT_COLLECTED_KEYS.has(key) || NEVER_EXPORTED_KEYS.has(key)) continue;
+    let stored: string | null;
+    try {
+      stored = await storedForm(key, value);
+    } catch (error) {
+      throw isSpaceFailure(error) ? error : new NamedCauseError(CAUSE_KEY_STORE, error);
+    }
+    if (stored !== null) settings.push([key, stored]);
   }
-  storage.setItem(key, value);
+  return settings;
 }
 
 /**
@@ -57,18 +86,16 @@ export async function applySnapshot(
   storage: Storage = globalThis.localStorage,
   { rollback = false }: { rollback?: boolean } = {},
 ): Promise<void> {
+  const settings = await settingsToSet(snapshot);
   for (const name of PICTURE_DATABASES) {
     const records = snapshot.indexedDB[name];
     if (records) await replacePictureDatabase(name, records);
-    else if (await exists(name)) await replacePictureDatabase(name, {});
+    else if (await pictureDatabaseExists(name)) await replacePictureDatabase(name, {});
   }
   for (const key of pageKeysOf(storage)) {
     if (!NEVER_EXPORTED_KEYS.has(key) && !KEPT_BY_RESTORE_KEYS.has(key)) storage.removeItem(key);
   }
-  for (const [key, value] of Object.entries(snapshot.localStorage)) {
-    if (NOT_COLLECTED_KEYS.has(key) || NEVER_EXPORTED_KEYS.has(key)) continue;
-    await restoreSetting(key, value, storage);
-  }
+  for (const [key, value] of settings) storage.setItem(key, value);
   // The next start takes the shell's mirror for what was confirmed, so a restore counts only
   // once the mirror holds it. A rollback puts back what the mirror still holds when the
   // restore's own write failed, so its failure to write changes nothing.

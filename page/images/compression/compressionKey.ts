@@ -29,7 +29,7 @@ export async function userCompressionKey(
 }
 
 /** The stored form of the trimmed key: wrapped, or null (no key) when it is empty. */
-async function compressionKeyRecord(keyText: string): Promise<string | null> {
+export async function compressionKeyRecord(keyText: string): Promise<string | null> {
   const key = keyText.trim();
   return key === "" ? null : wrapText(key, KEY_TINIFY_KEY);
 }

@@ -8,6 +8,7 @@ import {
   useMemo,
   useRef,
   useState,
+  type ReactNode,
   type RefObject,
 } from "react";
 import { DropHint } from "../../ui/components";
@@ -51,6 +52,8 @@ export interface ImageGalleryProps {
   onTrashed: (image: ImageMeta) => void;
   onCounts: (counts: GalleryCounts) => void;
   commands: RefObject<GalleryCommands | null>;
+  /** Offered when the picture database is damaged: bringing the pictures back from a backup. */
+  repairPictures?: ReactNode;
 }
 
 export function ImageGallery(props: ImageGalleryProps) {
@@ -230,7 +233,11 @@ export function ImageGallery(props: ImageGalleryProps) {
   );
   const body =
     library.loadError !== "" ? (
-      <GalleryLoadFailed reason={library.loadError} retry={() => void library.retry()} />
+      <GalleryLoadFailed
+        reason={library.loadError}
+        retry={() => void library.retry()}
+        repair={library.damaged ? props.repairPictures : undefined}
+      />
     ) : !library.ready ? (
       <GalleryReading />
     ) : shown.length === 0 ? (

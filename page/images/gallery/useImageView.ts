@@ -103,6 +103,8 @@ export function useImageView(options: ImageViewOptions) {
   }, [undo, library, notify]);
 
   return {
+    /** The key the pictures are sealed under; empty until the vault is open. */
+    deviceKey,
     imageView,
     setImageView,
     enter,

@@ -1,11 +1,20 @@
 // What the gallery shows instead of pictures: a load failure, the reading, or an empty view.
+import type { ReactNode } from "react";
 import { emptyGalleryText } from "../gallery/emptyStates";
 import type { ImageFilter } from "../gallery/gallery";
 
-export function GalleryLoadFailed({ reason, retry }: { reason: string; retry: () => void }) {
+export interface GalleryLoadFailedProps {
+  reason: string;
+  retry: () => void;
+  /** A way to bring the pictures back, shown under the reason. */
+  repair?: ReactNode;
+}
+
+export function GalleryLoadFailed({ reason, retry, repair }: GalleryLoadFailedProps) {
   return (
     <div className="native-empty">
       <strong>{reason}</strong>
+      {repair}
       <button type="button" onClick={retry}>
         重试
       </button>

@@ -5,8 +5,10 @@ import { unreadableImageText } from "./messages";
 import {
   BLOB_STORE,
   META_STORE,
+  SETTINGS_ID,
   type ImageFolder,
   type ImageMeta,
+  type SaltRecord,
   type SealedImageRecord,
 } from "./records";
 
@@ -131,5 +133,25 @@ export async function openFolders(key: CryptoKey, record: unknown): Promise<Imag
     return parsed.folders as ImageFolder[];
   } catch {
     throw new Error(unreadableImageText((record as SealedImageRecord).id));
+  }
+}
+
+/**
+ * Whether pictures whose `meta` records these are (as a backup holds them: the salt record
+ * beside the sealed ones) open with `deviceKey`: every sealed record is tried. False when there
+ * is no salt record or no sealed record at all.
+ */
+export async function metaRecordsOpenWith(records: unknown[], deviceKey: string): Promise<boolean> {
+  const byId = (id: string) =>
+    records.find((record) => (record as { id?: unknown } | null)?.id === id);
+  const salt = (byId(SETTINGS_ID) as Partial<SaltRecord> | undefined)?.salt;
+  const sealed = records.filter((record) => record !== byId(SETTINGS_ID));
+  if (typeof salt !== "string" || sealed.length === 0) return false;
+  try {
+    const key = await deriveImageKey(deviceKey, fromBase64(salt));
+    for (const record of sealed) await openImageRecord(key, META_STORE, record);
+    return true;
+  } catch {
+    return false;
   }
 }

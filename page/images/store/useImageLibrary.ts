@@ -8,6 +8,7 @@ import {
   validImageFilter,
   type ImageFilter,
 } from "../gallery/gallery";
+import { openFailureKind, type OpenFailureKind } from "../../vault/storageProbe";
 import { imageStoreFor, type ImageStore } from "./imageStore";
 import { displayedError } from "./messages";
 import { imageFolderName } from "./names";
@@ -19,6 +20,8 @@ export type ErrorReceiver = (message: string) => void;
 
 export const libraryMessages = {
   loadFailed: "图片读取失败，原数据没有改动。",
+  damaged: "本机保存的图片打不开：图片数据已损坏。话术、账号和设置不受影响。",
+  noRoom: "磁盘空间不够，图片暂时打不开。腾出一些空间后再试，原数据没有改动。",
   trashFailed: "删除失败，图片没有改动",
   restoreFailed: "恢复失败，图片仍在回收站",
   pinFailed: "收藏保存失败，图片没有改动",
@@ -47,6 +50,12 @@ export function folderDeletedText(name: string): string {
   return "已删除目录「" + name + "」";
 }
 
+/** What the gallery says when the picture database does not open. */
+function unopenedText(kind: OpenFailureKind): string {
+  if (kind === "damaged") return libraryMessages.damaged;
+  return kind === "no-room" ? libraryMessages.noRoom : libraryMessages.loadFailed;
+}
+
 function replaceById(list: readonly ImageMeta[], meta: ImageMeta): ImageMeta[] {
   return list.map((entry) => (entry.id === meta.id ? meta : entry));
 }
@@ -63,6 +72,8 @@ function mergeListed(current: readonly ImageMeta[] | undefined, listed: ImageMet
 export function useImageLibrary(deviceKey: string, active: boolean, notify: ImageToast) {
   const [ready, setReady] = useState(false);
   const [loadError, setLoadError] = useState("");
+  // The picture database's file does not open while a new database takes writes.
+  const [damaged, setDamaged] = useState(false);
   const [all, setAll] = useState<ImageMeta[] | undefined>(undefined);
   const [folders, setFolders] = useState<ImageFolder[]>([]);
   const [rawFilter, setRawFilter] = useState<ImageFilter>("all");
@@ -78,7 +89,16 @@ export function useImageLibrary(deviceKey: string, active: boolean, notify: Imag
     if (deviceKey === "" || loadingRef.current) return;
     loadingRef.current = true;
     try {
-      const store = await storeOf();
+      let store: ImageStore;
+      try {
+        store = await storeOf();
+      } catch (error) {
+        const kind = await openFailureKind(error);
+        setDamaged(kind === "damaged");
+        setLoadError(unopenedText(kind));
+        return;
+      }
+      setDamaged(false);
       const [listed, listedFolders] = await Promise.all([store.list(), store.listFolders()]);
       setAll((current) => mergeListed(current, listed));
       setFolders(listedFolders);
@@ -339,6 +359,7 @@ export function useImageLibrary(deviceKey: string, active: boolean, notify: Imag
   return {
     ready,
     loadError,
+    damaged,
     images,
     trashed,
     folders,
