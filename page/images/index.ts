@@ -11,3 +11,4 @@ export { userCompressionKey, writeCompressionKey } from "./compression/compressi
 export { CompressionSettings } from "./compression/CompressionSettings";
 export { imageFolderBinding } from "./sidebar/folderGroup";
 export { displayedError, hasChineseText } from "./store/messages";
+export { addBackStoredPictures } from "./store/addBack";
