@@ -1,5 +1,5 @@
 // The screens shown before the vault is open: loading, and the start-up error.
-import { useEffect, useState } from "react";
+import { Suspense, useEffect, useState } from "react";
 import {
   AutoRestoreDialog,
   newestDailyDeviceKey,
@@ -8,6 +8,7 @@ import {
 } from "../../backup";
 import { desktopBridge } from "../../bridge/desktop";
 import { VaultMark } from "../../ui/icons/VaultMark";
+import { preloadable } from "../../ui/preloadable";
 import { readReplacedRecords, type ReplacedRecords } from "../../vault/replacedRecords";
 import { formatDateTime } from "../../vault/datetime";
 import { saveMessages } from "../../vault/saveMessages";
@@ -37,7 +38,13 @@ export async function desktopDailyDeviceKey(): Promise<string | undefined> {
   return newestDailyDeviceKey(pickBackupStore()).catch(() => undefined);
 }
 
-// Screens whose stored data is gone or does not open: a daily backup can bring it back.
+// Loaded only when asked for, never with the start screen.
+const fullBackup = preloadable(() =>
+  import("../../backup/full/FullBackupDialog").then((m) => m.FullBackupDialog),
+);
+const FullBackupDialog = fullBackup.Component;
+
+// Screens whose stored data is gone or does not open: a backup can bring it back.
 const RESTORABLE: ReadonlySet<string> = new Set([
   saveMessages.startupMissing,
   saveMessages.startupUnreadable,
@@ -53,6 +60,7 @@ export interface StartupErrorScreenProps {
 export function StartupErrorScreen({ reason, onStartEmpty }: StartupErrorScreenProps) {
   const [backups, setBackups] = useState<BackupFileInfo[]>([]);
   const [choosing, setChoosing] = useState(false);
+  const [fullRestore, setFullRestore] = useState(false);
   const [starting, setStarting] = useState(false);
   const [replaced, setReplaced] = useState<ReplacedRecords>();
   const [putBackFailed, setPutBackFailed] = useState(false);
@@ -117,6 +125,11 @@ export function StartupErrorScreen({ reason, onStartEmpty }: StartupErrorScreenP
               从自动备份恢复
             </button>
           )}
+          {RESTORABLE.has(reason) && (
+            <button type="button" onClick={() => setFullRestore(true)}>
+              从完整备份恢复
+            </button>
+          )}
           {missing ? (
             onStartEmpty && (
               <button type="button" disabled={starting} onClick={startEmpty}>
@@ -131,7 +144,17 @@ export function StartupErrorScreen({ reason, onStartEmpty }: StartupErrorScreenP
         </div>
       </main>
       {choosing && (
-        <AutoRestoreDialog backups={backups} itemCount={0} onClose={() => setChoosing(false)} />
+        <AutoRestoreDialog
+          backups={backups}
+          itemCount={0}
+          addBack
+          onClose={() => setChoosing(false)}
+        />
+      )}
+      {fullRestore && (
+        <Suspense fallback={null}>
+          <FullBackupDialog mode="restore" itemCount={0} onClose={() => setFullRestore(false)} />
+        </Suspense>
       )}
     </>
   );
