@@ -9,6 +9,5 @@ export { pickBackupStore, type BackupFileInfo } from "./daily/dailyStores";
 export { newestDailyDeviceKey } from "./daily/dailyDeviceKey";
 export { useDailyBackup } from "./daily/useDailyBackup";
 export { AutoBackupSettings } from "./daily/AutoBackupSettings";
-export { AutoRestoreDialog } from "./daily/AutoRestoreDialog";
 export { sealVaultEnvelope, openVaultEnvelope } from "./secure/secureBackupFile";
 export { OLD_BACKUPS_LEFT_OPEN, resealOwedBackups } from "./daily/dailyAccountPart";

@@ -1,11 +1,6 @@
 // The screens shown before the vault is open: loading, and the start-up error.
 import { Suspense, useEffect, useState } from "react";
-import {
-  AutoRestoreDialog,
-  newestDailyDeviceKey,
-  pickBackupStore,
-  type BackupFileInfo,
-} from "../../backup";
+import { newestDailyDeviceKey, pickBackupStore, type BackupFileInfo } from "../../backup";
 import { desktopBridge } from "../../bridge/desktop";
 import { VaultMark } from "../../ui/icons/VaultMark";
 import { preloadable } from "../../ui/preloadable";
@@ -39,9 +34,13 @@ export async function desktopDailyDeviceKey(): Promise<string | undefined> {
 }
 
 // Loaded only when asked for, never with the start screen.
+const autoRestore = preloadable(() =>
+  import("../../backup/daily/AutoRestoreDialog").then((m) => m.AutoRestoreDialog),
+);
 const fullBackup = preloadable(() =>
   import("../../backup/full/FullBackupDialog").then((m) => m.FullBackupDialog),
 );
+const AutoRestoreDialog = autoRestore.Component;
 const FullBackupDialog = fullBackup.Component;
 
 // Screens whose stored data is gone or does not open: a backup can bring it back.
@@ -143,19 +142,19 @@ export function StartupErrorScreen({ reason, onStartEmpty }: StartupErrorScreenP
           )}
         </div>
       </main>
-      {choosing && (
-        <AutoRestoreDialog
-          backups={backups}
-          itemCount={0}
-          addBack
-          onClose={() => setChoosing(false)}
-        />
-      )}
-      {fullRestore && (
-        <Suspense fallback={null}>
+      <Suspense fallback={null}>
+        {choosing && (
+          <AutoRestoreDialog
+            backups={backups}
+            itemCount={0}
+            addBack
+            onClose={() => setChoosing(false)}
+          />
+        )}
+        {fullRestore && (
           <FullBackupDialog mode="restore" itemCount={0} onClose={() => setFullRestore(false)} />
-        </Suspense>
-      )}
+        )}
+      </Suspense>
     </>
   );
 }
