@@ -3,6 +3,7 @@ export type { AccountItem, AccountTab, LoginEntry, PaymentEntry, SiteInfo } from
 export { accountTabLabels } from "./tabs";
 export { countByTab, groupBySite } from "./grouping";
 export { useAccountEntries } from "./useAccountEntries";
+export { loadAccountEntries } from "./entries";
 export { deleteAccountEntry, patchAccountEntry } from "./operations";
 export { removeSamples } from "./samples";
 export {

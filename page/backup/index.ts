@@ -9,7 +9,6 @@ export { pickBackupStore, type BackupFileInfo } from "./daily/dailyStores";
 export { newestDailyDeviceKey } from "./daily/dailyDeviceKey";
 export { useDailyBackup } from "./daily/useDailyBackup";
 export { AutoBackupSettings } from "./daily/AutoBackupSettings";
-export { AutoRestoreDialog } from "./daily/AutoRestoreDialog";
 export { PictureRestoreOffer } from "./daily/PictureRestoreOffer";
 export { sealVaultEnvelope, openVaultEnvelope } from "./secure/secureBackupFile";
 export { OLD_BACKUPS_LEFT_OPEN, resealOwedBackups } from "./daily/dailyAccountPart";

@@ -16,3 +16,4 @@ export { CompressionSettings } from "./compression/CompressionSettings";
 export { imageFolderBinding } from "./sidebar/folderGroup";
 export { displayedError, hasChineseText } from "./store/messages";
 export { metaRecordsOpenWith } from "./store/sealing";
+export { addBackStoredPictures } from "./store/addBack";

@@ -20,6 +20,9 @@ struct ShellInner {
   bool exiting = false;
   std::uint8_t close_behavior = 0;
   std::uint8_t mini_hide_policy = 0;
+  // A tray host shows our item, as the tray last reported. Until it reports,
+  // none is assumed: putting a window away then iconifies rather than hides it.
+  bool tray_host = false;
 };
 
 // Process-wide shell flags under one mutex, held only to copy or change them.

@@ -54,6 +54,7 @@ void on_second_instance(platform::App& app, const std::vector<std::string>&, con
 }
 
 void on_tray_host_change(platform::App& app, bool available) {
+  app.state<Shell>().update([available](ShellInner& shell) { shell.tray_host = available; });
   if (available || app.state<Shell>().read().exiting) return;
   platform::Window* window = window_mode::main_window(app);
   if (window == nullptr) return;

@@ -26,7 +26,8 @@ void on_tray_icon_event(platform::App& app, const platform::TrayIconEvent& event
 void on_second_instance(platform::App& app, const std::vector<std::string>& args,
                         const std::string& cwd);
 
-// Keeps the window reachable without a tray host: a hidden window (of a start
+// Records whether a tray host shows the item, and keeps the window reachable
+// without one: a hidden window (of a start
 // at login, or hidden after it was shown) is shown iconified, so it sits in
 // the taskbar. A window the start is still to show, and quitting, are left alone.
 void on_tray_host_change(platform::App& app, bool available);

@@ -70,7 +70,14 @@ platform::Reply did_copy(platform::App& app) {
   if (hides_after_copy(policy, inner)) {
     app.run_detached(kHideAfterCopyDelay, [&app] {
       // The mode is not looked at again: a window back in full mode hides too.
-      if (platform::Window* window = main_window(app)) window->hide();
+      platform::Window* window = main_window(app);
+      if (window == nullptr) return;
+      // Without a tray host nothing could bring a hidden window back: it goes to the taskbar.
+      if (app.state<shell::Shell>().read().tray_host) {
+        window->hide();
+      } else {
+        window->minimize();
+      }
     });
   }
   return platform::Reply::of_null();

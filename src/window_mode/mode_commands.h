@@ -23,7 +23,8 @@ platform::Reply get_window_mode(platform::App& app);
 platform::Reply set_theme(platform::App& app, const std::string& theme);
 // Shows the window unless started hidden. null, "no window", or the error text.
 platform::Reply page_ready(platform::App& app);
-// Hides the mini window 1.2 s later when the mini-hide policy asks for it; null at once.
+// Hides the mini window 1.2 s later when the mini-hide policy asks for it (iconifies it
+// while no tray host shows the tray item); null at once.
 platform::Reply did_copy(platform::App& app);
 
 }  // namespace quillett::window_mode

@@ -9,6 +9,7 @@
 #include "platform/fake/fake_app.h"
 #include "platform/fake/temp_dir.h"
 #include "shell/shell.h"
+#include "shell/summon.h"
 #include "window_mode/mode_commands.h"
 #include "window_mode/placement.h"
 #include "window_mode/state_files.h"
@@ -20,6 +21,7 @@ namespace {
 
 using platform::LogicalRect;
 using platform::fake::FakeApp;
+using platform::fake::FakeTray;
 using platform::fake::FakeWindow;
 using platform::fake::FakeWindowState;
 using platform::fake::TempDir;
@@ -379,6 +381,7 @@ TEST(WindowModeCommands, AnswerNoWindowWithoutTheMainWindow) {
 }
 
 TEST_F(WindowModeTest, DidCopyHidesByPolicyModeAndOrigin) {
+  shell::on_tray_host_change(app, true);
   struct Case {
     std::uint8_t policy;
     bool in_mini;
@@ -407,6 +410,39 @@ TEST_F(WindowModeTest, DidCopyHidesByPolicyModeAndOrigin) {
     app.run_detached_tasks();
     EXPECT_EQ(window.state().visible, !c.hides)
         << int(c.policy) << " " << c.in_mini << " " << c.from_tray;
+  }
+}
+
+// A hidden window is only reachable through the tray icon, so without a host
+// showing it the window goes to the taskbar, as a close does; the host's last
+// report counts at the moment of the hide.
+TEST_F(WindowModeTest, DidCopyIconifiesWhileNoTrayHostShowsTheItem) {
+  struct Case {
+    const char* name;
+    std::vector<bool> reports;  // what the tray told, in order; empty: nothing yet
+    bool hidden;
+  };
+  const Case cases[] = {
+      {"no report yet", {}, false},  // first: the cases after it go on from the last report
+      {"no host", {false}, false},
+      {"a host", {true}, true},
+      {"the host went away", {true, false}, false},
+      {"a host came later", {false, true}, true},
+  };
+  app.state<shell::Shell>().update([](shell::ShellInner& s) { s.mini_hide_policy = 1; });
+  mode().update([](WindowModeInner& i) { i.in_mini = true; });
+  FakeTray* tray = static_cast<FakeTray*>(app.create_tray(shell::make_tray_config(app)).value());
+  for (const auto& c : cases) {
+    window.update([](FakeWindowState& s) {
+      s.visible = true;
+      s.minimized = false;
+    });
+    did_copy(app);
+    // The tray reports while the hide waits.
+    for (bool available : c.reports) tray->set_host_available(available);
+    app.run_detached_tasks();
+    EXPECT_EQ(window.state().visible, !c.hidden) << c.name;
+    EXPECT_EQ(window.state().minimized, !c.hidden) << c.name;
   }
 }
 

@@ -1,13 +1,9 @@
 // The screens shown before the vault is open: loading, and the start-up error.
-import { useEffect, useState } from "react";
-import {
-  AutoRestoreDialog,
-  newestDailyDeviceKey,
-  pickBackupStore,
-  type BackupFileInfo,
-} from "../../backup";
+import { Suspense, useEffect, useState } from "react";
+import { newestDailyDeviceKey, pickBackupStore, type BackupFileInfo } from "../../backup";
 import { desktopBridge } from "../../bridge/desktop";
 import { VaultMark } from "../../ui/icons/VaultMark";
+import { preloadable } from "../../ui/preloadable";
 import {
   putBackOffer,
   readReplacedRecords,
@@ -55,7 +51,17 @@ async function replacedOffer(): Promise<ReplacedRecords | undefined> {
   return copy && putBackOffer(copy, localStorage).catch(() => undefined);
 }
 
-// Screens whose stored data is gone or does not open: a daily backup can bring it back.
+// Loaded only when asked for, never with the start screen.
+const autoRestore = preloadable(() =>
+  import("../../backup/daily/AutoRestoreDialog").then((m) => m.AutoRestoreDialog),
+);
+const fullBackup = preloadable(() =>
+  import("../../backup/full/FullBackupDialog").then((m) => m.FullBackupDialog),
+);
+const AutoRestoreDialog = autoRestore.Component;
+const FullBackupDialog = fullBackup.Component;
+
+// Screens whose stored data is gone or does not open: a backup can bring it back.
 const RESTORABLE: ReadonlySet<string> = new Set([
   saveMessages.startupMissing,
   saveMessages.startupUnreadable,
@@ -71,6 +77,7 @@ export interface StartupErrorScreenProps {
 export function StartupErrorScreen({ reason, onStartEmpty }: StartupErrorScreenProps) {
   const [backups, setBackups] = useState<BackupFileInfo[]>([]);
   const [choosing, setChoosing] = useState(false);
+  const [fullRestore, setFullRestore] = useState(false);
   const [starting, setStarting] = useState(false);
   const [replaced, setReplaced] = useState<ReplacedRecords>();
   const [putBackFailed, setPutBackFailed] = useState(false);
@@ -138,6 +145,11 @@ export function StartupErrorScreen({ reason, onStartEmpty }: StartupErrorScreenP
               从自动备份恢复
             </button>
           )}
+          {RESTORABLE.has(reason) && (
+            <button type="button" onClick={() => setFullRestore(true)}>
+              从完整备份恢复
+            </button>
+          )}
           {missing ? (
             onStartEmpty && (
               <button type="button" disabled={starting} onClick={startEmpty}>
@@ -151,9 +163,19 @@ export function StartupErrorScreen({ reason, onStartEmpty }: StartupErrorScreenP
           )}
         </div>
       </main>
-      {choosing && (
-        <AutoRestoreDialog backups={backups} itemCount={0} onClose={() => setChoosing(false)} />
-      )}
+      <Suspense fallback={null}>
+        {choosing && (
+          <AutoRestoreDialog
+            backups={backups}
+            itemCount={0}
+            addBack
+            onClose={() => setChoosing(false)}
+          />
+        )}
+        {fullRestore && (
+          <FullBackupDialog mode="restore" itemCount={0} onClose={() => setFullRestore(false)} />
+        )}
+      </Suspense>
     </>
   );
 }

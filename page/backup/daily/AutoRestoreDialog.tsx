@@ -4,7 +4,15 @@ import { restoreNeedsAccountSecret } from "../restore/accountCheck";
 import { useAccountSecretGate } from "../restore/AccountSecretStep";
 import { dailyBackupLabel, backupSizeText } from "./dailyLabels";
 import { dailyBackupSize, readDailyBackup } from "./dailyRead";
-import { pickBackupStore, type BackupFileInfo } from "./dailyStores";
+import {
+  addBackConfirmText,
+  dayCountsText,
+  dayLabel,
+  readDaySummary,
+  type DaySummary,
+} from "./daySummary";
+import { keepStoredPictures } from "./keepStoredPictures";
+import { pickBackupStore, type BackupFileInfo, type BackupStore } from "./dailyStores";
 import { BackupDialogFrame } from "../dialogFrame";
 import { backupErrorText } from "../errors";
 import { currentImageCount } from "../snapshot/pictureDatabases";
@@ -17,39 +25,68 @@ export interface AutoRestoreDialogProps {
   backups: BackupFileInfo[];
   itemCount: number;
   onClose: () => void;
+  /**
+   * Over lost data: each day shows its time and counts, and the restore keeps the stored
+   * pictures the day lacks instead of replacing them.
+   */
+  addBack?: boolean;
 }
 
 interface Chosen {
   label: string;
   snapshot: DataSnapshot;
   currentImages: number;
+  /** Set when adding back: the confirmation's text. */
+  addBackText?: string;
+}
+
+/** Each listed day's size, or with `addBack` its summary, worked out one after another. */
+function useDayDetails(store: BackupStore, backups: BackupFileInfo[], addBack: boolean) {
+  const [sizes, setSizes] = useState<Record<string, number>>({});
+  const [summaries, setSummaries] = useState<Record<string, DaySummary>>({});
+  useEffect(() => {
+    let current = true;
+    void (async () => {
+      for (const entry of backups) {
+        if (addBack) {
+          const summary = await readDaySummary(store, entry.name).catch(() => undefined);
+          if (!current) return;
+          if (summary) setSummaries((known) => ({ ...known, [entry.name]: summary }));
+        } else {
+          const size = await dailyBackupSize(store, entry);
+          if (!current) return;
+          setSizes((known) => ({ ...known, [entry.name]: size }));
+        }
+      }
+    })();
+    return () => {
+      current = false;
+    };
+  }, [backups, store, addBack]);
+  return { sizes, summaries };
 }
 
 function reloadPage(): void {
   location.reload();
 }
 
-export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDialogProps) {
+function dayButtonText(entry: BackupFileInfo, size?: number, summary?: DaySummary): string {
+  if (summary) return dayLabel(entry.name, summary) + " · " + dayCountsText(summary);
+  return dailyBackupLabel(entry.name) + " · " + backupSizeText(size ?? entry.size);
+}
+
+export function AutoRestoreDialog({
+  backups,
+  itemCount,
+  onClose,
+  addBack = false,
+}: AutoRestoreDialogProps) {
   const store = useMemo(() => pickBackupStore(), []);
-  const [sizes, setSizes] = useState<Record<string, number>>({});
+  const { sizes, summaries } = useDayDetails(store, backups, addBack);
   const [chosen, setChosen] = useState<Chosen | null>(null);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
   const safety = useSafetyCopy({ setBusy, setError, onClose });
-
-  useEffect(() => {
-    let current = true;
-    void (async () => {
-      for (const entry of backups) {
-        const size = await dailyBackupSize(store, entry);
-        if (!current) return;
-        setSizes((known) => ({ ...known, [entry.name]: size }));
-      }
-    })();
-    return () => {
-      current = false;
-    };
-  }, [backups, store]);
 
   const choose = async (entry: BackupFileInfo) => {
     setError("");
@@ -57,7 +94,20 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
     try {
       const snapshot = await readDailyBackup(store, entry.name);
       const currentImages = await currentImageCount();
-      setChosen({ label: dailyBackupLabel(entry.name), snapshot, currentImages });
+      const label = dailyBackupLabel(entry.name);
+      if (addBack) {
+        const summary = summaries[entry.name] ?? (await readDaySummary(store, entry.name));
+        const kept = await keepStoredPictures(snapshot);
+        const text = addBackConfirmText(
+          dayLabel(entry.name, summary),
+          summary,
+          kept.kept,
+          kept.unreadable,
+        );
+        setChosen({ label, snapshot: kept.snapshot, currentImages, addBackText: text });
+      } else {
+        setChosen({ label, snapshot, currentImages });
+      }
     } catch (failure) {
       setError(await restoreStepFailureText(failure, "没能读取这份备份，现有内容没有改动"));
     } finally {
@@ -119,7 +169,7 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
             </button>
             {!safety.left && (
               <button type="submit" className="btn danger" disabled={busy}>
-                {busy ? "正在恢复…" : "确认替换"}
+                {busy ? "正在恢复…" : addBack ? "确认恢复" : "确认替换"}
               </button>
             )}
           </>
@@ -127,15 +177,16 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
       >
         {notice || (
           <p>
-            {"继续会用 " +
-              chosen.label +
-              " 的备份（含 " +
-              pictures +
-              " 张图片）替换现有的 " +
-              itemCount +
-              " 条内容、" +
-              chosen.currentImages +
-              " 张图片。替换前会先留一份现有内容，出错会自动恢复。"}
+            {chosen.addBackText ??
+              "继续会用 " +
+                chosen.label +
+                " 的备份（含 " +
+                pictures +
+                " 张图片）替换现有的 " +
+                itemCount +
+                " 条内容、" +
+                chosen.currentImages +
+                " 张图片。替换前会先留一份现有内容，出错会自动恢复。"}
           </p>
         )}
       </BackupDialogFrame>
@@ -150,7 +201,11 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
         </button>
       }
     >
-      <p>选一天的备份。选好后会先显示要替换多少内容，确认以后才会替换。</p>
+      <p>
+        {addBack
+          ? "选一天的备份。选好后会先显示要恢复哪些内容，确认以后才会恢复。"
+          : "选一天的备份。选好后会先显示要替换多少内容，确认以后才会替换。"}
+      </p>
       {notice}
       <div className="auto-backup-days">
         {backups.map((entry) => (
@@ -161,7 +216,7 @@ export function AutoRestoreDialog({ backups, itemCount, onClose }: AutoRestoreDi
             disabled={busy || safety.left}
             onClick={() => void choose(entry)}
           >
-            {dailyBackupLabel(entry.name) + " · " + backupSizeText(sizes[entry.name] ?? entry.size)}
+            {dayButtonText(entry, sizes[entry.name], summaries[entry.name])}
           </button>
         ))}
       </div>
