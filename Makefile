@@ -1,9 +1,10 @@
 BUILD ?= build
-# make test builds into a folder of its own, so that switching between it and make run rebuilds
-# nothing (the two differ in -Werror).
+# make test builds into folders of its own, so that switching between it and make run or make
+# fuzz rebuilds nothing (they differ in -Werror).
 TEST_BUILD ?= build-test
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+TEST_FUZZ_BUILD ?= build-fuzz-test
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 # make test builds with warnings as errors; make run and make build do not, so that a newer
@@ -43,6 +44,7 @@ run: build
 # Target-specific, so the builds it depends on take them too.
 test: WERROR = ON
 test: BUILD = $(TEST_BUILD)
+test: FUZZ_BUILD = $(TEST_FUZZ_BUILD)
 test: build build-asan build-fuzz
 	QUILLETT_SANITIZE_BUILD=$(ASAN_BUILD) QUILLETT_FUZZ_BUILD=$(FUZZ_BUILD) BUILD=$(BUILD) bash scripts/run-tests
 
@@ -62,4 +64,4 @@ format:
 	npx prettier --write .
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) page-dist
+	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TEST_FUZZ_BUILD) page-dist

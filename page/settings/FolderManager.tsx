@@ -3,10 +3,10 @@
 import { useEffect, useRef, useState } from "react";
 import { folderPalette } from "../vault/colors";
 import { DragHandle } from "../ui/components/DragHandle";
+import { ownEscapeProps } from "../ui/components/settingsRowMark";
 import { useDragReorder } from "../ui/components/useDragReorder";
 import { useSortAnimation } from "../ui/motion/useSortAnimation";
 import { CollapsibleSection } from "./CollapsibleSection";
-import { ownEscapeProps } from "./SettingsRow";
 import type { FolderEntry, FolderGroup, FolderGroupBinding } from "./types";
 
 const SORT_SCOPE = "settings-folder";

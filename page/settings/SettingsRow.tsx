@@ -11,10 +11,6 @@ import {
 /** Marks a row or a note for the settings search. */
 export const ROW_ATTRIBUTE = SETTINGS_ROW_ATTRIBUTE;
 
-/** Marks a part that handles Escape itself; the dialog then leaves the key alone. */
-export const OWN_ESCAPE_ATTRIBUTE = "data-own-escape";
-export const ownEscapeProps = { [OWN_ESCAPE_ATTRIBUTE]: "" } as const;
-
 export interface SettingsRowProps {
   title: ReactNode;
   description?: ReactNode;

@@ -14,7 +14,7 @@
  */
 export { SettingsDialog, preloadSettingsDialog } from "./LazySettingsDialog";
 export { EveryCardAtOnce } from "./everyCardAtOnce";
-export { SettingsRow, ownEscapeProps } from "./SettingsRow";
-export { BACKUP_BACKDROP_CLASS } from "../ui/components";
+export { SettingsRow } from "./SettingsRow";
+export { BACKUP_BACKDROP_CLASS, ownEscapeProps } from "../ui/components";
 export { useSettings, type SettingsState } from "./useSettings";
 export type { FolderGroup, FolderGroupBinding, FolderGroupOps, SettingsSlots } from "./types";

@@ -1,8 +1,7 @@
 // Escape for the settings dialog: caught on the window before any other handler and stopped
 // there, except where another part owns the key.
 import { useEffect, useRef } from "react";
-import { BACKUP_BACKDROP_CLASS } from "../ui/components";
-import { OWN_ESCAPE_ATTRIBUTE } from "./SettingsRow";
+import { BACKUP_BACKDROP_CLASS, OWN_ESCAPE_ATTRIBUTE } from "../ui/components";
 
 export interface SettingsEscapeState {
   /** The close-unsaved confirmation is showing: Escape closes only it. */

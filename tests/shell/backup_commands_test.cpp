@@ -11,6 +11,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
@@ -333,27 +334,17 @@ TEST_F(BackupCommandsTest, TheExitWaitsForASaveInFlight) {
   EXPECT_TRUE(save_over_when_waited);
 }
 
+// The same cases as the page's tests (page/backup/testing/memoryBackupStore.test.ts).
 TEST(BackupFiles, DailyPruneKeepsTheSavedFileAndLaterDates) {
-  struct Case {
-    std::vector<std::string> names;
-    std::string saved;
-    std::size_t keep;
-    std::vector<std::string> pruned;
-  };
-  const std::vector<Case> cases = {
-      // The saved file is the newest: it and the next newest stay.
-      {{"b", "d", "a", "c"}, "d", 2, {"b", "a"}},
-      {{"a"}, "a", 7, {}},
-      // Later-dated names neither go nor count.
-      {{"a", "b", "c", "x", "y", "z"}, "c", 2, {"a"}},
-      {{"c", "x", "y", "z"}, "c", 2, {}},
-      // The saved file is the oldest: only later-dated ones beside it, nothing goes.
-      {{"a", "b", "c", "d", "e", "f", "g", "h"}, "a", 7, {}},
-      {{"a", "b", "c", "d", "e", "f", "g", "h", "i"}, "i", 7, {"b", "a"}},
-      {{"a", "b"}, "b", 1, {"a"}},
-  };
+  std::ifstream in(std::string(QUILLETT_FIXTURES) + "/backup/daily-prune.json");
+  const auto cases = nlohmann::json::parse(in).at("cases");
+  ASSERT_FALSE(cases.empty());
   for (const auto& c : cases) {
-    EXPECT_EQ(daily_backups_to_prune(c.names, c.saved, c.keep), c.pruned) << c.saved;
+    EXPECT_EQ(
+        daily_backups_to_prune(c.at("names").get<std::vector<std::string>>(),
+                               c.at("saved").get<std::string>(), c.at("keep").get<std::size_t>()),
+        c.at("pruned").get<std::vector<std::string>>())
+        << c.at("note").get<std::string>();
   }
 }
 

@@ -4,7 +4,8 @@ import { useEffect, useRef, useState } from "react";
 import { OLD_BACKUPS_LEFT_OPEN } from "../../backup";
 import { readEmailHint, type LockStatus } from "../../crypto/accountLock";
 import { backupsResealOwed } from "../../crypto/encryptedLock";
-import { keepEscape, OWN_ESCAPE } from "./ownEscape";
+import { ownEscapeProps } from "../../ui/components";
+import { keepEscape } from "./ownEscape";
 import { PasswordActionForm } from "./PasswordActionForm";
 import { PremigrationRow } from "./PremigrationRow";
 import { RecoveryCodeView } from "./RecoveryCodeView";
@@ -73,7 +74,7 @@ export function AccountPasswordSettings({
 
   if (code !== null) {
     return (
-      <div className="account-lock-settings" {...OWN_ESCAPE} onKeyDown={keepEscape}>
+      <div className="account-lock-settings" {...ownEscapeProps} onKeyDown={keepEscape}>
         <div className="account-lock-panel">
           <h3 className="account-lock-panel-title">请保存好恢复码</h3>
           {shownWarning !== "" && (

@@ -2,8 +2,9 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { resealOwedBackups } from "../../backup";
 import { EMAIL_HINT_MAX_LENGTH, type LockStatus } from "../../crypto/accountLock";
+import { ownEscapeProps } from "../../ui/components";
 import { NewPasswordFields } from "./NewPasswordFields";
-import { keepEscape, OWN_ESCAPE } from "./ownEscape";
+import { keepEscape } from "./ownEscape";
 import {
   failureText,
   runPasswordAction,
@@ -95,7 +96,7 @@ export function PasswordActionForm({
     <form
       className="account-lock-panel"
       aria-label={TITLES[action]}
-      {...OWN_ESCAPE}
+      {...ownEscapeProps}
       onKeyDown={keepEscape}
       onSubmit={submit}
     >

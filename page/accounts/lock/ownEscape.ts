@@ -1,8 +1,6 @@
-// Escape inside a form of the password rows stays there: a host dialog that
-// looks for the mark leaves the key alone, and the key never bubbles past the part.
+// Escape inside a form of the password rows stays there: the form carries the kit's
+// `ownEscapeProps`, so a host dialog leaves the key alone, and the key never bubbles past it.
 import type { KeyboardEvent } from "react";
-
-export const OWN_ESCAPE = { "data-own-escape": "" } as const;
 
 export function keepEscape(event: KeyboardEvent): void {
   if (event.key === "Escape") event.stopPropagation();

@@ -1,21 +1,33 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { dailyBackupsToPrune, MemoryBackupStore } from "./memoryBackupStore";
+
+interface PruneCase {
+  note: string;
+  names: string[];
+  saved: string;
+  keep: number;
+  pruned: string[];
+}
+
+// The same cases as the shell's tests (tests/shell/backup_commands_test.cpp).
+const pruneCases = (
+  JSON.parse(
+    readFileSync(
+      resolve(import.meta.dirname, "../../../tests/fixtures/backup/daily-prune.json"),
+      "utf8",
+    ),
+  ) as { cases: PruneCase[] }
+).cases;
 
 const day = (n: number) => `quillet-auto-2026-12-${String(n).padStart(2, "0")}.json`;
 
 describe("MemoryBackupStore", () => {
   it("prunes by the shell's rule: the saved file and later dates stay, older ones beyond keep go", () => {
-    const cases: [string[], string, number, string[]][] = [
-      [["b", "d", "a", "c"], "d", 2, ["b", "a"]],
-      [["a"], "a", 7, []],
-      [["a", "b", "c", "x", "y", "z"], "c", 2, ["a"]],
-      [["c", "x", "y", "z"], "c", 2, []],
-      [["a", "b", "c", "d", "e", "f", "g", "h"], "a", 7, []],
-      [["a", "b", "c", "d", "e", "f", "g", "h", "i"], "i", 7, ["b", "a"]],
-      [["a", "b"], "b", 1, ["a"]],
-    ];
-    for (const [names, saved, keep, pruned] of cases) {
-      expect(dailyBackupsToPrune(names, saved, keep)).toEqual(pruned);
+    expect(pruneCases).not.toHaveLength(0);
+    for (const { note, names, saved, keep, pruned } of pruneCases) {
+      expect(dailyBackupsToPrune(names, saved, keep), note).toEqual(pruned);
     }
   });
 

@@ -6,4 +6,10 @@ export { DropHint } from "./DropHint";
 export { useDialogKeys } from "./useDialogKeys";
 export { PermanentDeleteDialog } from "./PermanentDeleteDialog";
 export { ErrorBoundary } from "./ErrorBoundary";
-export { BACKUP_BACKDROP_CLASS, SETTINGS_ROW_ATTRIBUTE, settingsRowMark } from "./settingsRowMark";
+export {
+  BACKUP_BACKDROP_CLASS,
+  OWN_ESCAPE_ATTRIBUTE,
+  SETTINGS_ROW_ATTRIBUTE,
+  ownEscapeProps,
+  settingsRowMark,
+} from "./settingsRowMark";

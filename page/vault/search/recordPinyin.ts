@@ -4,8 +4,12 @@
 // it occurs in its initials, or in its joined syllables at a syllable start. No token holds a
 // line break, so no occurrence spans two parts, and as the fields come in falling weight, the
 // first hit lies in the field of the highest weight.
-import { preparedForms } from "./pinyin";
-import type { WeightedPinyinField } from "./searchRecords";
+import { preparedForms, type PinyinField } from "./pinyin";
+
+/** A field that pinyin matching applies to, with the weight a pinyin hit in it gives. */
+export interface WeightedPinyinField extends PinyinField {
+  weight: number;
+}
 
 export interface RecordPinyin {
   text: string;

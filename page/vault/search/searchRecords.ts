@@ -3,14 +3,8 @@
 // the best field: tokens never contain white space, so no hit spans the line break between two
 // fields, and the first hit lies in the field of the highest weight.
 import { displaySnippetNumber, parseSnippetNumber } from "../numbering";
-import type { PinyinField } from "./pinyin";
-import type { RecordPinyin } from "./recordPinyin";
+import type { RecordPinyin, WeightedPinyinField } from "./recordPinyin";
 import type { VaultItem } from "../types";
-
-/** A field that pinyin matching applies to, with the weight a pinyin hit in it gives. */
-export interface WeightedPinyinField extends PinyinField {
-  weight: number;
-}
 
 const wide = /[^\x00-\xff]/;
 
