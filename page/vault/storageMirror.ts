@@ -55,8 +55,8 @@ export interface StorageMirror {
   /** The start's check, which every write of this run waits for; never fails. */
   checked(): Promise<ReconcileOutcome>;
   /**
-   * The record's text in the last write the shell confirmed (null: it held none); undefined
-   * while no write of this run and no check has told.
+   * The record's text in the last write the shell confirmed (null: it held none), or as the
+   * start's check left it while no write of this run is confirmed; undefined before the check.
    */
   confirmed(key: string): string | null | undefined;
 }
@@ -93,6 +93,9 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
   let lastSeq = 0;
   let confirmedText: string | undefined;
   let confirmedRecords: Records | undefined;
+  // What the run began with once the check settled: the roll-back's target for a record no
+  // write of this run has confirmed yet, never a value that a failed write left behind.
+  let startRecords: Records | undefined;
   let failed = false;
   // Records damaged on both sides at start: the file keeps its own text for them until local
   // storage's changes, so a save never puts one damaged copy over the other.
@@ -158,7 +161,9 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
       confirmedText = JSON.stringify(confirmedRecords);
     }
     return outcome;
-  })();
+  })().finally(() => {
+    startRecords = recordsNow();
+  });
 
   let running: Promise<void> = check.then(ignore, ignore);
   let next: Promise<void> | undefined;
@@ -183,8 +188,10 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
     },
     owed: () => failed,
     checked: () => check,
-    confirmed: (key) =>
-      confirmedRecords === undefined ? undefined : (confirmedRecords[key] ?? null),
+    confirmed: (key) => {
+      const known = confirmedRecords ?? startRecords;
+      return known === undefined ? undefined : (known[key] ?? null);
+    },
   };
 }
 

@@ -330,6 +330,16 @@ const SEEDS: Step[][] = [
     { kind: "pick", value: "light", twice: true },
     { kind: "dropLocal", limit: 0 },
   ],
+  // Two quick picks refused in a run whose start could not write the mirror: the roll-back goes
+  // to what the run began with, not to the first refused pick.
+  [
+    { kind: "save" },
+    { kind: "olderMirror", pick: 0 },
+    { kind: "refuseMirror", count: 2 },
+    { kind: "start" },
+    { kind: "pick", value: "light", twice: true },
+    { kind: "idbGone" },
+  ],
   // Two quick picks of one setting while the disk refuses the first write.
   [
     { kind: "refuseMirror", count: 1 },
