@@ -19,11 +19,7 @@ export interface MirrorFile {
   records: Record<string, string>;
 }
 
-/** The file's head: everything but the records, so a start can compare digests first. */
-export type MirrorHead = Omit<MirrorFile, "records">;
-
-/** Where the records begin: the shell returns the bytes before it when a start asks for the head. */
-export const MIRROR_RECORDS_MARK = ',"records":';
+type MirrorHead = Omit<MirrorFile, "records">;
 
 /** The digest a mirror file carries for a record's text. */
 export async function recordDigest(text: string): Promise<string> {
@@ -38,7 +34,7 @@ export function encodeMirror(
   digests?: Record<string, string>,
 ): Uint8Array {
   const head = JSON.stringify({ format: MIRROR_FORMAT, version: 1, seq, savedAt, digests });
-  return new TextEncoder().encode(`${head.slice(0, -1)}${MIRROR_RECORDS_MARK}${records}}`);
+  return new TextEncoder().encode(`${head.slice(0, -1)},"records":${records}}`);
 }
 
 function isTextMap(value: unknown): value is Record<string, string> {
@@ -75,9 +71,4 @@ export function parseMirror(bytes: Uint8Array): MirrorFile | undefined {
   const records = (value as Partial<MirrorFile> | undefined)?.records;
   if (!head || !isTextMap(records)) return undefined;
   return { ...head, records };
-}
-
-/** The head the shell cut off before the records (it closes the object itself). */
-export function parseMirrorHead(bytes: Uint8Array): MirrorHead | undefined {
-  return checkHead(parseJson(bytes));
 }
