@@ -528,10 +528,9 @@ describe("durable saves", () => {
     async () => {
       const home = await makeHome();
       const mirrorPath = join(home.dataDir, MIRROR_FILE);
-      let deviceKey = "";
       try {
         let app = await startEngineApp(home);
-        deviceKey = await seedVault(app.session, seeded);
+        const deviceKey = await seedVault(app.session, seeded);
         await quit(app, home);
         const yesterday = await readFile(mirrorPath);
 
