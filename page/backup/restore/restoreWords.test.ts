@@ -115,10 +115,12 @@ describe("what storage holds against the pre-import copy", () => {
     }
   });
 
-  it("takes an empty picture database for none", () => {
+  it("takes a picture database with nothing but its salt for none", () => {
     const withoutPictures = { ...copy, indexedDB: {} };
-    const emptyDatabase = { ...copy, indexedDB: { [IMAGES_DB]: { meta: [], blobs: [] } } };
-    expect(changedAreas(emptyDatabase, withoutPictures)).toEqual([]);
+    for (const meta of [[], [images.meta![0]]]) {
+      const noPictures = { ...copy, indexedDB: { [IMAGES_DB]: { meta, blobs: [] } } };
+      expect(changedAreas(noPictures, withoutPictures)).toEqual([]);
+    }
   });
 
   it("takes storage that cannot be read for changed, and leaves out a cause it does not know", () => {
