@@ -2,9 +2,9 @@
 // told; lost or damaged local-storage files come back from the shell's mirror; with the mirror
 // gone too, the start offers the daily backups and writes no new device key.
 import { execFileSync } from "node:child_process";
-import { mkdir, open, readdir, readFile, rm, stat, truncate, writeFile } from "node:fs/promises";
+import { mkdir, readdir, readFile, rm, stat, truncate, writeFile } from "node:fs/promises";
 import { join, resolve } from "node:path";
-import { describe, expect, it, type TestContext } from "vitest";
+import { describe, expect, it } from "vitest";
 
 import { openAccountItemStore } from "../../page/crypto/accountItemStore";
 import { parseEnvelope } from "../../page/crypto/envelope";
@@ -24,6 +24,7 @@ import {
   storeRecords,
   type EngineApp,
 } from "./support-engine";
+import { fillDisk, fillDiskBut, onSmallDisk } from "./support-disk";
 import { processTreeGone } from "./support-hardkill";
 import { addPicture, openGallery, tileCount } from "./support-pictures";
 
@@ -203,13 +204,6 @@ async function storedLogins(
   return items.map(({ name, note }) => ({ name, note }));
 }
 
-/** Fills the file system holding `dir`, then gives `room` bytes back; resolves with the filler. */
-async function fillDiskBut(dir: string, room: number): Promise<string> {
-  const path = await fillDisk(dir);
-  await truncate(path, Math.max(0, (await stat(path)).size - room));
-  return path;
-}
-
 /** WebKit's local-storage databases themselves, without their journal files. */
 async function localStorageDatabases(home: AppHome): Promise<string[]> {
   return (await localStorageFiles(home.dataDir)).filter(
@@ -292,69 +286,6 @@ function tampered(envelope: string): string {
   const flip = parsed.ciphertext[8] === "A" ? "B" : "A";
   parsed.ciphertext = parsed.ciphertext.slice(0, 8) + flip + parsed.ciphertext.slice(9);
   return JSON.stringify(parsed);
-}
-
-/** Fills the file system holding `dir` until it refuses; resolves with the filler's path. */
-async function fillDisk(dir: string): Promise<string> {
-  const path = join(dir, "filler.bin");
-  const file = await open(path, "w");
-  const chunk = Buffer.alloc(256 * 1024);
-  try {
-    for (;;) {
-      try {
-        await file.write(chunk);
-      } catch {
-        break;
-      }
-    }
-    // Then what is left, in smaller pieces.
-    for (const size of [4096, 1]) {
-      for (;;) {
-        try {
-          const { bytesWritten } = await file.write(Buffer.alloc(size));
-          if (bytesWritten === 0) break;
-        } catch {
-          break;
-        }
-      }
-    }
-  } finally {
-    await file.close();
-  }
-  return path;
-}
-
-/** The data folder on a small tmpfs of its own; false (the test skipped) where mounting is refused. */
-async function mountSmallDataFolder(home: AppHome, context: TestContext): Promise<boolean> {
-  await mkdir(home.dataDir, { recursive: true, mode: 0o700 });
-  try {
-    execFileSync("mount", ["-t", "tmpfs", "-o", "size=24m,mode=0700", "tmpfs", home.dataDir], {
-      stdio: "pipe",
-    });
-    return true;
-  } catch (error) {
-    console.warn(`skipped: mounting a small tmpfs was refused (${String(error).trim()})`);
-    context.skip();
-    return false;
-  }
-}
-
-/**
- * Runs `body` with a home whose data folder is a small tmpfs of its own, and ends the instances
- * and the mount after it; the test is skipped where mounting is refused.
- */
-async function onSmallDisk(
-  context: TestContext,
-  body: (home: AppHome) => Promise<void>,
-): Promise<void> {
-  const home = await makeHome();
-  if (!(await mountSmallDataFolder(home, context))) return;
-  try {
-    await body(home);
-  } finally {
-    await endInstances(home);
-    execFileSync("umount", ["-l", home.dataDir], { stdio: "pipe" });
-  }
 }
 
 describe("durable saves", () => {

@@ -34,6 +34,13 @@ export interface Rect {
   height: number;
 }
 
+/** Finds the first enabled button named by text or label (arguments: name, container selector). */
+const BUTTON_NAMED =
+  "const [name, within] = arguments;" +
+  "const root = document.querySelector(within);" +
+  "return root && [...root.querySelectorAll('button')].find((b) =>" +
+  "  !b.disabled && (b.textContent.trim() === name || b.getAttribute('aria-label') === name)) || null;";
+
 /** One session of a WebKitWebDriver process, with the element commands these checks need. */
 export class EngineSession {
   private constructor(
@@ -83,14 +90,7 @@ export class EngineSession {
 
   /** The first button whose text or label is exactly `name`, waited for. */
   button(name: string, within = "body"): Promise<ElementRef> {
-    return this.elementBy(
-      `the button ${name}`,
-      "const [name, within] = arguments;" +
-        "const root = document.querySelector(within);" +
-        "return root && [...root.querySelectorAll('button')].find((b) =>" +
-        "  !b.disabled && (b.textContent.trim() === name || b.getAttribute('aria-label') === name)) || null;",
-      [name, within],
-    );
+    return this.elementBy(`the button ${name}`, BUTTON_NAMED, [name, within]);
   }
 
   async click(element: ElementRef): Promise<void> {
@@ -197,6 +197,35 @@ export async function storeRecords(
       "  .then(() => { localStorage.setItem('quillet.mirror-seq.v1', String(seq)); return true; });",
     [copied],
   );
+}
+
+/**
+ * Presses the element `script` returns (null: not there yet), once a pointer at its centre
+ * would reach it (a driver's click reaches an element that something covers or clips).
+ */
+export async function pressElement(
+  session: EngineSession,
+  what: string,
+  script: string,
+  args: unknown[] = [],
+): Promise<void> {
+  const element = await session.elementBy(what, script, args);
+  await session.waitFor(
+    `${what} on top at its centre`,
+    "const element = arguments[0];" +
+      "element.scrollIntoView({ block: 'nearest' });" +
+      "const box = element.getBoundingClientRect();" +
+      "const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);" +
+      "return !!hit && element.contains(hit);",
+    WAIT_MS,
+    [element],
+  );
+  await session.click(element);
+}
+
+/** Presses the first enabled button whose text or label is exactly `name` inside `within`. */
+export function pressButton(session: EngineSession, name: string, within = "body"): Promise<void> {
+  return pressElement(session, `the button ${name}`, BUTTON_NAMED, [name, within]);
 }
 
 /** Reloads the page and waits until it has opened the vault (or failed to). */

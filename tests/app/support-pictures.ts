@@ -1,4 +1,7 @@
-// Driving the picture gallery of the real window.
+// Driving the picture gallery of the real window, and pictures to give it.
+import { randomBytes } from "node:crypto";
+import { crc32, deflateSync } from "node:zlib";
+
 import type { EngineSession } from "./support-engine";
 
 /** Switches to the pictures and waits until the gallery has read them. */
@@ -31,4 +34,34 @@ export function tileCount(session: EngineSession): Promise<number> {
   return session.execute<number>(
     "return document.querySelectorAll('.image-gallery .image-tile').length;",
   );
+}
+
+function pngChunk(type: string, body: Buffer): Buffer {
+  const length = Buffer.alloc(4);
+  length.writeUInt32BE(body.length);
+  const typed = Buffer.concat([Buffer.from(type, "latin1"), body]);
+  const sum = Buffer.alloc(4);
+  sum.writeUInt32BE(crc32(typed) >>> 0);
+  return Buffer.concat([length, typed, sum]);
+}
+
+/**
+ * A PNG of random RGB pixels: it does not compress, so it takes about 3 × width × height bytes
+ * wherever it is stored.
+ */
+export function noisePng(width: number, height: number): Buffer {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8; // bits per sample
+  header[9] = 2; // RGB
+  const rows = Array.from({ length: height }, () =>
+    Buffer.concat([Buffer.from([0]), randomBytes(width * 3)]),
+  );
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    pngChunk("IHDR", header),
+    pngChunk("IDAT", deflateSync(Buffer.concat(rows))),
+    pngChunk("IEND", Buffer.alloc(0)),
+  ]);
 }

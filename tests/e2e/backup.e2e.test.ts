@@ -10,6 +10,10 @@ const e2e = useBrowser();
 const poll = <T>(read: () => Promise<T>) => expect.poll(read, { timeout: 15_000 });
 
 const PASSWORD = "eight ch";
+const LEFTOVER_START = "上一次导入没有完成，导入前的内容还留着一份。";
+const LEFTOVER_SETTINGS =
+  LEFTOVER_START +
+  "现在的设置和它不一样：放回去会把这些换回导入前的样子，导入之后存下的改动会丢掉。";
 
 /** One picture in the stores the picture library keeps, plus two settings. */
 function seedPage(page: Page) {
@@ -182,18 +186,66 @@ describe("full backup dialog", () => {
     expect(errors).toEqual([]);
   });
 
-  it("offers a safety copy left by an interrupted restore and applies it", async () => {
+  it("offers a safety copy left by an interrupted restore, says what it replaces, and applies it", async () => {
     const { page, errors } = await e2e.openTestPage("backup", { path: "?mode=restore" });
     await page.evaluate(() => localStorage.setItem("quillet.theme", "light"));
     await leaveSafetyCopy(page, { "quillet.theme": "dark" });
     await page.reload();
-    await page.getByText("上一次导入没有完成。").waitFor();
+    await page.getByText(LEFTOVER_SETTINGS).waitFor();
     const before = await loads(page);
     await page.getByRole("button", { name: "恢复导入前的内容" }).click();
     await poll(() => loads(page)).toBe(before + 1);
     expect(await page.evaluate(() => localStorage.getItem("quillet.theme"))).toBe("dark");
     await page.getByRole("dialog").waitFor();
-    expect(await page.getByText("上一次导入没有完成。").count()).toBe(0);
+    expect(await page.getByText(LEFTOVER_START).count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
+  it("keeps today's records over a safety copy when asked, and restores again after", async () => {
+    const { page, errors } = await e2e.openTestPage("backup", { path: "?mode=restore" });
+    await page.evaluate(() => localStorage.setItem("quillet.theme", "light"));
+    await leaveSafetyCopy(page, { "quillet.theme": "dark" });
+    await page.reload();
+    await page.getByText(LEFTOVER_SETTINGS).waitFor();
+    expect(await page.getByRole("button", { name: "验证并替换" }).count()).toBe(0);
+    const before = await loads(page);
+    await page.getByRole("button", { name: "保留现在的内容" }).click();
+    await page.getByRole("button", { name: "验证并替换" }).waitFor();
+    expect(await page.getByText(LEFTOVER_START).count()).toBe(0);
+    expect(await page.evaluate(() => localStorage.getItem("quillet.theme"))).toBe("light");
+    expect(await loads(page)).toBe(before);
+    // Gone for good: the next opening offers nothing.
+    await page.reload();
+    await page.getByRole("button", { name: "验证并替换" }).waitFor();
+    expect(await page.getByText(LEFTOVER_START).count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
+  it("drops a safety copy that holds what is stored now without a word", async () => {
+    const { page, errors } = await e2e.openTestPage("backup", { path: "?mode=restore" });
+    const stored = await page.evaluate(() => {
+      localStorage.setItem("quillet.theme", "light");
+      return Object.fromEntries(
+        Object.keys(localStorage)
+          .filter((key) => key.startsWith("quillet."))
+          .map((key) => [key, localStorage.getItem(key) ?? ""]),
+      );
+    });
+    await leaveSafetyCopy(page, stored);
+    await page.reload();
+    await page.getByRole("button", { name: "验证并替换" }).waitFor();
+    expect(await page.getByText(LEFTOVER_START).count()).toBe(0);
+    const left = await page.evaluate(
+      () =>
+        new Promise<number>((resolve) => {
+          const request = indexedDB.open("quillet-import-backup", 1);
+          request.onsuccess = () => {
+            const count = request.result.transaction("backup").objectStore("backup").count();
+            count.onsuccess = () => resolve(count.result);
+          };
+        }),
+    );
+    expect(left).toBe(0);
     expect(errors).toEqual([]);
   });
 
@@ -204,7 +256,7 @@ describe("full backup dialog", () => {
     await leaveSafetyCopy(page, { "quillet.theme": "dark" });
     await page.evaluate((text) => localStorage.setItem("quillet.account-lock.v1", text), lock);
     await page.reload();
-    await page.getByText("上一次导入没有完成。").waitFor();
+    await page.getByText(LEFTOVER_START).waitFor();
     const before = await loads(page);
     await page.getByRole("button", { name: "恢复导入前的内容" }).click();
     const step = page.getByRole("dialog", { name: "账号页已上锁" });
@@ -267,9 +319,9 @@ describe("full backup dialog", () => {
     });
     await page.getByRole("button", { name: "确认替换" }).click();
     await poll(() => page.getByRole("alert").textContent()).toBe(
-      "导入中断了，而且没能恢复原来的内容。请不要关闭这个窗口，马上联系管理员。",
+      "导入中断了（磁盘空间不够），而且没能恢复原来的内容。请不要关闭这个窗口，马上联系管理员。",
     );
-    await page.getByText("请先恢复导入前的内容，之后才能再导入。").waitFor();
+    await page.getByText("请先选择恢复导入前的内容，或保留现在的内容，之后才能再导入。").waitFor();
     expect(await page.getByRole("button", { name: /替换/ }).count()).toBe(0);
 
     await page.evaluate(() =>

@@ -28,13 +28,17 @@ export interface DailyPictures {
   records: DatabaseRecords;
 }
 
-/** Whether the picture database is there with a damaged file (no picture in it opens). */
+/**
+ * Whether the picture database is there with a damaged file (no picture in it opens); false
+ * when it opens or is absent. Any other failure to open it is passed on.
+ */
 export async function picturesDamaged(): Promise<boolean> {
   try {
     (await openPictureDatabase(IMAGES_DB))?.close();
     return false;
   } catch (error) {
-    return error instanceof DamagedDatabaseError;
+    if (error instanceof DamagedDatabaseError) return true;
+    throw error;
   }
 }
 
@@ -63,20 +67,23 @@ export async function newestDailyPictures(
   return null;
 }
 
+function putBackFailedText(cause: string): string {
+  return "没能恢复图片" + (cause === "" ? "" : "（" + cause + "）") + "，请再试一次。";
+}
+
 /**
  * Replaces the damaged picture database by the backup's pictures, and the thumbnails by none
  * (they are made again). Refused when the database opens again meanwhile: its pictures are
- * then the newest there are.
+ * then the newest there are; and when it does not open for another reason (a full disk), which
+ * the words then name.
  */
 export async function putBackDailyPictures(pictures: DailyPictures): Promise<void> {
-  if (!(await picturesDamaged())) throw new BackupError(PICTURES_OPEN_AGAIN);
   try {
+    if (!(await picturesDamaged())) throw new BackupError(PICTURES_OPEN_AGAIN);
     await replacePictureDatabase(IMAGES_DB, pictures.records);
     if (await pictureDatabaseExists(THUMBS_DB)) await replacePictureDatabase(THUMBS_DB, {});
   } catch (failure) {
-    const cause = await explainedCause(failure);
-    throw new BackupError(
-      "没能恢复图片" + (cause === "" ? "" : "（" + cause + "）") + "，请再试一次。",
-    );
+    if (failure instanceof BackupError) throw failure;
+    throw new BackupError(putBackFailedText(await explainedCause(failure)));
   }
 }

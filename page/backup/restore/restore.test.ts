@@ -25,7 +25,15 @@ import {
   WritesClosedError,
   writesClosed,
 } from "../../vault/writeGate";
-import { CAUSE_NO_SPACE, SAFETY_COPY_FIRST, WRONG_PASSWORD, WRONG_SNAPSHOT } from "../errors";
+import {
+  CAUSE_KEY_STORE,
+  CAUSE_NO_SPACE,
+  SAFETY_COPY_FIRST,
+  WRONG_PASSWORD,
+  WRONG_SNAPSHOT,
+} from "../errors";
+import { takeDailySnapshot } from "../daily/dailySnapshot";
+import { DamagingIndexedDb } from "../../vault/testing/damagingIndexedDb";
 import {
   openFullBackup,
   parseFullBackup,
@@ -33,14 +41,37 @@ import {
   sealFullBackup,
 } from "../full/fullBackupFile";
 import { inTransaction, openDatabase } from "../idb";
-import { restoreSafetyCopy, restoreSnapshot } from "./restore";
-import { restoreBrokenText, rolledBackText } from "./restoreWords";
+import {
+  judgeLeftoverCopy,
+  keepStoredOverLeftoverCopy,
+  restoreSafetyCopy,
+  restoreSnapshot,
+} from "./restore";
+import {
+  LEFTOVER_UNKNOWN,
+  restoreBrokenText,
+  rolledBackText,
+  safetyCopyFailedText,
+} from "./restoreWords";
 import { hasSafetyCopy, putSafetyCopy, SAFETY_COPY_DB, SAFETY_COPY_STORE } from "./safetyCopy";
 import { IMAGES_DB, THUMBS_DB, type DataSnapshot } from "../snapshot/snapshot";
 import { applySnapshot, takeSnapshot } from "../snapshot/takeSnapshot";
 import { storageMirror } from "../../vault/storageMirror";
 import { FakeMirrorShell } from "../../vault/testing/fakeMirror";
 import { bytes, readDatabase, seedPictures } from "../testing/pictures";
+
+// While set, no wrapping key can be read or stored, as when the key database does not open.
+const keyDatabase = vi.hoisted(() => ({ broken: false }));
+vi.mock("../../crypto/wrappingKey", async (importOriginal) => {
+  const real = await importOriginal<typeof import("../../crypto/wrappingKey")>();
+  return {
+    ...real,
+    getWrappingKey: (create: boolean) =>
+      keyDatabase.broken
+        ? Promise.reject(new DOMException("Unable to open database file on disk", "UnknownError"))
+        : real.getWrappingKey(create),
+  };
+});
 
 vi.mock("../../crypto/params", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../../crypto/params")>()),
@@ -126,6 +157,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  keyDatabase.broken = false;
   reopenWrites();
   vi.unstubAllGlobals();
 });
@@ -304,6 +336,139 @@ describe("rollback", () => {
       expect(await hasSafetyCopy()).toBe(false);
     },
   );
+});
+
+describe("the words a failed restore ends with", () => {
+  it("says nothing changed when the replacement failed before it changed anything, and puts nothing back", async () => {
+    await seedInstall();
+    const backup = await fullBackupNow();
+    const before = plainKeys();
+    const picturesBefore = await pictureState();
+    const broken: DataSnapshot = {
+      ...backup,
+      indexedDB: { [IMAGES_DB]: { meta: [{ noId: true }], blobs: [] } },
+    };
+    // A rollback would have to write local storage, which refuses every write now.
+    storage.failFromNow(true);
+    await expect(restoreSnapshot(broken)).rejects.toThrow(rolledBackText(""));
+    storage.failFromNow(false);
+    expect(plainKeys()).toEqual(before);
+    expect(await pictureState()).toEqual(picturesBefore);
+    expect(await hasSafetyCopy()).toBe(false);
+    expect(writesClosed()).toBe(false);
+  });
+
+  it("fails a device key that cannot be stored here before anything is replaced", async () => {
+    await seedInstall();
+    const backup = await fullBackupNow();
+    expect(backup.localStorage[KEY_DEVICE_KEY]).toBe(deviceKey);
+    storage.setItem(KEY_THEME, "light");
+    const before = plainKeys();
+    const keyBefore = storage.getItem(KEY_DEVICE_KEY);
+    const picturesBefore = await pictureState();
+    const writes = storage.writes.length;
+
+    keyDatabase.broken = true;
+    await expect(restoreSnapshot(backup)).rejects.toThrow(rolledBackText(CAUSE_KEY_STORE));
+    expect(storage.writes.length).toBe(writes);
+    expect(plainKeys()).toEqual(before);
+    expect(storage.getItem(KEY_DEVICE_KEY)).toBe(keyBefore);
+    expect(await pictureState()).toEqual(picturesBefore);
+    expect(writesClosed()).toBe(false);
+  });
+});
+
+describe("a copy left by a restore whose end nobody saw", () => {
+  it("is dropped without a word when it holds today's records, the key wrapped anew included", async () => {
+    await seedInstall();
+    const copy = await takeSnapshot("page-storage");
+    await writeDeviceKey(deviceKey, storage);
+    expect(storage.getItem(KEY_DEVICE_KEY)).not.toBe(copy.localStorage[KEY_DEVICE_KEY]);
+    await putSafetyCopy(copy);
+    const before = plainKeys();
+
+    expect(await judgeLeftoverCopy()).toBeNull();
+    expect(await hasSafetyCopy()).toBe(false);
+    expect(plainKeys()).toEqual(before);
+  });
+
+  it("says what putting it back replaces, and can be declined without losing today's records", async () => {
+    await seedInstall();
+    const copy = await takeSnapshot("page-storage");
+    await putSafetyCopy({
+      localStorage: { ...copy.localStorage, [KEY_THEME]: "light" },
+      indexedDB: { [IMAGES_DB]: { meta: [], blobs: [] } },
+    });
+    const before = plainKeys();
+    const picturesBefore = await pictureState();
+
+    expect(await judgeLeftoverCopy()).toBe(
+      "上一次导入没有完成，导入前的内容还留着一份。现在的图片、设置和它不一样：放回去会把这些换回导入前的样子，导入之后存下的改动会丢掉。",
+    );
+    expect(await hasSafetyCopy()).toBe(true);
+    await expect(restoreSnapshot(copy)).rejects.toThrow(SAFETY_COPY_FIRST);
+
+    await keepStoredOverLeftoverCopy();
+    expect(await hasSafetyCopy()).toBe(false);
+    expect(plainKeys()).toEqual(before);
+    expect(await pictureState()).toEqual(picturesBefore);
+    await restoreSnapshot(await fullBackupNow());
+  });
+
+  it("that does not read is offered all the same, so that it can be dropped", async () => {
+    await putSafetyCopy();
+    const db = await openDatabase(SAFETY_COPY_DB, 1, () => {});
+    await inTransaction(db, [SAFETY_COPY_STORE], "readwrite", (tx) => {
+      tx.objectStore(SAFETY_COPY_STORE).put({ id: "last", json: "not json" });
+    });
+    db.close();
+    expect(await judgeLeftoverCopy()).toBe(LEFTOVER_UNKNOWN);
+    await keepStoredOverLeftoverCopy();
+    expect(await judgeLeftoverCopy()).toBeNull();
+  });
+});
+
+describe("databases that do not open", () => {
+  let engine: DamagingIndexedDb;
+  beforeEach(() => {
+    engine = new DamagingIndexedDb();
+    vi.stubGlobal("indexedDB", engine.factory());
+  });
+
+  it("restores over damaged picture and safety-copy databases, which hold nothing that opens", async () => {
+    await seedInstall();
+    const backup = await fullBackupNow();
+    const picturesInBackup = await pictureState();
+    for (const name of [IMAGES_DB, THUMBS_DB, SAFETY_COPY_DB]) engine.damaged.add(name);
+    await putSafetyCopy(await takeSnapshot("page-storage"));
+    engine.damaged.add(SAFETY_COPY_DB);
+    expect(await judgeLeftoverCopy()).toBeNull();
+
+    await restoreSnapshot(backup);
+    expect(engine.damaged.size).toBe(0);
+    expect((await pictureState()).images).toEqual(picturesInBackup.images);
+    expect(await readDeviceKey()).toBe(deviceKey);
+  });
+
+  it("deletes nothing on a full disk, and says the disk is full", async () => {
+    await seedInstall();
+    const backup = await fullBackupNow();
+    const picturesBefore = await pictureState();
+    engine.full = true;
+    await expect(restoreSnapshot(backup)).rejects.toThrow(safetyCopyFailedText(CAUSE_NO_SPACE));
+    engine.full = false;
+    expect(await pictureState()).toEqual(picturesBefore);
+    expect(writesClosed()).toBe(false);
+  });
+
+  it("never leaves a damaged picture database out of a backup unsaid", async () => {
+    await seedInstall();
+    engine.damaged.add(IMAGES_DB);
+    await expect(takeDailySnapshot()).rejects.toThrow("本机保存图片的数据已损坏");
+    await expect(takeSnapshot("full-backup-file")).rejects.toThrow("本机保存图片的数据已损坏");
+    // The copy a restore keeps in the page's storage has nothing to keep of it.
+    expect((await takeSnapshot("page-storage")).indexedDB[IMAGES_DB]).toBeUndefined();
+  });
 });
 
 /** Turns the stored {id, payload} record into the earlier {id, json} form. */

@@ -19,7 +19,7 @@ import {
   SAFETY_COPY_FIRST,
 } from "../errors";
 import { explainedCause } from "../idb";
-import { putSafetyCopy, readSafetyCopies, safetyCopyPayload } from "./safetyCopy";
+import { dropSafetyCopy, putSafetyCopy, readSafetyCopies, safetyCopyPayload } from "./safetyCopy";
 import { checkSnapshot, type DataSnapshot } from "../snapshot/snapshot";
 import { applySnapshot, takeSnapshot } from "../snapshot/takeSnapshot";
 import {
@@ -32,7 +32,7 @@ import {
 
 async function clearSafetyCopy(): Promise<void> {
   try {
-    await putSafetyCopy();
+    await dropSafetyCopy();
   } catch {
     // A copy left behind is judged again when a restore dialog opens.
   }
@@ -213,7 +213,7 @@ export async function judgeLeftoverCopy(): Promise<string | null> {
 
 /** Keeps today's records: the copy a restore left is dropped, and nothing else changes. */
 export async function keepStoredOverLeftoverCopy(): Promise<void> {
-  await putSafetyCopy();
+  await dropSafetyCopy();
 }
 
 /**

@@ -16,6 +16,7 @@ const AREA_NAMES: Record<ContentArea, string> = {
 };
 const AREA_ORDER: readonly ContentArea[] = ["phrases", "accounts", "pictures", "settings"];
 
+const PICTURE_SALT_ID = "settings";
 const ACCOUNT_KEYS: ReadonlySet<string> = new Set([...ACCOUNT_STORE_KEYS, KEY_ACCOUNT_LOCK]);
 
 function areaOfKey(key: string): ContentArea {
@@ -37,9 +38,17 @@ function canonical(value: unknown): string {
   return JSON.stringify(value ?? null);
 }
 
-/** A database's records with empty stores left out: an empty store holds what no store holds. */
+const isSaltRecord = (record: unknown) =>
+  (record as { id?: unknown } | null)?.id === PICTURE_SALT_ID;
+
+/**
+ * A database's records with empty stores left out: an empty store holds what no store holds.
+ * The salt record alone holds no picture (the store makes a new one when it is missing), so a
+ * database with nothing else counts as empty too.
+ */
 function pictureRecords(records: DatabaseRecords | undefined): string {
   const held = Object.entries(records ?? {}).filter(([, list]) => list.length > 0);
+  if (held.every(([, list]) => list.every(isSaltRecord))) return canonical({});
   return canonical(Object.fromEntries(held));
 }
 

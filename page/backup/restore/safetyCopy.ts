@@ -53,6 +53,18 @@ export async function putSafetyCopy(snapshot?: DataSnapshot): Promise<void> {
 }
 
 /**
+ * Removes the safety copy. A clearing transaction needs room of its own, which a full disk may
+ * not have; deleting the database then frees it.
+ */
+export async function dropSafetyCopy(): Promise<void> {
+  try {
+    await putSafetyCopy();
+  } catch {
+    await deleteDatabase(SAFETY_COPY_DB);
+  }
+}
+
+/**
  * The records of the safety copy's store; none when its database does not exist, or its file is
  * damaged (no copy in it opens; the next copy replaces it).
  */
