@@ -32,3 +32,11 @@ export function tileCount(session: EngineSession): Promise<number> {
     "return document.querySelectorAll('.image-gallery .image-tile').length;",
   );
 }
+
+/** The titles of the pictures the gallery shows, sorted. */
+export async function tileTitles(session: EngineSession): Promise<string[]> {
+  const titles = await session.execute<string[]>(
+    "return [...document.querySelectorAll('.image-gallery .image-tile-title')].map((t) => t.textContent);",
+  );
+  return titles.sort();
+}
