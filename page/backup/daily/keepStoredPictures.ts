@@ -70,7 +70,7 @@ export async function keepStoredPictures(day: DataSnapshot): Promise<PicturesKep
     { meta: stored?.meta ?? [], blobs: stored?.blobs ?? [] },
   );
   const indexedDB: DataSnapshot["indexedDB"] = { ...day.indexedDB };
-  if (added.kept > 0) {
+  if (added.changed) {
     indexedDB[IMAGES_DB] = {
       ...dayImages,
       meta: added.meta,
