@@ -120,6 +120,23 @@ export async function readAllStores(db: IDBDatabase): Promise<Record<string, unk
   return records;
 }
 
+/**
+ * Every store of the database with its raw records, or null when it does not exist; `open`
+ * opens it without creating it.
+ */
+export async function readExistingDatabase<Name extends string>(
+  name: Name,
+  open: (name: Name) => Promise<IDBDatabase | null> = openIfExists,
+): Promise<Record<string, unknown[]> | null> {
+  const db = await open(name);
+  if (!db) return null;
+  try {
+    return await readAllStores(db);
+  } finally {
+    db.close();
+  }
+}
+
 /** The database names IndexedDB reports, or null when it cannot list them. */
 export async function reportedDatabaseNames(): Promise<string[] | null> {
   try {

@@ -1,5 +1,6 @@
 // A copy from the mini window in the real program: the text reaches the X
-// clipboard, and a mini window that the tray opened hides itself a moment later.
+// clipboard, and a mini window that the tray opened hides itself a moment later
+// (iconifies, where no notification-area host would show a way back).
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -7,8 +8,24 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { VaultItem } from "../../page/vault/types";
 import { WAIT_MS } from "./deadlines";
 import { makeHome, type AppHome } from "./harness";
-import { endInstances, isMapped, isWithdrawn, sleep, until, windowOf } from "./support-app";
-import { seedVault, startEngineApp, type EngineApp } from "./support-engine";
+import {
+  endInstances,
+  isMapped,
+  isWithdrawn,
+  sleep,
+  until,
+  windowManagerState,
+  windowOf,
+} from "./support-app";
+import {
+  pointerPress,
+  seedVault,
+  startEngineApp,
+  storeRecords,
+  type ElementRef,
+  type EngineApp,
+  type EngineSession,
+} from "./support-engine";
 import { WatcherStandIn, type TrayItem } from "./support-tray";
 
 const run = promisify(execFile);
@@ -35,6 +52,16 @@ const items: VaultItem[] = [
   },
 ];
 
+/** The mini window's row titled `title`, waited for. */
+function miniRow(session: EngineSession, title: string): Promise<ElementRef> {
+  return session.elementBy(
+    `the mini row ${title}`,
+    "return [...document.querySelectorAll('.mini-row')].find((row) =>" +
+      " row.querySelector('.mini-row-title').textContent === arguments[0]) || null;",
+    [title],
+  );
+}
+
 describe("copying from the mini window", () => {
   let watcher: WatcherStandIn;
   let home: AppHome;
@@ -50,12 +77,7 @@ describe("copying from the mini window", () => {
 
   /** Presses the mini row titled `title`; resolves with the time just before the press. */
   const pressRow = async (title: string) => {
-    const row = await app.session.elementBy(
-      `the mini row ${title}`,
-      "return [...document.querySelectorAll('.mini-row')].find((row) =>" +
-        " row.querySelector('.mini-row-title').textContent === arguments[0]) || null;",
-      [title],
-    );
+    const row = await miniRow(app.session, title);
     const pressed = Date.now();
     await app.session.click(row);
     return pressed;
@@ -110,5 +132,39 @@ describe("copying from the mini window", () => {
     // Well past the hide delay of a tray-opened window.
     await sleep(2_500);
     expect(await isMapped(window)).toBe(true);
+  });
+});
+
+describe("copying from the mini window without a notification-area host", () => {
+  let home: AppHome;
+  let app: EngineApp;
+
+  afterAll(async () => {
+    await app?.close();
+    if (home) await endInstances(home);
+  });
+
+  it("iconifies the window after the copy with 总是收起, since nothing would bring a hidden one back", async () => {
+    home = await makeHome();
+    app = await startEngineApp(home);
+    await storeRecords(app.session, { "quillet.mini-hide-policy": "always" });
+    await seedVault(app.session, items);
+    const window = await until("the main window", () => windowOf(app.pid));
+    await until("the window on screen", () => isMapped(window));
+
+    await pointerPress(app.session, window, await app.session.button("迷你模式", ".toolbar"));
+    await until("the mini window", async () =>
+      app.session.execute<boolean>("return !!document.querySelector('.app-shell.mini .mini-row');"),
+    );
+    await pointerPress(app.session, window, await miniRow(app.session, "Greeting"));
+    await until("the text on the clipboard", async () => {
+      return (await clipboardText()) === "Hi [Name], thanks for writing in!";
+    });
+    await until(
+      "the window iconic to the window manager",
+      async () => /window state: Iconic/.test(await windowManagerState(window)),
+      WAIT_MS,
+    );
+    expect(await isMapped(window)).toBe(false);
   });
 });

@@ -1,6 +1,7 @@
 // A save the window confirmed is on disk: on a full disk it is never confirmed and the user is
 // told; lost or damaged local-storage files come back from the shell's mirror; with the mirror
-// gone too, the start offers the daily backups and writes no new device key.
+// gone too, the start offers the daily backups and writes no new device key, and a day's restore
+// from there keeps the pictures the day lacks.
 import { execFileSync } from "node:child_process";
 import { mkdir, readdir, readFile, rm, stat, truncate, writeFile } from "node:fs/promises";
 import { join, resolve } from "node:path";
@@ -15,9 +16,10 @@ import { KEY_ACCOUNT_ITEMS, KEY_VAULT } from "../../page/vault/storageKeys";
 import type { VaultItem } from "../../page/vault/types";
 import { forLaunches, WAIT_MS } from "./deadlines";
 import { REPO, makeHome, type AppHome } from "./harness";
-import { endInstances, until } from "./support-app";
+import { endInstances, until, windowOf } from "./support-app";
 import {
   pageOpened,
+  pointerPress,
   seedVault,
   startEngineApp,
   storedVault,
@@ -26,7 +28,7 @@ import {
 } from "./support-engine";
 import { fillDisk, fillDiskBut, onSmallDisk } from "./support-disk";
 import { processTreeGone } from "./support-hardkill";
-import { addPicture, openGallery, tileCount } from "./support-pictures";
+import { addPicture, openGallery, tileCount, tileTitles } from "./support-pictures";
 
 const MIRROR_FILE = "storage-mirror.json";
 const seeded: VaultItem[] = [
@@ -52,6 +54,24 @@ async function quit(app: EngineApp, home: AppHome): Promise<void> {
   expect(await app.exitCode()).toBe(0);
   await app.close();
   await processTreeGone(home);
+}
+
+/** Waits until the day's backup file is written, with no failure noted. */
+function dailyBackupWritten(app: EngineApp): Promise<unknown> {
+  return app.session.waitFor(
+    "the daily backup",
+    "return window.localStorage.getItem('quillet.auto-backup.last-error') === null && " +
+      "window.quilletDesktop.backupList().then((list) => list.length > 0 || null);",
+  );
+}
+
+/** Deletes local storage and the mirror, starts, and expects the lost-data screen. */
+async function startOverLostData(home: AppHome): Promise<EngineApp> {
+  for (const file of await localStorageFiles(home.dataDir)) await rm(file, { force: true });
+  await rm(join(home.dataDir, MIRROR_FILE));
+  const app = await startEngineApp(home);
+  expect(await pageOpened(app.session)).toContain("本地数据不见了");
+  return app;
 }
 
 const bodyText = (app: EngineApp) => app.session.execute<string>("return document.body.innerText;");
@@ -299,11 +319,7 @@ describe("durable saves", () => {
         const deviceKey = await seedVault(app.session, seeded);
         expect(await saveNewPhrase(app, "Confirmed phrase")).toBe("");
         // The daily backup of the day, which the last step offers.
-        await app.session.waitFor(
-          "the daily backup",
-          "return window.localStorage.getItem('quillet.auto-backup.last-error') === null && " +
-            "window.quilletDesktop.backupList().then((list) => list.length > 0 || null);",
-        );
+        await dailyBackupWritten(app);
         await quit(app, home);
         const files = await localStorageFiles(home.dataDir);
         expect(files.length).toBeGreaterThan(0);
@@ -321,10 +337,7 @@ describe("durable saves", () => {
           await quit(app, home);
         }
 
-        for (const file of await localStorageFiles(home.dataDir)) await rm(file, { force: true });
-        await rm(join(home.dataDir, MIRROR_FILE));
-        app = await startEngineApp(home);
-        expect(await pageOpened(app.session)).toContain("本地数据不见了");
+        app = await startOverLostData(home);
         expect(
           await app.session.execute("return localStorage.getItem('quillet.device-key.v1');"),
         ).toBeNull();
@@ -335,6 +348,72 @@ describe("durable saves", () => {
           );
         await expect.poll(buttons).toContain("从自动备份恢复");
         expect(await bodyText(app)).not.toContain("每日备份");
+        await quit(app, home);
+      } finally {
+        await endInstances(home);
+      }
+    },
+  );
+
+  it(
+    "brings a day back over lost data and keeps the pictures the day lacks, also after a restart",
+    { timeout: forLaunches(4) },
+    async () => {
+      const home = await makeHome();
+      try {
+        let app = await startEngineApp(home);
+        const deviceKey = await seedVault(app.session, seeded);
+        // The day's backup, taken before any picture was added.
+        await dailyBackupWritten(app);
+        await openGallery(app.session);
+        const png = await readFile(resolve(REPO, "tests/fixtures/picture-64x48.png"));
+        for (const [count, name] of [
+          [1, "报价单.png"],
+          [2, "发票.png"],
+        ] as const) {
+          await addPicture(app.session, name, png);
+          await until(
+            "the picture in the gallery",
+            async () => (await tileCount(app.session)) === count,
+          );
+        }
+        const titles = await tileTitles(app.session);
+        await quit(app, home);
+        app = await startOverLostData(home);
+        const window = await until("the main window", () => windowOf(app.pid));
+        await pointerPress(app.session, window, await app.session.button("从自动备份恢复"));
+        const day = await app.session.elementBy(
+          "the day with its counts",
+          "return [...document.querySelectorAll('.auto-backup-days button')]" +
+            "  .find((b) => b.textContent.includes('条话术')) || null;",
+        );
+        expect(await app.session.execute("return arguments[0].textContent;", [day])).toMatch(
+          /^\d+月\d+日 \d\d:\d\d · 1 条话术、0 个账号、0 张图片$/,
+        );
+        await pointerPress(app.session, window, day);
+        await app.session.waitFor(
+          "the confirmation",
+          "return document.querySelector('.backup-dialog').innerText.includes(" +
+            "'本机现有、这份备份里没有的 2 张图片会留下，名字和目录不变。');",
+        );
+        await app.session.execute("window.__beforeRestore = true; return true;");
+        await pointerPress(app.session, window, await app.session.button("确认恢复"));
+        await app.session.waitFor(
+          "the restore's reload",
+          "return window.__beforeRestore !== true;",
+        );
+        expect(await pageOpened(app.session)).toBe("full");
+        expect((await storedVault(app.session, deviceKey)).items.map((i) => i.label)).toEqual([
+          "Seed one",
+        ]);
+        await openGallery(app.session);
+        expect(await tileTitles(app.session)).toEqual(titles);
+        await quit(app, home);
+
+        app = await startEngineApp(home);
+        expect(await pageOpened(app.session)).toBe("full");
+        await openGallery(app.session);
+        expect(await tileTitles(app.session)).toEqual(titles);
         await quit(app, home);
       } finally {
         await endInstances(home);

@@ -362,3 +362,34 @@ export const centreOf = (rect: Rect): Point => ({
   x: rect.x + rect.width / 2,
   y: rect.y + rect.height / 2,
 });
+
+/**
+ * Presses the element with the X server's pointer at its centre, once it is on top there (a
+ * driver's click reaches an element that something covers or clips).
+ */
+export async function pointerPress(
+  session: EngineSession,
+  window: string,
+  element: ElementRef,
+): Promise<void> {
+  const box = await session.waitFor<Rect>(
+    "the element on top at its centre",
+    "const element = arguments[0];" +
+      "element.scrollIntoView({ block: 'nearest' });" +
+      "const r = element.getBoundingClientRect();" +
+      "const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);" +
+      "return hit && element.contains(hit) ? { x: r.x, y: r.y, width: r.width, height: r.height } : null;",
+    WAIT_MS,
+    [element],
+  );
+  const origin = await viewportOrigin(session, window);
+  const centre = centreOf(box);
+  await xdotool(
+    "mousemove",
+    "--sync",
+    String(Math.round(origin.x + centre.x)),
+    String(Math.round(origin.y + centre.y)),
+  );
+  await sleep(50);
+  await xdotool("click", "1");
+}

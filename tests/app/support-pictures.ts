@@ -65,3 +65,11 @@ export function noisePng(width: number, height: number): Buffer {
     pngChunk("IEND", Buffer.alloc(0)),
   ]);
 }
+
+/** The titles of the pictures the gallery shows, sorted. */
+export async function tileTitles(session: EngineSession): Promise<string[]> {
+  const titles = await session.execute<string[]>(
+    "return [...document.querySelectorAll('.image-gallery .image-tile-title')].map((t) => t.textContent);",
+  );
+  return titles.sort();
+}

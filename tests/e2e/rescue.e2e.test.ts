@@ -16,11 +16,17 @@ const days: SeedDay[] = [
   },
 ];
 
+/** The test page over the seeded install, once its local storage is gone. */
+async function openOverLostData() {
+  const opened = await e2e.openTestPage("rescue");
+  await opened.page.evaluate((seed) => (window as unknown as RescueWindow).__seed(seed), days);
+  await opened.page.reload();
+  return opened;
+}
+
 describe("the lost-data screen", () => {
   it("lists each day with its time and counts, and a day's restore keeps the pictures it lacks", async () => {
-    const { page, errors } = await e2e.openTestPage("rescue");
-    await page.evaluate((seed) => (window as unknown as RescueWindow).__seed(seed), days);
-    await page.reload();
+    const { page, errors } = await openOverLostData();
 
     await page.getByRole("button", { name: "从自动备份恢复" }).click();
     const dialog = page.getByRole("dialog", { name: "从自动备份恢复" });
@@ -57,9 +63,7 @@ describe("the lost-data screen", () => {
   });
 
   it("offers the full backup's restore beside the daily ones", async () => {
-    const { page, errors } = await e2e.openTestPage("rescue");
-    await page.evaluate((seed) => (window as unknown as RescueWindow).__seed(seed), days);
-    await page.reload();
+    const { page, errors } = await openOverLostData();
     await page.getByRole("button", { name: "从完整备份恢复" }).click();
     const dialog = page.getByRole("dialog", { name: "从完整备份恢复" });
     await dialog

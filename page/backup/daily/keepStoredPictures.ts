@@ -4,9 +4,9 @@
 import { deviceKeyOfRecord } from "../../crypto/deviceKey";
 import { addBackStoredPictures } from "../../images";
 import { KEY_DEVICE_KEY } from "../../vault/storageKeys";
-import { openIfExists, readAllStores } from "../idb";
+import { DamagedDatabaseError } from "../errors";
 import { encodeBinary } from "../snapshot/binary";
-import { listDatabases, readPictureDatabase } from "../snapshot/pictureDatabases";
+import { readPictureDatabase, readPictureRecords } from "../snapshot/pictureDatabases";
 import {
   IMAGES_DB,
   THUMBS_DB,
@@ -23,15 +23,13 @@ export interface PicturesKept {
   unreadable: number;
 }
 
-/** The raw records of every store, or null when the database does not exist. */
-async function storedRecords(name: string): Promise<Record<string, unknown[]> | null> {
-  if (!(await listDatabases()).includes(name)) return null;
-  const db = await openIfExists(name);
-  if (!db) return null;
+/** What the database holds; nothing when its file is damaged, as then nothing in it opens. */
+async function unlessDamaged<T>(read: Promise<T | null>): Promise<T | null> {
   try {
-    return await readAllStores(db);
-  } finally {
-    db.close();
+    return await read;
+  } catch (error) {
+    if (error instanceof DamagedDatabaseError) return null;
+    throw error;
   }
 }
 
@@ -43,7 +41,7 @@ function idOf(record: unknown): unknown {
 
 /** The stored thumbnails of `pictures`; thumbnails are never part of a day's backup. */
 async function storedThumbs(pictures: Set<unknown>): Promise<DatabaseRecords | null> {
-  const stored = await readPictureDatabase(THUMBS_DB);
+  const stored = await unlessDamaged(readPictureDatabase(THUMBS_DB));
   if (!stored) return null;
   return Object.fromEntries(
     Object.entries(stored).map(([store, list]) => [
@@ -65,14 +63,14 @@ async function deviceKeyOf(snapshot: DataSnapshot): Promise<string | undefined> 
  */
 export async function keepStoredPictures(day: DataSnapshot): Promise<PicturesKept> {
   const dayImages = day.indexedDB[IMAGES_DB];
-  const stored = await storedRecords(IMAGES_DB);
+  const stored = await unlessDamaged(readPictureRecords(IMAGES_DB));
   const added = await addBackStoredPictures(
     await deviceKeyOf(day),
     { meta: dayImages?.meta ?? [], blobs: [] },
     { meta: stored?.meta ?? [], blobs: stored?.blobs ?? [] },
   );
   const indexedDB: DataSnapshot["indexedDB"] = { ...day.indexedDB };
-  if (added.kept > 0) {
+  if (added.changed) {
     indexedDB[IMAGES_DB] = {
       ...dayImages,
       meta: added.meta,

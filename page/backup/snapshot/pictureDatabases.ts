@@ -9,7 +9,7 @@ import {
   openDatabase,
   openExisting,
   openIfExists,
-  readAllStores,
+  readExistingDatabase,
   reportedDatabaseNames,
 } from "../idb";
 import {
@@ -77,20 +77,20 @@ export async function pictureDatabaseExists(name: PictureDatabase): Promise<bool
   }
 }
 
+/** Every store of the database with its raw records, or null when it does not exist. */
+export function readPictureRecords(name: PictureDatabase): Promise<DatabaseRecords | null> {
+  return readExistingDatabase(name, openPictureDatabase);
+}
+
 /** Every store of the database with its records encoded, or null when it does not exist. */
 export async function readPictureDatabase(name: PictureDatabase): Promise<DatabaseRecords | null> {
-  const db = await openPictureDatabase(name);
-  if (!db) return null;
-  try {
-    const stores = await readAllStores(db);
-    const encoded: DatabaseRecords = {};
-    for (const [store, records] of Object.entries(stores)) {
-      encoded[store] = records.map(encodeBinary);
-    }
-    return encoded;
-  } finally {
-    db.close();
+  const stores = await readPictureRecords(name);
+  if (!stores) return null;
+  const encoded: DatabaseRecords = {};
+  for (const [store, records] of Object.entries(stores)) {
+    encoded[store] = records.map(encodeBinary);
   }
+  return encoded;
 }
 
 function openWithStores(name: PictureDatabase, records: DatabaseRecords): Promise<IDBDatabase> {

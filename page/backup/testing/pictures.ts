@@ -1,5 +1,5 @@
 // Picture databases for tests, written and read with plain IndexedDB calls.
-import { inTransaction, openDatabase, openIfExists, readAllStores } from "../idb";
+import { inTransaction, openDatabase, readExistingDatabase } from "../idb";
 import { IMAGES_DB, THUMBS_DB } from "../snapshot/snapshot";
 
 export interface PictureRecords {
@@ -34,15 +34,7 @@ export async function seedPictures(records: PictureRecords): Promise<void> {
 }
 
 /** Every store of a database with its raw records, or null when it does not exist. */
-export async function readDatabase(name: string): Promise<Record<string, unknown[]> | null> {
-  const db = await openIfExists(name);
-  if (!db) return null;
-  try {
-    return await readAllStores(db);
-  } finally {
-    db.close();
-  }
-}
+export const readDatabase = readExistingDatabase;
 
 export function bytes(...values: number[]): ArrayBuffer {
   return new Uint8Array(values).buffer;

@@ -28,7 +28,10 @@ async function records(factory: IDBFactory): Promise<SealedPictureRecords> {
 }
 
 /** A new install's database holding exactly the records, as a restore would leave it. */
-async function installed(result: { meta: unknown[] }, blobs: unknown[]): Promise<IDBFactory> {
+async function installed(
+  result: { meta: readonly unknown[] },
+  blobs: readonly unknown[],
+): Promise<IDBFactory> {
   const factory = new IDBFactory();
   const open = factory.open(IMAGE_DB, 1);
   open.onupgradeneeded = () => {
@@ -138,10 +141,23 @@ describe("adding stored pictures back to a backup's records", () => {
     }
   });
 
-  it("takes a backup without pictures as it is when nothing is stored", async () => {
+  it("keeps a stored folder the backup lacks, even with no picture in it", async () => {
+    const store = await openTestImageStore(KEY, factory, { idMaker });
+    await store.add(testPicture(1), "备份里的");
+    const backup = await records(factory);
+    await store.createFolder("空目录");
+    const added = await addBackStoredPictures(KEY, backup, await records(factory));
+    expect([added.changed, added.kept]).toEqual([true, 0]);
+    const restored = await openTestImageStore(KEY, await installed(added, backup.blobs));
+    expect((await restored.list()).map((p) => p.title)).toEqual(["备份里的"]);
+    expect((await restored.listFolders()).map((f) => f.name)).toEqual(["空目录"]);
+  });
+
+  it("takes a backup as it is when nothing is stored", async () => {
     const none = { meta: [], blobs: [] };
     expect(await addBackStoredPictures(KEY, none, none)).toEqual({
       meta: [],
+      changed: false,
       blobs: [],
       kept: 0,
       unreadable: 0,

@@ -29,6 +29,8 @@ export interface SealedPictureRecords {
 export interface PicturesAddedBack {
   /** The backup's `meta` records with the kept pictures and the joined folder list. */
   meta: unknown[];
+  /** Whether `meta` differs from the backup's: a picture kept or a folder added. */
+  changed: boolean;
   /** The kept pictures' `blobs` records, to go beside the backup's own. */
   blobs: unknown[];
   /** Stored pictures the backup lacks that stay. */
@@ -79,11 +81,11 @@ async function openedFolders(key: CryptoKey, record: unknown): Promise<ImageFold
 }
 
 /**
- * The backup's picture records joined with the stored pictures it lacks. A stored picture stays
- * only when both its records open, since one record that does not open would keep the whole
- * library from listing; pictures in both keep the backup's records. The salt record is the
- * backup's, so kept pictures stored under another salt are sealed again under it. Without a
- * device key nothing opens.
+ * The backup's picture records joined with the stored pictures and folders it lacks. A stored
+ * picture stays only when both its records open, since one record that does not open would keep
+ * the whole library from listing; pictures in both keep the backup's records. The salt record
+ * is the backup's, so kept pictures stored under another salt are sealed again under it.
+ * Without a device key nothing opens.
  */
 export async function addBackStoredPictures(
   deviceKey: string | undefined,
@@ -95,13 +97,10 @@ export async function addBackStoredPictures(
   const inBackup = new Set(backup.meta.filter(isPicture).map(idOf));
   const lacking = storedPictures.filter((record) => !inBackup.has(idOf(record)));
   const storedSalt = saltOf(stored.meta);
-  if (lacking.length === 0 || storedSalt === undefined || deviceKey === undefined) {
-    return { meta, blobs: [], kept: 0, unreadable: lacking.length };
+  if (storedSalt === undefined || deviceKey === undefined) {
+    return { meta, changed: false, blobs: [], kept: 0, unreadable: lacking.length };
   }
   const backupSalt = saltOf(backup.meta);
-  if (backupSalt === undefined) {
-    meta.unshift(stored.meta.find((record) => idOf(record) === SETTINGS_ID));
-  }
   const storedKey = await deriveImageKey(deviceKey, fromBase64(storedSalt));
   const backupKey =
     backupSalt === undefined || backupSalt === storedSalt
@@ -139,13 +138,21 @@ export async function addBackStoredPictures(
     storedKey,
     stored.meta.find((record) => idOf(record) === FOLDERS_ID),
   );
+  let foldersAdded = false;
   if (backupFolders && storedFolders) {
     const joined = joinFolders(backupFolders, storedFolders);
-    if (joined.length > backupFolders.length) {
+    foldersAdded = joined.length > backupFolders.length;
+    if (foldersAdded) {
       const sealed = await sealFolders(backupKey, FOLDERS_ID, joined);
       if (backupFoldersAt < 0) meta.push(sealed);
       else meta[backupFoldersAt] = sealed;
     }
   }
-  return { meta, blobs, kept: lacking.length - unreadable, unreadable };
+  const kept = lacking.length - unreadable;
+  const changed = kept > 0 || foldersAdded;
+  // What was kept is sealed under the stored salt when the backup brings none.
+  if (changed && backupSalt === undefined) {
+    meta.unshift(stored.meta.find((record) => idOf(record) === SETTINGS_ID));
+  }
+  return { meta, changed, blobs, kept, unreadable };
 }
