@@ -1,6 +1,7 @@
 // The settings dialog with the hub's state. Features add their blocks to `slots` here.
 import { localAiAvailable } from "../ai/localModel";
 import { desktopBridge } from "../bridge/desktop";
+import { resealOwedBackups } from "../backup";
 import { imageFolderBinding } from "../images";
 import type { SharedLibrarySettingsProps } from "../library";
 import { isTrashed } from "../vault/views";
@@ -63,6 +64,7 @@ export function HubSettings({ hub, library }: HubSettingsProps) {
           deviceKey={area.deviceKey}
           onChanged={area.onLockChanged}
           onCodeShowing={onCodeShowing}
+          resealOwedBackups={resealOwedBackups}
         />
       ),
       renderCloseConfirm: ({ close, back }) => (

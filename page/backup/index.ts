@@ -11,4 +11,4 @@ export { useDailyBackup } from "./daily/useDailyBackup";
 export { AutoBackupSettings } from "./daily/AutoBackupSettings";
 export { AutoRestoreDialog } from "./daily/AutoRestoreDialog";
 export { sealVaultEnvelope, openVaultEnvelope } from "./secure/secureBackupFile";
-export { OLD_BACKUPS_LEFT_OPEN, resealOwedBackups } from "./daily/dailyAccountPart";
+export { resealOwedBackups } from "./daily/dailyAccountPart";
