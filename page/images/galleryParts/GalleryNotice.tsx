@@ -1,6 +1,6 @@
 // What the gallery shows instead of pictures: a load failure, the reading, or an empty view.
-import { emptyGalleryText } from "../gallery/emptyStates";
-import type { ImageFilter } from "../gallery/gallery";
+import { emptyGalleryText } from "../galleryModel/emptyStates";
+import type { ImageFilter } from "../galleryModel/gallery";
 
 export function GalleryLoadFailed({ reason, retry }: { reason: string; retry: () => void }) {
   return (
