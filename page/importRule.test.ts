@@ -2,6 +2,7 @@
 // imports the kit (`ui/`), `vault/`, `crypto/`, `bridge/` and other features only through their
 // `index.ts`; `ui/` imports nothing outside itself; `vault/`, `crypto/` and `bridge/` import no
 // feature, no `ui/` and no `app/`. Tests may also use another feature's `testing/` helpers.
+// Between the top folders the imports point one way: no folder reaches itself through others.
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -61,28 +62,131 @@ export function ruleBreak(file: string, target: string): string {
   return index ? "" : `another feature only through ${toFolder}/index.ts`;
 }
 
+// The one loop between folders still allowed: the storage code both hold is moving out of them.
+// Remove this entry once it has; the check fails while it names a loop that is gone.
+const LOOP_BEING_REMOVED = "crypto <-> vault";
+
 function importsOf(path: string): string[] {
   const text = readFileSync(path, "utf8");
   return ts.preProcessFile(text, true, true).importedFiles.map((entry) => entry.fileName);
 }
 
-describe("the page's import rule", () => {
-  it("holds for every import of the source tree", () => {
-    const breaks: string[] = [];
-    const top = readdirSync(pageRoot).filter(
-      (name) => statSync(join(pageRoot, name)).isDirectory() && !NOT_CODE.has(name),
-    );
-    for (const folder of top) {
-      for (const path of sourceFiles(join(pageRoot, folder))) {
-        const file = relative(pageRoot, path).split(sep).join("/");
-        for (const specifier of importsOf(path)) {
-          const target = resolveImport(path, specifier);
-          const why = target === null ? "" : ruleBreak(file, target);
-          if (why !== "") breaks.push(`${file} -> ${specifier}: ${why}`);
+/** Every import of the source tree, from its page path to the page path it names. */
+function sourceImports(): { file: string; specifier: string; target: string | null }[] {
+  const top = readdirSync(pageRoot).filter(
+    (name) => statSync(join(pageRoot, name)).isDirectory() && !NOT_CODE.has(name),
+  );
+  return top.flatMap((folder) =>
+    sourceFiles(join(pageRoot, folder)).flatMap((path) => {
+      const file = relative(pageRoot, path).split(sep).join("/");
+      return importsOf(path).map((specifier) => ({
+        file,
+        specifier,
+        target: resolveImport(path, specifier),
+      }));
+    }),
+  );
+}
+
+/**
+ * The loops of a graph given by its arrows: each set of nodes that reach one another, named by
+ * its nodes in order ("a <-> b <-> c").
+ */
+function loopsOf(arrows: ReadonlyMap<string, ReadonlySet<string>>): string[] {
+  const reach = (from: string): Set<string> => {
+    const seen = new Set<string>();
+    const next = [from];
+    while (next.length > 0) {
+      for (const to of arrows.get(next.pop()!) ?? []) {
+        if (!seen.has(to)) {
+          seen.add(to);
+          next.push(to);
         }
       }
     }
+    return seen;
+  };
+  const reached = new Map([...arrows.keys()].map((node) => [node, reach(node)]));
+  const loops = new Set<string>();
+  for (const [node, from] of reached) {
+    const loop = [...from].filter((other) => reached.get(other)?.has(node)).sort();
+    if (loop.length > 1) loops.add(loop.join(" <-> "));
+  }
+  return [...loops].sort();
+}
+
+describe("the page's import rule", () => {
+  const imports = sourceImports();
+
+  it("holds for every import of the source tree", () => {
+    const breaks: string[] = [];
+    for (const { file, specifier, target } of imports) {
+      const why = target === null ? "" : ruleBreak(file, target);
+      if (why !== "") breaks.push(`${file} -> ${specifier}: ${why}`);
+    }
     expect(breaks).toEqual([]);
+  });
+
+  it("leaves no loop between the top folders but the one being removed", () => {
+    const arrows = new Map<string, Set<string>>();
+    // One import per arrow, to show where a loop closes.
+    const firstImport = new Map<string, string>();
+    for (const { file, specifier, target } of imports) {
+      const from = file.split("/")[0]!;
+      const to = target?.includes("/") ? target.split("/")[0]! : undefined;
+      if (to === undefined || to === from) continue;
+      if (!arrows.has(from)) arrows.set(from, new Set());
+      arrows.get(from)!.add(to);
+      if (!firstImport.has(`${from} -> ${to}`))
+        firstImport.set(`${from} -> ${to}`, `${file} -> ${specifier}`);
+    }
+    const loops = loopsOf(arrows);
+    const inLoops = [...firstImport]
+      .filter(([arrow]) => {
+        const [from, to] = arrow.split(" -> ");
+        return loops.some(
+          (loop) => loop.split(" <-> ").includes(from!) && loop.split(" <-> ").includes(to!),
+        );
+      })
+      .map(([, example]) => example);
+    expect(loops, inLoops.join("\n")).toEqual([LOOP_BEING_REMOVED]);
+  });
+
+  it("finds the loops of a small graph", () => {
+    const graph = (arrows: [string, string][]) => {
+      const map = new Map<string, Set<string>>();
+      for (const [from, to] of arrows) map.set(from, (map.get(from) ?? new Set()).add(to));
+      return map;
+    };
+    expect(
+      loopsOf(
+        graph([
+          ["a", "b"],
+          ["b", "c"],
+        ]),
+      ),
+    ).toEqual([]);
+    expect(
+      loopsOf(
+        graph([
+          ["a", "b"],
+          ["b", "a"],
+          ["b", "c"],
+        ]),
+      ),
+    ).toEqual(["a <-> b"]);
+    expect(
+      loopsOf(
+        graph([
+          ["c", "a"],
+          ["a", "b"],
+          ["b", "c"],
+          ["d", "e"],
+          ["e", "d"],
+          ["c", "d"],
+        ]),
+      ),
+    ).toEqual(["a <-> b <-> c", "d <-> e"]);
   });
 
   it("tells the allowed arrows from the broken ones", () => {

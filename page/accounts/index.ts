@@ -16,3 +16,4 @@ export {
   type TotpAccount,
 } from "./totp";
 export { checkRecords, isAccountItem, isTotpAccount } from "./records";
+export { OLD_BACKUPS_LEFT_OPEN } from "./lock/backupReseal";

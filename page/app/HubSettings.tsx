@@ -1,6 +1,7 @@
 // The settings dialog with the hub's state. Features add their blocks to `slots` here.
 import { localAiAvailable } from "../ai/localModel";
 import { desktopBridge } from "../bridge/desktop";
+import { resealOwedBackups } from "../backup";
 import { imageFolderBinding } from "../images";
 import type { SharedLibrarySettingsProps } from "../library";
 import { isTrashed } from "../vault/views";
@@ -10,49 +11,41 @@ import type { Hub } from "./useHub";
 
 // Loaded with the dialog, never with the start screen. Each names its own file: a dynamic import
 // of a feature's index would pull every export of it into the start chunk.
-const compression = preloadable(() =>
-  import("../images/compression/CompressionSettings").then((m) => m.CompressionSettings),
-);
-const fullBackup = preloadable(() =>
-  import("../backup/full/FullBackupDialog").then((m) => m.FullBackupDialog),
-);
-const autoBackup = preloadable(() =>
-  import("../backup/daily/AutoBackupSettings").then((m) => m.AutoBackupSettings),
-);
-const aiSettings = preloadable(() =>
-  import("../ai/AiSettingsPanel").then((m) => m.AiSettingsPanel),
-);
-const accountPassword = preloadable(() =>
-  import("../accounts/lock/AccountPasswordSettings").then((m) => m.AccountPasswordSettings),
-);
-const recoveryCloseConfirm = preloadable(() =>
-  import("../accounts/lock/RecoveryCloseConfirm").then((m) => m.RecoveryCloseConfirm),
-);
-const sharedLibrary = preloadable(() =>
-  import("../library/SharedLibrarySettings").then((m) => m.SharedLibrarySettings),
-);
-const CompressionSettings = compression.Component;
-const FullBackupDialog = fullBackup.Component;
-const AutoBackupSettings = autoBackup.Component;
-const AiSettingsPanel = aiSettings.Component;
-const AccountPasswordSettings = accountPassword.Component;
-const RecoveryCloseConfirm = recoveryCloseConfirm.Component;
-const SharedLibrarySettings = sharedLibrary.Component;
+const blocks = {
+  compression: preloadable(() =>
+    import("../images/compression/CompressionSettings").then((m) => m.CompressionSettings),
+  ),
+  fullBackup: preloadable(() =>
+    import("../backup/full/FullBackupDialog").then((m) => m.FullBackupDialog),
+  ),
+  autoBackup: preloadable(() =>
+    import("../backup/daily/AutoBackupSettings").then((m) => m.AutoBackupSettings),
+  ),
+  aiSettings: preloadable(() => import("../ai/AiSettingsPanel").then((m) => m.AiSettingsPanel)),
+  accountPassword: preloadable(() =>
+    import("../accounts/lock/AccountPasswordSettings").then((m) => m.AccountPasswordSettings),
+  ),
+  recoveryCloseConfirm: preloadable(() =>
+    import("../accounts/lock/RecoveryCloseConfirm").then((m) => m.RecoveryCloseConfirm),
+  ),
+  sharedLibrary: preloadable(() =>
+    import("../library/SharedLibrarySettings").then((m) => m.SharedLibrarySettings),
+  ),
+};
+const CompressionSettings = blocks.compression.Component;
+const FullBackupDialog = blocks.fullBackup.Component;
+const AutoBackupSettings = blocks.autoBackup.Component;
+const AiSettingsPanel = blocks.aiSettings.Component;
+const AccountPasswordSettings = blocks.accountPassword.Component;
+const RecoveryCloseConfirm = blocks.recoveryCloseConfirm.Component;
+const SharedLibrarySettings = blocks.sharedLibrary.Component;
 
 /** Fetches the dialog and every block it holds, so its first opening waits for no chunk. */
 export function preloadSettings(): Promise<unknown> {
-  return Promise.all(
-    [
-      preloadSettingsDialog,
-      compression.preload,
-      fullBackup.preload,
-      autoBackup.preload,
-      aiSettings.preload,
-      accountPassword.preload,
-      recoveryCloseConfirm.preload,
-      sharedLibrary.preload,
-    ].map((preload) => preload()),
-  );
+  return Promise.all([
+    preloadSettingsDialog(),
+    ...Object.values(blocks).map((block) => block.preload()),
+  ]);
 }
 
 export interface HubSettingsProps {
@@ -71,6 +64,7 @@ export function HubSettings({ hub, library }: HubSettingsProps) {
           deviceKey={area.deviceKey}
           onChanged={area.onLockChanged}
           onCodeShowing={onCodeShowing}
+          resealOwedBackups={resealOwedBackups}
         />
       ),
       renderCloseConfirm: ({ close, back }) => (

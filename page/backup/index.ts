@@ -11,4 +11,4 @@ export { useDailyBackup } from "./daily/useDailyBackup";
 export { AutoBackupSettings } from "./daily/AutoBackupSettings";
 export { PictureRestoreOffer } from "./daily/PictureRestoreOffer";
 export { sealVaultEnvelope, openVaultEnvelope } from "./secure/secureBackupFile";
-export { OLD_BACKUPS_LEFT_OPEN, resealOwedBackups } from "./daily/dailyAccountPart";
+export { resealOwedBackups } from "./daily/dailyAccountPart";

@@ -25,11 +25,17 @@ import {
 } from "./cards";
 import { FolderManager } from "./FolderManager";
 import { EveryCardAtOnce } from "./everyCardAtOnce";
-import { arrowTab, settingsCards, tabsWithCards } from "./layout";
+import {
+  arrowTab,
+  presentCards,
+  tabsWithCards,
+  type SettingsCard,
+  type SettingsCardId,
+} from "./layout";
 import { markSearch, searchKey } from "./search";
 import { UsagePanel } from "./UsagePanel";
 import { useSettingsEscape } from "./useSettingsEscape";
-import type { FullBackupMode, SettingsCardId, SettingsDialogProps, SettingsTabId } from "./types";
+import type { FullBackupMode, SettingsDialogProps, SettingsTabId } from "./types";
 
 const pillSpring: Transition = { type: "spring", visualDuration: 0.24, bounce: 0 };
 const pillJump: Transition = { duration: 0 };
@@ -59,17 +65,8 @@ export function SettingsDialog(props: SettingsDialogProps) {
   const reduced = usePrefersReducedMotion();
   const bridge = props.bridge;
 
-  const present = new Set<SettingsCardId>(
-    settingsCards
-      .map((card) => card.id)
-      .filter(
-        (id) =>
-          (id !== "set-compress" || slots.compression !== undefined) &&
-          (id !== "set-shared" || slots.companyLibrary !== undefined) &&
-          (id !== "set-ai" || slots.ai !== undefined),
-      ),
-  );
-  const tabs = tabsWithCards(present);
+  const cards = presentCards(slots);
+  const tabs = tabsWithCards(cards);
   const searching = searchKey(query) !== "";
   // The opening draws the cards in sight and the others follow in a render of their own, so the
   // press waits only for what it shows. A search reads every card, so it draws them at once.
@@ -146,29 +143,96 @@ export function SettingsDialog(props: SettingsDialogProps) {
     copiedTimer.current = setTimeout(() => setCopied(false), COPIED_MS);
   };
 
-  const card = (id: SettingsCardId, body: ReactNode) => {
-    if (!present.has(id)) return null;
-    const entry = settingsCards.find((candidate) => candidate.id === id)!;
-    const shown = searching ? matches.has(id) : entry.tab === tab;
+  const cardSection = (entry: SettingsCard, body: () => ReactNode) => {
+    const shown = searching ? matches.has(entry.id) : entry.tab === tab;
     if (!shown && !everyCardDrawn) return null;
     return (
       <section
-        key={id}
+        key={entry.id}
         className={entry.alone ? "settings-card alone" : "settings-card"}
-        data-settings-card={id}
-        aria-labelledby={id}
+        data-settings-card={entry.id}
+        aria-labelledby={entry.id}
         hidden={!shown}
       >
-        <h2 id={id} data-settings-heading="">
+        <h2 id={entry.id} data-settings-heading="">
           {entry.heading}
         </h2>
-        {body}
+        {body()}
       </section>
     );
   };
 
   const folderGroups = [props.snippetFolders, ...(slots.imageFolders ? [slots.imageFolders] : [])];
   const activeLabel = tabs.find((entry) => entry.id === tab)?.label ?? "";
+
+  // What each card holds, drawn only when the card is.
+  const cardBodies: Record<SettingsCardId, () => ReactNode> = {
+    "set-look": () => (
+      <>
+        {!searching && tab === "look" && <BrandBlock />}
+        <LookRows settings={props.settings} />
+      </>
+    ),
+    "set-folders": () => (
+      <FolderManager groups={folderGroups} onDraggingChange={onDraggingChange} />
+    ),
+    "set-data": () => (
+      <DataRows
+        bridge={bridge}
+        settings={props.settings}
+        lastBackupAt={props.lastBackupAt}
+        accountLocked={props.accountLocked}
+        slots={slots}
+        closeThen={closeThen}
+        reload={() => closeThen(props.reload)}
+        openFullBackup={setFullBackupMode}
+        now={openedAt}
+      />
+    ),
+    "set-trash": () => (
+      <TrashRows
+        settings={props.settings}
+        trashedCount={props.trashedCount}
+        emptyTrash={props.emptyTrash}
+      />
+    ),
+    "set-security": () => (
+      <>
+        {slots.accountPassword?.render((shown) => {
+          recoveryShown.current = shown;
+        })}
+        <SecurityNotes />
+      </>
+    ),
+    "set-usage": () => (
+      <UsagePanel
+        items={props.items}
+        now={openedAt}
+        showItem={(item) => closeThen(() => props.showItem(item))}
+      />
+    ),
+    "set-window": () => (
+      <WindowRows
+        bridge={bridge}
+        settings={props.settings}
+        switchToMini={() => closeThen(props.switchToMini)}
+        launchAtLogin={launchAtLogin}
+        setLaunchAtLogin={setLaunchAtLogin}
+      />
+    ),
+    "set-compress": () => slots.compression,
+    "set-shared": () => slots.companyLibrary,
+    "set-ai": () => slots.ai?.render({ localAiAvailable }),
+    "set-about": () => (
+      <AboutRows
+        settings={props.settings}
+        liveCount={props.liveCount}
+        trashedCount={props.trashedCount}
+        copied={copied}
+        copyVersionInfo={copyVersionInfo}
+      />
+    ),
+  };
 
   return (
     <>
@@ -266,79 +330,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
               aria-labelledby={searching ? undefined : "settings-tab-" + tab}
               data-searching={searching ? "" : undefined}
             >
-              {card(
-                "set-look",
-                <>
-                  {!searching && tab === "look" && <BrandBlock />}
-                  <LookRows settings={props.settings} />
-                </>,
-              )}
-              {card(
-                "set-folders",
-                <FolderManager groups={folderGroups} onDraggingChange={onDraggingChange} />,
-              )}
-              {card(
-                "set-data",
-                <DataRows
-                  bridge={bridge}
-                  settings={props.settings}
-                  lastBackupAt={props.lastBackupAt}
-                  accountLocked={props.accountLocked}
-                  slots={slots}
-                  closeThen={closeThen}
-                  reload={() => closeThen(props.reload)}
-                  openFullBackup={setFullBackupMode}
-                  now={openedAt}
-                />,
-              )}
-              {card(
-                "set-trash",
-                <TrashRows
-                  settings={props.settings}
-                  trashedCount={props.trashedCount}
-                  emptyTrash={props.emptyTrash}
-                />,
-              )}
-              {card(
-                "set-security",
-                <>
-                  {slots.accountPassword?.render((shown) => {
-                    recoveryShown.current = shown;
-                  })}
-                  <SecurityNotes />
-                </>,
-              )}
-              {card(
-                "set-usage",
-                <UsagePanel
-                  items={props.items}
-                  now={openedAt}
-                  showItem={(item) => closeThen(() => props.showItem(item))}
-                />,
-              )}
-              {card(
-                "set-window",
-                <WindowRows
-                  bridge={bridge}
-                  settings={props.settings}
-                  switchToMini={() => closeThen(props.switchToMini)}
-                  launchAtLogin={launchAtLogin}
-                  setLaunchAtLogin={setLaunchAtLogin}
-                />,
-              )}
-              {card("set-compress", slots.compression)}
-              {card("set-shared", slots.companyLibrary)}
-              {card("set-ai", slots.ai?.render({ localAiAvailable }))}
-              {card(
-                "set-about",
-                <AboutRows
-                  settings={props.settings}
-                  liveCount={props.liveCount}
-                  trashedCount={props.trashedCount}
-                  copied={copied}
-                  copyVersionInfo={copyVersionInfo}
-                />,
-              )}
+              {cards.map((entry) => cardSection(entry, cardBodies[entry.id]))}
               {searching && matches.size === 0 && (
                 <p className="settings-empty">{"没有找到「" + query.trim() + "」相关的设置"}</p>
               )}

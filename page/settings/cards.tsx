@@ -3,7 +3,7 @@ import { useState } from "react";
 import { formatDateTime } from "../vault/datetime";
 import { trashRetentionOptions } from "../vault/trash";
 import type { SegmentOption } from "../ui/components";
-import type { CloseBehavior, MiniHidePolicy, Theme } from "./preferences";
+import type { CloseBehavior, MiniHidePolicy, Theme } from "./preferenceTable";
 import type { SettingsState } from "./useSettings";
 import { lastExportText } from "./lastExport";
 import { ButtonRow, ChoiceRow, ConfirmButtons, SettingsNote, SettingsRow } from "./SettingsRow";
@@ -22,7 +22,7 @@ export function LookRows({ settings }: { settings: SettingsState }) {
       description="跟随系统会随系统的深浅色设置自动切换"
       options={themeOptions}
       value={settings.preferences.theme}
-      onSelect={settings.setTheme}
+      onSelect={(theme) => settings.setPreference("theme", theme)}
     />
   );
 }
@@ -288,7 +288,7 @@ export function WindowRows(props: WindowRowsProps) {
         description={desktop ? "选择复制后是否自动收起迷你窗口" : "仅桌面版生效"}
         options={miniHideOptions}
         value={props.settings.preferences.miniHidePolicy}
-        onSelect={props.settings.setMiniHidePolicy}
+        onSelect={(policy) => props.settings.setPreference("miniHidePolicy", policy)}
       />
       {desktop && props.launchAtLogin !== undefined && (
         <ChoiceRow
@@ -308,7 +308,7 @@ export function WindowRows(props: WindowRowsProps) {
           description={closeDescriptions[props.settings.preferences.closeBehavior]}
           options={closeOptions}
           value={props.settings.preferences.closeBehavior}
-          onSelect={props.settings.setCloseBehavior}
+          onSelect={(behavior) => props.settings.setPreference("closeBehavior", behavior)}
         />
       )}
       <SettingsNote>完整窗口最小 680×620，可拖大；迷你窗口固定 360×440。</SettingsNote>

@@ -8,8 +8,10 @@
  * SettingsRow so the settings search finds them; a part that handles Escape itself
  * spreads `ownEscapeProps`; a dialog over the settings puts BACKUP_BACKDROP_CLASS on its backdrop.
  *
- * useSettings({ store, notify }): open state, preferences and setters, the shell's version, reload
- * and data folder; the dialog takes this state whole (`settings`), so a new preference stays here.
+ * useSettings({ store, notify }): open state, the preferences with their setter, the shell's
+ * version, reload and data folder; the dialog takes this state whole (`settings`). A new
+ * preference is a row of `preferenceTable` (./preferenceTable); a new card a row of
+ * `settingsCards` (./layout) that names its slot.
  * The phrase folders (`snippetFolders`) and the test-content rows come from the snippets.
  */
 export { SettingsDialog, preloadSettingsDialog } from "./LazySettingsDialog";

@@ -1,5 +1,5 @@
 // The dialog's tabs and cards, in the order they stand.
-import type { SettingsCardId, SettingsTabId } from "./types";
+import type { SettingsSlots, SettingsTabId } from "./types";
 
 export interface SettingsTab {
   id: SettingsTabId;
@@ -17,32 +17,41 @@ export const settingsTabs: readonly SettingsTab[] = [
 ];
 
 export interface SettingsCard {
-  id: SettingsCardId;
+  /** Also the element id of its heading. */
+  id: string;
   heading: string;
   tab: SettingsTabId;
   /** The heading is hidden outside a search: the page title already names the tab. */
   alone: boolean;
+  /** The slot that fills the card, which is left out without it; null for the dialog's own. */
+  slot: keyof SettingsSlots | null;
 }
 
-export const settingsCards: readonly SettingsCard[] = [
-  { id: "set-look", heading: "外观", tab: "look", alone: true },
-  { id: "set-folders", heading: "目录", tab: "folders", alone: true },
-  { id: "set-data", heading: "数据", tab: "data", alone: true },
-  { id: "set-trash", heading: "回收站", tab: "data", alone: false },
-  { id: "set-security", heading: "安全", tab: "data", alone: false },
-  { id: "set-usage", heading: "使用排行", tab: "usage", alone: true },
-  { id: "set-window", heading: "窗口", tab: "window", alone: true },
-  { id: "set-compress", heading: "图片压缩", tab: "data", alone: false },
-  { id: "set-shared", heading: "共享话术", tab: "data", alone: false },
-  { id: "set-ai", heading: "AI", tab: "ai", alone: true },
-  { id: "set-about", heading: "关于", tab: "about", alone: true },
-];
+export const settingsCards = [
+  { id: "set-look", heading: "外观", tab: "look", alone: true, slot: null },
+  { id: "set-folders", heading: "目录", tab: "folders", alone: true, slot: null },
+  { id: "set-data", heading: "数据", tab: "data", alone: true, slot: null },
+  { id: "set-trash", heading: "回收站", tab: "data", alone: false, slot: null },
+  { id: "set-security", heading: "安全", tab: "data", alone: false, slot: null },
+  { id: "set-usage", heading: "使用排行", tab: "usage", alone: true, slot: null },
+  { id: "set-window", heading: "窗口", tab: "window", alone: true, slot: null },
+  { id: "set-compress", heading: "图片压缩", tab: "data", alone: false, slot: "compression" },
+  { id: "set-shared", heading: "共享话术", tab: "data", alone: false, slot: "companyLibrary" },
+  { id: "set-ai", heading: "AI", tab: "ai", alone: true, slot: "ai" },
+  { id: "set-about", heading: "关于", tab: "about", alone: true, slot: null },
+] as const satisfies readonly SettingsCard[];
 
-/** The tabs that have at least one of the present cards, in order. */
-export function tabsWithCards(present: ReadonlySet<SettingsCardId>): SettingsTab[] {
-  return settingsTabs.filter((tab) =>
-    settingsCards.some((card) => card.tab === tab.id && present.has(card.id)),
-  );
+type SettingsCardRow = (typeof settingsCards)[number];
+export type SettingsCardId = SettingsCardRow["id"];
+
+/** The cards the dialog shows with these slots, in order. */
+export function presentCards(slots: SettingsSlots): SettingsCardRow[] {
+  return settingsCards.filter((card) => card.slot === null || slots[card.slot] !== undefined);
+}
+
+/** The tabs that have at least one of the cards, in order. */
+export function tabsWithCards(cards: readonly SettingsCard[]): SettingsTab[] {
+  return settingsTabs.filter((tab) => cards.some((card) => card.tab === tab.id));
 }
 
 /** The tab an arrow key moves to, wrapping round; undefined for other keys. */

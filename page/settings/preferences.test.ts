@@ -4,13 +4,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { MemoryStorage } from "../crypto/testing/memoryStorage";
 import { KEY_THEME } from "../vault/storageKeys";
 import { FakeMirrorShell } from "../vault/testing/fakeMirror";
-import {
-  closeBehaviors,
-  miniHidePolicies,
-  readPreference,
-  themes,
-  writePreference,
-} from "./preferences";
+import { preferenceTable } from "./preferenceTable";
+import { readPreference, readPreferences, writePreference } from "./preferences";
 
 function fakeStorage(values: Record<string, string>, fails = false): Storage {
   return {
@@ -24,20 +19,49 @@ function fakeStorage(values: Record<string, string>, fails = false): Storage {
 afterEach(() => vi.unstubAllGlobals());
 
 describe("the words pushed to the shell", () => {
-  // The shell's tests read the same table (tests/shell/preference_words_test.cpp).
-  const words = JSON.parse(
+  // The shell's tests read the same fixture (tests/shell/preference_words_test.cpp).
+  const { about: _about, ...fixture } = JSON.parse(
     readFileSync(
       resolve(import.meta.dirname, "../../tests/fixtures/settings/preference-words.json"),
       "utf8",
     ),
-  ) as Record<"theme" | "closeBehavior" | "miniHidePolicy", string[]>;
+  ) as Record<string, string[]>;
+  const pushed = preferenceTable.filter((row) => "push" in row);
 
-  it.each([
-    ["theme", themes],
-    ["closeBehavior", closeBehaviors],
-    ["miniHidePolicy", miniHidePolicies],
-  ] as const)("are the table's %s words", (name, allowed) => {
-    expect([...allowed].sort()).toEqual([...words[name]].sort());
+  it("are in the fixture for each pushed preference, and only for those", () => {
+    expect(pushed).not.toHaveLength(0);
+    expect(Object.keys(fixture).sort()).toEqual(pushed.map((row) => row.field).sort());
+  });
+
+  it.each(pushed.map((row) => [row.field, row.words] as const))(
+    "are the fixture's %s words",
+    (field, words) => {
+      expect([...words].sort()).toEqual([...(fixture[field] ?? [])].sort());
+    },
+  );
+});
+
+describe("the preference table", () => {
+  it("gives each preference one row, a key of its own and a fallback among its words", () => {
+    expect(new Set(preferenceTable.map((row) => row.field)).size).toBe(preferenceTable.length);
+    expect(new Set(preferenceTable.map((row) => row.key)).size).toBe(preferenceTable.length);
+    for (const row of preferenceTable) {
+      expect(row.words as readonly (string | number)[], row.field).toContain(row.fallback);
+    }
+  });
+
+  it("reads each row from its key, and the fallback where nothing fits", () => {
+    const stored = Object.fromEntries(
+      preferenceTable.map((row) => [row.key, String(row.words.at(-1))]),
+    );
+    vi.stubGlobal("localStorage", fakeStorage(stored));
+    expect(readPreferences()).toEqual(
+      Object.fromEntries(preferenceTable.map((row) => [row.field, row.words.at(-1)])),
+    );
+    vi.stubGlobal("localStorage", fakeStorage({}));
+    expect(readPreferences()).toEqual(
+      Object.fromEntries(preferenceTable.map((row) => [row.field, row.fallback])),
+    );
   });
 });
 

@@ -1,20 +1,13 @@
-// Stored preferences the settings read at start and push to the shell.
-import {
-  KEY_CLOSE_BEHAVIOR,
-  KEY_MINI_HIDE_POLICY,
-  KEY_THEME,
-  KEY_TRASH_RETENTION_DAYS,
-} from "../vault/storageKeys";
+// Reading, storing and pushing the preferences of the table.
+import { desktopBridge } from "../bridge/desktop";
 import { setItemMirrored } from "../vault/storageMirror";
-import { defaultTrashRetentionDays, trashRetentionOptions } from "../vault/trash";
-
-export type Theme = "system" | "light" | "dark";
-export type CloseBehavior = "tray" | "taskbar" | "quit";
-export type MiniHidePolicy = "hotkey" | "always" | "never";
-
-export const themes: readonly Theme[] = ["system", "light", "dark"];
-export const closeBehaviors: readonly CloseBehavior[] = ["tray", "taskbar", "quit"];
-export const miniHidePolicies: readonly MiniHidePolicy[] = ["hotkey", "always", "never"];
+import {
+  preferenceRow,
+  preferencesFrom,
+  type PreferenceField,
+  type Preferences,
+  type Theme,
+} from "./preferenceTable";
 
 function storage(): Storage | undefined {
   try {
@@ -48,24 +41,16 @@ export async function writePreference(key: string, value: string | number): Prom
   if (target) await setItemMirrored(target, key, String(value));
 }
 
-export interface Preferences {
-  theme: Theme;
-  closeBehavior: CloseBehavior;
-  miniHidePolicy: MiniHidePolicy;
-  trashRetentionDays: number;
+export function readPreferences(): Preferences {
+  return preferencesFrom((row) =>
+    readPreference<string | number>(row.key, row.words, row.fallback),
+  );
 }
 
-export function readPreferences(): Preferences {
-  return {
-    theme: readPreference(KEY_THEME, themes, "system"),
-    closeBehavior: readPreference(KEY_CLOSE_BEHAVIOR, closeBehaviors, "tray"),
-    miniHidePolicy: readPreference(KEY_MINI_HIDE_POLICY, miniHidePolicies, "hotkey"),
-    trashRetentionDays: readPreference(
-      KEY_TRASH_RETENTION_DAYS,
-      trashRetentionOptions,
-      defaultTrashRetentionDays,
-    ),
-  };
+/** Hands the value to the shell when the shell applies this preference. */
+export function pushPreference<F extends PreferenceField>(field: F, value: Preferences[F]): void {
+  const member = preferenceRow(field).push;
+  if (member) desktopBridge()?.[member]?.(String(value));
 }
 
 /** `system` leaves the palette to the system's colour-scheme preference. */

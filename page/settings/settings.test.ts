@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { buildTimeText, versionInfoText } from "./cards";
 import { lastExportText } from "./lastExport";
-import { arrowTab, settingsTabs, tabsWithCards } from "./layout";
+import { arrowTab, presentCards, settingsCards, settingsTabs, tabsWithCards } from "./layout";
 import { lastUseText } from "./UsagePanel";
 
 const DAY = 86_400_000;
@@ -17,10 +17,29 @@ describe("lastExportText", () => {
   });
 });
 
-describe("tabs", () => {
+describe("tabs and cards", () => {
   it("leaves out a tab without cards, keeping the order", () => {
-    const present = new Set(["set-look", "set-data", "set-about"] as const);
-    expect(tabsWithCards(present).map((tab) => tab.id)).toEqual(["look", "data", "about"]);
+    const present = new Set(["set-look", "set-data", "set-about"]);
+    const cards = settingsCards.filter((card) => present.has(card.id));
+    expect(tabsWithCards(cards).map((tab) => tab.id)).toEqual(["look", "data", "about"]);
+  });
+
+  it("leaves out the cards a slot fills when the slot is absent, and the tab left bare", () => {
+    const bare = presentCards({});
+    expect(bare.map((card) => card.id)).toEqual([
+      "set-look",
+      "set-folders",
+      "set-data",
+      "set-trash",
+      "set-security",
+      "set-usage",
+      "set-window",
+      "set-about",
+    ]);
+    expect(tabsWithCards(bare).map((tab) => tab.id)).not.toContain("ai");
+    const ai = { localAiAvailable: () => false, render: () => null };
+    const filled = presentCards({ compression: "c", companyLibrary: "l", ai });
+    expect(filled).toEqual(settingsCards);
   });
 
   it.each([

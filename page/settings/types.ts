@@ -12,19 +12,6 @@ import type { SettingsState } from "./useSettings";
 
 export type SettingsTabId = "look" | "folders" | "data" | "usage" | "window" | "ai" | "about";
 
-export type SettingsCardId =
-  | "set-look"
-  | "set-folders"
-  | "set-data"
-  | "set-trash"
-  | "set-security"
-  | "set-usage"
-  | "set-window"
-  | "set-compress"
-  | "set-shared"
-  | "set-ai"
-  | "set-about";
-
 /** One folder row of the folder manager. */
 export interface FolderEntry {
   name: string;

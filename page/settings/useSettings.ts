@@ -1,27 +1,24 @@
-// The settings' state on the hub's side: whether the dialog is open, the stored preferences with
-// their setters (each stored, applied and pushed to the shell at once), the shell's version and
-// the reload.
+// The settings' state on the hub's side: whether the dialog is open, the stored preferences of
+// the table with their setter (each change stored, applied and pushed to the shell at once), the
+// shell's version and the reload.
 import { useCallback, useEffect, useState } from "react";
 import { desktopBridge } from "../bridge/desktop";
 import type { ToastTone } from "../vault/pipeline";
 import { saveFailureText } from "../vault/saveMessages";
 import type { RefreshRequest } from "../vault/refreshVault";
-import {
-  KEY_CLOSE_BEHAVIOR,
-  KEY_MINI_HIDE_POLICY,
-  KEY_THEME,
-  KEY_TRASH_RETENTION_DAYS,
-} from "../vault/storageKeys";
 import type { ViewId } from "../vault/types";
 import type { VaultStore } from "../vault/vaultStore";
 import {
+  preferenceRow,
+  preferenceTable,
+  type PreferenceField,
+  type Preferences,
+} from "./preferenceTable";
+import {
   applyThemeAttribute,
+  pushPreference,
   readPreferences,
   writePreference,
-  type CloseBehavior,
-  type MiniHidePolicy,
-  type Preferences,
-  type Theme,
 } from "./preferences";
 
 export interface SettingsDependencies {
@@ -45,38 +42,30 @@ export function useSettings({ store, notify }: SettingsDependencies) {
   }, []);
 
   useEffect(() => {
-    const desktop = desktopBridge();
-    desktop?.setMiniHidePolicy?.(preferences.miniHidePolicy);
-    desktop?.setCloseBehavior?.(preferences.closeBehavior);
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- pushed once at mount; the setters push every change
+    for (const row of preferenceTable) pushPreference(row.field, preferences[row.field]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- pushed once at mount; the setter pushes every change
   }, []);
 
   useEffect(() => {
     applyThemeAttribute(preferences.theme, document.documentElement);
-    desktopBridge()?.setTheme?.(preferences.theme);
   }, [preferences.theme]);
 
   /**
-   * Shows the new value at once and stores it; when the shell's mirror refuses it, the stored
-   * value stays, the old one is shown (and pushed) again, and the user is told.
+   * Shows the new value at once, pushes it and stores it; when the shell's mirror refuses it, the
+   * stored value stays, the old one is shown (and pushed) again, and the user is told.
    */
   const storePreference = useCallback(
-    <K extends keyof Preferences>(
-      key: string,
-      field: K,
-      value: Preferences[K],
-      push?: (value: Preferences[K]) => void,
-    ): Promise<boolean> => {
+    <F extends PreferenceField>(field: F, value: Preferences[F]): Promise<boolean> => {
       const previous = readPreferences()[field];
       setPreferences((current) => ({ ...current, [field]: value }));
-      push?.(value);
-      return writePreference(key, value).then(
+      pushPreference(field, value);
+      return writePreference(preferenceRow(field).key, value).then(
         () => true,
         (error: unknown) => {
           setPreferences((current) =>
             current[field] === value ? { ...current, [field]: previous } : current,
           );
-          push?.(previous);
+          pushPreference(field, previous);
           notify(saveFailureText(error), "error");
           return false;
         },
@@ -85,38 +74,19 @@ export function useSettings({ store, notify }: SettingsDependencies) {
     [notify],
   );
 
-  const setTheme = useCallback(
-    (theme: Theme): void => {
-      void storePreference(KEY_THEME, "theme", theme);
+  const setPreference = useCallback(
+    <F extends PreferenceField>(field: F, value: Preferences[F]): void => {
+      void storePreference(field, value);
     },
     [storePreference],
   );
 
-  const setCloseBehavior = useCallback(
-    (closeBehavior: CloseBehavior): void => {
-      void storePreference(KEY_CLOSE_BEHAVIOR, "closeBehavior", closeBehavior, (value) =>
-        desktopBridge()?.setCloseBehavior?.(value),
-      );
-    },
-    [storePreference],
-  );
-
-  const setMiniHidePolicy = useCallback(
-    (miniHidePolicy: MiniHidePolicy): void => {
-      void storePreference(KEY_MINI_HIDE_POLICY, "miniHidePolicy", miniHidePolicy, (value) =>
-        desktopBridge()?.setMiniHidePolicy?.(value),
-      );
-    },
-    [storePreference],
-  );
-
+  /** Also purges what the new retention lets go, once it is stored. */
   const setTrashRetentionDays = useCallback(
     (trashRetentionDays: number) => {
-      void storePreference(KEY_TRASH_RETENTION_DAYS, "trashRetentionDays", trashRetentionDays).then(
-        (stored) => {
-          if (stored) void store.purgeExpiredTrash(trashRetentionDays);
-        },
-      );
+      void storePreference("trashRetentionDays", trashRetentionDays).then((stored) => {
+        if (stored) void store.purgeExpiredTrash(trashRetentionDays);
+      });
     },
     [store, storePreference],
   );
@@ -147,9 +117,7 @@ export function useSettings({ store, notify }: SettingsDependencies) {
     openSettings,
     closeSettings,
     preferences,
-    setTheme,
-    setCloseBehavior,
-    setMiniHidePolicy,
+    setPreference,
     setTrashRetentionDays,
     reloading,
     reloadVault,

@@ -17,8 +17,10 @@
       },
     );
 
+  // The caller does not wait for the reply; an error is still logged, so that a refused call
+  // (a misspelt argument, a missing window) leaves a trace.
   const fireAndForget = (name, args) => {
-    invoke(name, args).catch(noop);
+    invoke(name, args).catch((error) => console.error(`${name}: ${error.message}`));
   };
 
   const bytesOf = (reply) => new Uint8Array(reply);

@@ -1,5 +1,5 @@
 // The program's own commands: each entry names a command, where its body runs,
-// and the body that decodes the arguments and answers.
+// the body that decodes the arguments and answers, and the argument keys it decodes.
 #include <string>
 #include <vector>
 
@@ -230,43 +230,43 @@ void run_automation_response(App& app, IncomingCommand& command) {
 const CommandTable& program_commands() {
   static const std::vector<CommandEntry> entries{
       {"did_copy", Runs::Main, run_did_copy},
-      {"set_theme", Runs::Main, run_set_theme},
+      {"set_theme", Runs::Main, run_set_theme, {"theme"}},
       {"page_ready", Runs::Main, run_page_ready},
       {"flush_done", Runs::Task, run_flush_done},
-      {"set_window_mode", Runs::Main, run_set_window_mode},
+      {"set_window_mode", Runs::Main, run_set_window_mode, {"mode"}},
       {"get_window_mode", Runs::Main, run_get_window_mode},
       {"relaunch", Runs::Main, run_relaunch},
-      {"set_close_behavior", Runs::Main, run_set_close_behavior},
-      {"set_mini_hide_policy", Runs::Main, run_set_mini_hide_policy},
+      {"set_close_behavior", Runs::Main, run_set_close_behavior, {"behavior"}},
+      {"set_mini_hide_policy", Runs::Main, run_set_mini_hide_policy, {"policy"}},
       {"get_launch_at_login", Runs::Main, run_get_launch_at_login},
-      {"set_launch_at_login", Runs::Main, run_set_launch_at_login},
+      {"set_launch_at_login", Runs::Main, run_set_launch_at_login, {"enabled"}},
       {"open_data_folder", Runs::Main, run_open_data_folder},
-      {"fetch_site_icon", Runs::Task, run_fetch_site_icon},
-      {"fetch_shared_library", Runs::Task, run_fetch_shared_library},
+      {"fetch_site_icon", Runs::Task, run_fetch_site_icon, {"host"}},
+      {"fetch_shared_library", Runs::Task, run_fetch_shared_library, {"url"}},
       {"check_update", Runs::Task, run_check_update},
       {"open_update", Runs::Main, run_open_update},
       {"get_build_time", Runs::Main, run_get_build_time},
       // File work of up to 512 MiB and picture hashing: on a worker, one command at a time.
-      {"backup_save", Runs::Task, run_backup_save, backup::kBackupBodyLimit},
+      {"backup_save", Runs::Task, run_backup_save, {}, backup::kBackupBodyLimit},
       {"backup_list", Runs::Task, run_backup_list},
-      {"backup_read", Runs::Task, run_backup_read},
-      {"backup_image_save", Runs::Task, run_backup_image_save, backup::kImageBodyLimit},
+      {"backup_read", Runs::Task, run_backup_read, {"name"}},
+      {"backup_image_save", Runs::Task, run_backup_image_save, {}, backup::kImageBodyLimit},
       {"backup_image_list", Runs::Task, run_backup_image_list},
-      {"backup_image_read", Runs::Task, run_backup_image_read},
-      {"backup_image_prune", Runs::Task, run_backup_image_prune},
+      {"backup_image_read", Runs::Task, run_backup_image_read, {"name"}},
+      {"backup_image_prune", Runs::Task, run_backup_image_prune, {"keep"}},
       // The page's storage mirror: synced file writes, never on the main thread.
-      {"mirror_save", Runs::Task, run_mirror_save, mirror::kMirrorBodyLimit},
+      {"mirror_save", Runs::Task, run_mirror_save, {}, mirror::kMirrorBodyLimit},
       {"mirror_read", Runs::Task, run_mirror_read},
       {"mirror_set_aside", Runs::Task, run_mirror_set_aside},
       {"mirror_drop_aside", Runs::Task, run_mirror_drop_aside},
       {"data_free_space", Runs::Task, run_data_free_space},
       {"ai_status", Runs::Task, run_ai_status},
-      {"ai_save", Runs::Task, run_ai_save},
+      {"ai_save", Runs::Task, run_ai_save, {"settings"}},
       {"ai_clear", Runs::Task, run_ai_clear},
-      {"ai_request", Runs::Task, run_ai_request},
-      {"compress_image", Runs::Task, run_compress_image, tinify::kMaxPictureBytes},
+      {"ai_request", Runs::Task, run_ai_request, {"payload"}},
+      {"compress_image", Runs::Task, run_compress_image, {}, tinify::kMaxPictureBytes},
       {"automation_ready", Runs::Main, run_automation_ready},
-      {"automation_response", Runs::Main, run_automation_response},
+      {"automation_response", Runs::Main, run_automation_response, {"requestId", "response"}},
   };
   static const CommandTable table(entries);
   return table;

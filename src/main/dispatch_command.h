@@ -20,10 +20,15 @@ using CommandBody = void (*)(platform::App&, platform::IncomingCommand&);
 // The most a command's request body may hold unless its entry says otherwise.
 inline constexpr std::size_t kDefaultBodyLimit = std::size_t{64} * 1024 * 1024;
 
+// The members of the JSON body that a command's body decodes, in the order it decodes them;
+// the rest are empty.
+using ArgumentKeys = std::array<std::string_view, 2>;
+
 struct CommandEntry {
   std::string_view name;
   Runs runs;
   CommandBody body;
+  ArgumentKeys args{};
   // Bytes the transport reads at most (one more shows that a body was larger).
   std::size_t max_body = kDefaultBodyLimit;
 };

@@ -12,16 +12,14 @@ namespace quillett::shell {
 
 platform::Reply set_close_behavior(platform::App& app, const std::string& behavior) {
   if (auto chosen = close_behavior_from_word(behavior)) {
-    app.state<Shell>().update(
-        [&](ShellInner& inner) { inner.close_behavior = static_cast<std::uint8_t>(*chosen); });
+    app.state<Shell>().update([&](ShellInner& inner) { inner.close_behavior = *chosen; });
   }
   return platform::Reply::of_null();
 }
 
 platform::Reply set_mini_hide_policy(platform::App& app, const std::string& policy) {
   if (auto chosen = mini_hide_policy_from_word(policy)) {
-    app.state<Shell>().update(
-        [&](ShellInner& inner) { inner.mini_hide_policy = static_cast<std::uint8_t>(*chosen); });
+    app.state<Shell>().update([&](ShellInner& inner) { inner.mini_hide_policy = *chosen; });
   }
   return platform::Reply::of_null();
 }

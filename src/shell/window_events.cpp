@@ -26,7 +26,7 @@ void on_close_requested(const MainWindowContext& context, const platform::Window
     keep_window(event);
     return;
   }
-  switch (close_behavior_of(shell.close_behavior)) {
+  switch (shell.close_behavior) {
     case CloseBehavior::Quit:
       window.hide();
       keep_window(event);

@@ -65,7 +65,7 @@ platform::Reply page_ready(platform::App& app) {
 }
 
 platform::Reply did_copy(platform::App& app) {
-  const auto policy = shell::mini_hide_policy_of(app.state<shell::Shell>().read().mini_hide_policy);
+  const auto policy = app.state<shell::Shell>().read().mini_hide_policy;
   const WindowModeInner inner = app.state<WindowMode>().read();
   if (hides_after_copy(policy, inner)) {
     app.run_detached(kHideAfterCopyDelay, [&app] {

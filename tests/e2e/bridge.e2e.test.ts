@@ -149,6 +149,28 @@ describe("desktop bridge script", () => {
     });
   });
 
+  it("logs the error of a fire-and-forget call, and nothing for one that succeeds", async () => {
+    const { page, errors } = await open();
+    await expect.poll(() => commandsCalled(page)).toContain("page_ready");
+    await page.evaluate(async () => {
+      const d = globalThis.quilletDesktop as Required<
+        NonNullable<typeof globalThis.quilletDesktop>
+      >;
+      const test = (globalThis as unknown as { __test: { replies: Record<string, unknown> } })
+        .__test;
+      test.replies.set_close_behavior = {
+        ok: false,
+        value: "invalid args `behavior` for command `set_close_behavior`: missing required key",
+      };
+      d.setCloseBehavior("quit");
+      d.setTheme("dark");
+      await new Promise((done) => setTimeout(done, 0));
+    });
+    expect(errors).toEqual([
+      "set_close_behavior: invalid args `behavior` for command `set_close_behavior`: missing required key",
+    ]);
+  });
+
   it("subscriptions: events reach callbacks, an early unsubscribe still removes the listener", async () => {
     const { page } = await open();
     const seen = await page.evaluate(async () => {

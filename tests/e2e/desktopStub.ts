@@ -12,15 +12,14 @@ import type {
   QuilletWindowMode,
 } from "../../page/bridge/desktop";
 import type { Page } from "playwright-core";
+import { preferenceTable } from "../../page/settings/preferenceTable";
 
 export type DesktopMember = Exclude<keyof QuilletDesktop, "platform">;
 export type StubCall = [string, ...unknown[]];
 
 /** What the app's window frame calls and listens to, whatever a test looks at. */
 export const FRAME_MEMBERS = [
-  "setTheme",
-  "setCloseBehavior",
-  "setMiniHidePolicy",
+  ...preferenceTable.flatMap((row) => ("push" in row ? [row.push] : [])),
   "setWindowMode",
   "onFocusSearch",
   "onWindowMode",

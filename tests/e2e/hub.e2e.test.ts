@@ -2,6 +2,7 @@
 // with a recording stand-in for the desktop bridge (or none, as in a plain browser).
 import { pbkdf2Sync, randomBytes } from "node:crypto";
 import { describe, expect, it, beforeAll } from "vitest";
+import { preferenceTable } from "../../page/settings/preferenceTable";
 import { buildVault } from "../../page/vault/document";
 import { standardStages } from "../../page/vault/stages";
 import { sampleItems } from "../fixtures/sample-items";
@@ -377,18 +378,21 @@ describe("keys, events and window modes", () => {
     ]);
   });
 
-  it("pushes theme, close behaviour and mini-hide policy at start", async () => {
-    const page = await openHub({
-      storage: { "quillet.theme": "dark", "quillet.close-behavior": "quit" },
-    });
+  it("pushes each preference the shell applies at start: a stored word, else the default", async () => {
+    // Every other pushed row has a stored word (its last, never its default); the rest have none.
+    const pushed = preferenceTable.flatMap((row) => ("push" in row ? [row] : []));
+    const stored = pushed.map((row, at) => (at % 2 === 0 ? String(row.words.at(-1)) : undefined));
+    const storage = Object.fromEntries(
+      pushed.flatMap((row, at) => (stored[at] === undefined ? [] : [[row.key, stored[at]]])),
+    );
+    const page = await openHub({ storage });
     const names = (await calls(page)).map((call) => call.join(":"));
     expect(names).toEqual(
-      expect.arrayContaining([
-        "setTheme:dark",
-        "setCloseBehavior:quit",
-        "setMiniHidePolicy:hotkey",
-      ]),
+      expect.arrayContaining(
+        pushed.map((row, at) => `${row.push}:${stored[at] ?? String(row.fallback)}`),
+      ),
     );
+    expect(storage["quillet.theme"]).toBe("dark");
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe("dark");
   });
 });

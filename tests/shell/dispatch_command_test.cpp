@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -129,26 +131,72 @@ TEST_F(DispatchTest, EveryHandledCallIsAnsweredOnce) {
   EXPECT_EQ(forgotten->kind, Reply::Kind::Error);
 }
 
-// Which commands there are is TheBridgeCallsExactlyTheTable's to check.
+// Which commands there are is TheBridgeCallsExactlyTheTableWithTheKeysItsRowsName's to check.
 TEST(ProgramCommands, TheTableFindsNamesExactly) {
   EXPECT_NE(program_commands().find("page_ready"), nullptr);
   EXPECT_EQ(program_commands().find("Page_ready"), nullptr);
 }
 
-// The bridge script is the page's only caller, so a command on one side only is a fault:
-// a call nothing answers, or a body nothing calls. "plugin:" names belong to the platform.
-TEST(ProgramCommands, TheBridgeCallsExactlyTheTable) {
+// The argument keys of each command the bridge script calls: the members of the object literal
+// it passes (`{ name }`, `{ mode: windowModeOf(mode) }`); none for raw bytes or no argument.
+// "plugin:" names belong to the platform.
+std::map<std::string, std::set<std::string>> bridge_calls() {
   const std::string script(kBridgeScript);
-  const std::regex call(R"re(\b(?:invoke|fireAndForget)\("([^"]+)")re");
-  std::set<std::string> called;
+  const std::regex call(R"re(\b(?:invoke|fireAndForget)\("([^"]+)"(?:,\s*\{([^{}]*)\})?)re");
+  const std::regex member(R"re(^\s*([A-Za-z_$][\w$]*)\s*(?::[^,]*)?$)re");
+  std::map<std::string, std::set<std::string>> called;
   for (auto it = std::sregex_iterator(script.begin(), script.end(), call);
        it != std::sregex_iterator(); ++it) {
-    std::string name = (*it)[1];
-    if (!name.starts_with("plugin:")) called.insert(name);
+    const std::string name = (*it)[1];
+    if (name.starts_with("plugin:")) continue;
+    std::set<std::string> keys;
+    std::stringstream members((*it)[2].str());
+    for (std::string part; std::getline(members, part, ',');) {
+      std::smatch key;
+      EXPECT_TRUE(std::regex_match(part, key, member)) << name << ": " << part;
+      keys.insert(key[1]);
+    }
+    auto [at, first] = called.emplace(name, keys);
+    EXPECT_TRUE(first || at->second == keys) << name << " is called with different keys";
   }
-  std::set<std::string> table;
-  for (const CommandEntry& entry : program_commands().entries()) table.emplace(entry.name);
-  EXPECT_EQ(called, table);
+  return called;
+}
+
+// The bridge script is the page's only caller, so a command on one side only is a fault: a call
+// nothing answers, or a body nothing calls; and so is a key the two spell differently, which the
+// body refuses while a fire-and-forget caller never hears of it.
+TEST(ProgramCommands, TheBridgeCallsExactlyTheTableWithTheKeysItsRowsName) {
+  std::map<std::string, std::set<std::string>> table;
+  for (const CommandEntry& entry : program_commands().entries()) {
+    auto& keys = table[std::string(entry.name)];
+    for (std::string_view key : entry.args) {
+      if (!key.empty()) keys.emplace(key);
+    }
+  }
+  EXPECT_EQ(bridge_calls(), table);
+}
+
+// A row's keys are the ones its body decodes: with the earlier keys present (as text) and the
+// next one missing, the body refuses the call naming that key.
+TEST(ProgramCommands, EachBodyDecodesTheKeysItsRowNames) {
+  FakeApp app;
+  app.add_window("main");
+  app.set_command_handler(dispatch_command);
+  for (const CommandEntry& entry : program_commands().entries()) {
+    json body = json::object();
+    for (std::string_view key : entry.args) {
+      if (key.empty()) break;
+      auto pending = app.invoke(std::string(entry.name), InvokeBody::from_json(body));
+      app.run_spawned();
+      const auto reply = pending->reply();
+      ASSERT_TRUE(reply) << entry.name;
+      ASSERT_EQ(reply->kind, Reply::Kind::Error) << entry.name << " without " << key;
+      EXPECT_TRUE(reply->error.starts_with(invalid_args_text(entry.name, key, "")) &&
+                  reply->error.ends_with("missing required key " + std::string(key)))
+          << entry.name << ": " << reply->error;
+      body[std::string(key)] = "x";
+    }
+  }
 }
 
 TEST(ProgramCommands, SetThemeWithANumberIsRefusedBeforeItsBodyRuns) {

@@ -49,8 +49,8 @@ class ShellTest : public ::testing::Test {
  protected:
   ShellInner shell() const { return app.state<Shell>().read(); }
   window_mode::WindowModeInner mode() const { return app.state<WindowMode>().read(); }
-  void set_close_code(std::uint8_t code) {
-    app.state<Shell>().update([&](ShellInner& s) { s.close_behavior = code; });
+  void choose_close_behavior(CloseBehavior behavior) {
+    app.state<Shell>().update([&](ShellInner& s) { s.close_behavior = behavior; });
   }
   std::vector<std::string> summons() const {
     std::vector<std::string> names;
@@ -71,7 +71,7 @@ TEST(CloseRequest, FollowsTheBehaviourAndTheExitState) {
   enum class Exit { No, Flushing, Ready };
   struct Case {
     const char* name;
-    std::uint8_t code;
+    CloseBehavior behavior;
     bool tray_host;
     Exit exit;
     bool closes;
@@ -80,24 +80,26 @@ TEST(CloseRequest, FollowsTheBehaviourAndTheExitState) {
     bool quits;
   };
   const Case cases[] = {
-      {"tray", 0, true, Exit::No, false, false, false, false},
-      {"tray without a tray host", 0, false, Exit::No, false, true, true, false},
-      {"unknown code acts as tray", 7, true, Exit::No, false, false, false, false},
-      {"taskbar", 1, true, Exit::No, false, true, true, false},
-      {"quit", 2, true, Exit::No, false, false, false, true},
-      {"quit without a tray host", 2, false, Exit::No, false, false, false, true},
-      {"tray while a flush runs", 0, true, Exit::Flushing, false, false, false, false},
-      {"taskbar while a flush runs", 1, true, Exit::Flushing, false, false, false, false},
-      {"quit while a flush runs", 2, true, Exit::Flushing, false, false, false, false},
-      {"tray after the flush", 0, true, Exit::Ready, true, false, false, false},
-      {"quit after the flush", 2, false, Exit::Ready, true, false, false, false},
+      {"tray", CloseBehavior::Tray, true, Exit::No, false, false, false, false},
+      {"tray without a tray host", CloseBehavior::Tray, false, Exit::No, false, true, true, false},
+      {"taskbar", CloseBehavior::Taskbar, true, Exit::No, false, true, true, false},
+      {"quit", CloseBehavior::Quit, true, Exit::No, false, false, false, true},
+      {"quit without a tray host", CloseBehavior::Quit, false, Exit::No, false, false, false, true},
+      {"tray while a flush runs", CloseBehavior::Tray, true, Exit::Flushing, false, false, false,
+       false},
+      {"taskbar while a flush runs", CloseBehavior::Taskbar, true, Exit::Flushing, false, false,
+       false, false},
+      {"quit while a flush runs", CloseBehavior::Quit, true, Exit::Flushing, false, false, false,
+       false},
+      {"tray after the flush", CloseBehavior::Tray, true, Exit::Ready, true, false, false, false},
+      {"quit after the flush", CloseBehavior::Quit, false, Exit::Ready, true, false, false, false},
   };
   for (const auto& c : cases) {
     World w;
     w.tray->set_host_available(c.tray_host);
     FakeApp& local = w.app;
     local.state<Shell>().update([&](ShellInner& s) {
-      s.close_behavior = c.code;
+      s.close_behavior = c.behavior;
       s.exiting = c.exit != Exit::No;
     });
     local.state<flush::Flush>().exit_ready = c.exit == Exit::Ready;
@@ -114,7 +116,7 @@ TEST(CloseRequest, FollowsTheBehaviourAndTheExitState) {
 }
 
 TEST_F(ShellTest, TaskbarCloseThenTrayClicksHideAndBringBackTheMiniWindow) {
-  set_close_code(1);
+  choose_close_behavior(CloseBehavior::Taskbar);
   EXPECT_FALSE(window.request_close());
   EXPECT_TRUE(window.state().minimized);
 
@@ -245,14 +247,20 @@ TEST_F(ShellTest, SummonWithoutAWindowDoesNothing) {
 }
 
 TEST_F(ShellTest, CloseBehaviourAndMiniHidePolicyTakeExactWords) {
-  const std::pair<const char*, std::uint8_t> behaviors[] = {
-      {"taskbar", 1}, {"TRAY", 1}, {"quit", 2}, {"", 2}, {"tray", 0}, {"Quit", 0}};
+  using enum CloseBehavior;
+  const std::pair<const char*, CloseBehavior> behaviors[] = {
+      {"taskbar", Taskbar}, {"TRAY", Taskbar}, {"quit", Quit},
+      {"", Quit},           {"tray", Tray},    {"Quit", Tray}};
   for (const auto& [word, code] : behaviors) {
     EXPECT_TRUE(set_close_behavior(app, word).json.is_null());
     EXPECT_EQ(shell().close_behavior, code) << word;
   }
-  const std::pair<const char*, std::uint8_t> policies[] = {
-      {"always", 1}, {"Never", 1}, {"never", 2}, {"hotkey ", 2}, {"hotkey", 0}};
+  using enum MiniHidePolicy;
+  const std::pair<const char*, MiniHidePolicy> policies[] = {{"always", Always},
+                                                             {"Never", Always},
+                                                             {"never", Never},
+                                                             {"hotkey ", Never},
+                                                             {"hotkey", Hotkey}};
   for (const auto& [word, code] : policies) {
     EXPECT_TRUE(set_mini_hide_policy(app, word).json.is_null());
     EXPECT_EQ(shell().mini_hide_policy, code) << word;

@@ -382,17 +382,17 @@ TEST(WindowModeCommands, AnswerNoWindowWithoutTheMainWindow) {
 
 TEST_F(WindowModeTest, DidCopyHidesByPolicyModeAndOrigin) {
   shell::on_tray_host_change(app, true);
+  using enum shell::MiniHidePolicy;
   struct Case {
-    std::uint8_t policy;
+    shell::MiniHidePolicy policy;
     bool in_mini;
     bool from_tray;
     bool hides;
   };
   const Case cases[] = {
-      {0, true, true, true},   {0, true, false, false}, {0, false, false, false},
-      {1, true, false, true},  {1, true, true, true},   {1, false, false, false},
-      {2, true, true, false},  {2, true, false, false}, {7, true, true, true},
-      {7, true, false, false},
+      {Hotkey, true, true, true},  {Hotkey, true, false, false}, {Hotkey, false, false, false},
+      {Always, true, false, true}, {Always, true, true, true},   {Always, false, false, false},
+      {Never, true, true, false},  {Never, true, false, false},
   };
   for (const auto& c : cases) {
     app.state<shell::Shell>().update([&](shell::ShellInner& s) { s.mini_hide_policy = c.policy; });
@@ -409,7 +409,7 @@ TEST_F(WindowModeTest, DidCopyHidesByPolicyModeAndOrigin) {
     mode().update([](WindowModeInner& i) { i.in_mini = false; });  // back to full meanwhile
     app.run_detached_tasks();
     EXPECT_EQ(window.state().visible, !c.hides)
-        << int(c.policy) << " " << c.in_mini << " " << c.from_tray;
+        << static_cast<int>(c.policy) << " " << c.in_mini << " " << c.from_tray;
   }
 }
 
@@ -429,7 +429,7 @@ TEST_F(WindowModeTest, DidCopyIconifiesWhileNoTrayHostShowsTheItem) {
       {"the host went away", {true, false}, false},
       {"a host came later", {false, true}, true},
   };
-  app.state<shell::Shell>().update([](shell::ShellInner& s) { s.mini_hide_policy = 1; });
+  app.state<shell::Shell>().update([](shell::ShellInner& s) { s.mini_hide_policy = shell::MiniHidePolicy::Always; });
   mode().update([](WindowModeInner& i) { i.in_mini = true; });
   FakeTray* tray = static_cast<FakeTray*>(app.create_tray(shell::make_tray_config(app)).value());
   for (const auto& c : cases) {

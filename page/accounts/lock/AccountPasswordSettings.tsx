@@ -1,10 +1,10 @@
 // The account password rows of the settings: the idle row by mode, one action
 // form at a time, the new recovery code, and the premigration copy's row.
 import { useEffect, useRef, useState } from "react";
-import { OLD_BACKUPS_LEFT_OPEN } from "../../backup";
 import { readEmailHint, type LockStatus } from "../../crypto/accountLock";
 import { backupsResealOwed } from "../../crypto/encryptedLock";
 import { ownEscapeProps } from "../../ui/components";
+import { OLD_BACKUPS_LEFT_OPEN, type ResealOwedBackups } from "./backupReseal";
 import { keepEscape } from "./ownEscape";
 import { PasswordActionForm } from "./PasswordActionForm";
 import { PremigrationRow } from "./PremigrationRow";
@@ -19,6 +19,8 @@ export interface AccountPasswordSettingsProps {
   onChanged: (mode: LockStatus, dataKey?: string) => void;
   /** Whether a recovery code is on screen; told false when the rows go away. */
   onCodeShowing: (showing: boolean) => void;
+  /** Run once a password switches the encryption on. */
+  resealOwedBackups: ResealOwedBackups;
 }
 
 const DESCRIPTIONS: Record<LockStatus, string> = {
@@ -45,6 +47,7 @@ export function AccountPasswordSettings({
   deviceKey,
   onChanged,
   onCodeShowing,
+  resealOwedBackups,
 }: AccountPasswordSettingsProps) {
   const [action, setAction] = useState<PasswordAction | null>(null);
   const [initialHint, setInitialHint] = useState("");
@@ -113,6 +116,7 @@ export function AccountPasswordSettings({
           deviceKey={deviceKey}
           initialHint={initialHint}
           onCancel={() => setAction(null)}
+          resealOwedBackups={resealOwedBackups}
           onDone={(outcome) => {
             setAction(null);
             setCopyVersion((version) => version + 1);

@@ -7,9 +7,9 @@ import {
   requestPasswordReset,
   type LockStatus,
 } from "../../crypto/accountLock";
-import { resealOwedBackups } from "../../backup";
 import { resumeMigration } from "../../crypto/accountMigration";
 import { resetPasswordWithCode } from "../../crypto/encryptedLock";
+import type { ResealOwedBackups } from "./backupReseal";
 import { NewPasswordFields } from "./NewPasswordFields";
 import { failureText } from "./passwordActions";
 
@@ -17,6 +17,7 @@ export interface LockRecoveryProps {
   status: LockStatus;
   deviceKey: string;
   onUnlock: (dataKey: string) => void;
+  resealOwedBackups: ResealOwedBackups;
 }
 
 const NOT_SAME = "两次输入的密码不一样";
@@ -24,7 +25,12 @@ const WRONG_CODE = "恢复码不对，请检查后再试";
 const FAILED = "没有成功，请重试";
 const NO_SERVER = "找回功能需要服务器，部署后开通。";
 
-export function LockRecovery({ status, deviceKey, onUnlock }: LockRecoveryProps) {
+export function LockRecovery({
+  status,
+  deviceKey,
+  onUnlock,
+  resealOwedBackups,
+}: LockRecoveryProps) {
   const [code, setCode] = useState("");
   const [next, setNext] = useState("");
   const [repeat, setRepeat] = useState("");

@@ -2,11 +2,11 @@
 // never confirmed as saved is replaced first and shown once more.
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { checkDoorPassword, lockStatus } from "../../crypto/accountLock";
-import { resealOwedBackups } from "../../backup";
 import { resumeMigration } from "../../crypto/accountMigration";
 import { renewUnconfirmedCode, unlockWithPassword } from "../../crypto/encryptedLock";
 import { countPremigrationUnlock } from "../../crypto/premigration";
 import { VaultMark } from "../../ui/icons/VaultMark";
+import type { ResealOwedBackups } from "./backupReseal";
 import { LockRecovery } from "./LockRecovery";
 import { RecoveryCodeView } from "./RecoveryCodeView";
 import { RecoveryCodeActions } from "./RecoveryCodeActions";
@@ -16,12 +16,14 @@ export interface LockScreenProps {
   deviceKey: string;
   /** The data key for the encrypting lock; nothing for a door lock (the device key applies). */
   onUnlock: (dataKey?: string) => void;
+  /** Run once the stores are sealed under the data key. */
+  resealOwedBackups: ResealOwedBackups;
 }
 
 const WRONG_PASSWORD = "密码不对，请再试一次";
 const CHECK_FAILED = "检查失败，请重试";
 
-export function LockScreen({ deviceKey, onUnlock }: LockScreenProps) {
+export function LockScreen({ deviceKey, onUnlock, resealOwedBackups }: LockScreenProps) {
   const [status] = useState(lockStatus);
   const [password, setPassword] = useState("");
   const [message, setMessage] = useState("");
@@ -123,7 +125,12 @@ export function LockScreen({ deviceKey, onUnlock }: LockScreenProps) {
         忘记密码
       </button>
       {recoveryOpen && (
-        <LockRecovery status={status} deviceKey={deviceKey} onUnlock={unlockWithKey} />
+        <LockRecovery
+          status={status}
+          deviceKey={deviceKey}
+          onUnlock={unlockWithKey}
+          resealOwedBackups={resealOwedBackups}
+        />
       )}
     </div>
   );

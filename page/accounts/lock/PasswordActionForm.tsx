@@ -1,8 +1,8 @@
 // One action of the account password rows: its fields, its note and its submit.
 import { useEffect, useRef, useState, type FormEvent } from "react";
-import { resealOwedBackups } from "../../backup";
 import { EMAIL_HINT_MAX_LENGTH, type LockStatus } from "../../crypto/accountLock";
 import { ownEscapeProps } from "../../ui/components";
+import type { ResealOwedBackups } from "./backupReseal";
 import { NewPasswordFields } from "./NewPasswordFields";
 import { keepEscape } from "./ownEscape";
 import {
@@ -19,6 +19,7 @@ export interface PasswordActionFormProps {
   initialHint: string;
   onCancel: () => void;
   onDone: (outcome: ActionOutcome) => void;
+  resealOwedBackups: ResealOwedBackups;
 }
 
 const TITLES: Record<PasswordAction, string> = {
@@ -49,6 +50,7 @@ export function PasswordActionForm({
   initialHint,
   onCancel,
   onDone,
+  resealOwedBackups,
 }: PasswordActionFormProps) {
   const [current, setCurrent] = useState("");
   const [next, setNext] = useState("");

@@ -1,6 +1,7 @@
 // The full window's content: toolbar, section head, list, bulk bar and status bar.
 import { lazy, Suspense, type ReactNode } from "react";
 import { AccountAddButton } from "../../accounts/page";
+import { resealOwedBackups } from "../../backup";
 import type { AccountPageState } from "../../accounts/page/useAccountPage";
 import type { ImageView } from "../../images";
 import type { SnippetEditor } from "../../snippets/useSnippetEditor";
@@ -80,7 +81,11 @@ export function ContentPanel(props: ContentPanelProps) {
       {locked ? (
         <ErrorBoundary>
           <Suspense fallback={null}>
-            <LockScreen deviceKey={area.deviceKey} onUnlock={area.unlock} />
+            <LockScreen
+              deviceKey={area.deviceKey}
+              onUnlock={area.unlock}
+              resealOwedBackups={resealOwedBackups}
+            />
           </Suspense>
         </ErrorBoundary>
       ) : accountPage ? (

@@ -8,11 +8,8 @@ import { KEY_ACCOUNT_LOCK, KEY_THEME, KEY_TOTP } from "../../vault/storageKeys";
 import { reopenWrites } from "../../vault/writeGate";
 import { lockPhase, readEncryptedLock } from "../../crypto/accountLock";
 import { backupsResealOwed, markLockMigrating } from "../../crypto/encryptedLock";
-import {
-  OLD_BACKUPS_LEFT_OPEN,
-  resealOwedBackups,
-  sealDailyBackupsAccountPart,
-} from "./dailyAccountPart";
+import { OLD_BACKUPS_LEFT_OPEN } from "../../accounts";
+import { resealOwedBackups, sealDailyBackupsAccountPart } from "./dailyAccountPart";
 import { dailyBackupName } from "./dailyFile";
 import { readDailyBackup } from "./dailyRead";
 import { dailyBackupSettled, runDailyBackup } from "./dailyRun";

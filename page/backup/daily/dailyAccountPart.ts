@@ -6,6 +6,7 @@
 // and pictures stay as they were, since a day's backup is taken only once.
 // The lock record says the re-seal is owed from the switch on, so a run that
 // was cut off is done again at the next start or unlock.
+import { OLD_BACKUPS_LEFT_OPEN } from "../../accounts";
 import { backupsResealOwed, markBackupsResealed } from "../../crypto/encryptedLock";
 import { lockPhase, lockTextOwing } from "../../crypto/accountLock";
 import { KEY_ACCOUNT_LOCK } from "../../vault/storageKeys";
@@ -16,9 +17,6 @@ import { dailyBackupSettled } from "./dailyRun";
 import { pickBackupStore, type BackupStore } from "./dailyStores";
 import { parseBackupPayload } from "./payload";
 import type { DataSnapshot } from "../snapshot/snapshot";
-
-export const OLD_BACKUPS_LEFT_OPEN =
-  "账号页密码已经设好，但有几份以前的自动备份没能改写，里面的账号内容还没有用这个密码加密。";
 
 /** Each account-area key's stored text, null when absent. */
 export type AccountPart = Record<string, string | null>;

@@ -13,26 +13,31 @@ import {
 } from "react";
 import { DropHint } from "../../ui/components";
 import { addPictureFiles, draggingFiles } from "./addPictures";
-import { bulkTrashMessage, folderOfFilter, shownImages, type GalleryLayout } from "./gallery";
-import { GalleryBulkBar } from "../galleryView/GalleryBulkBar";
-import { GalleryEmpty, GalleryLoadFailed, GalleryReading } from "../galleryView/GalleryNotice";
-import { ImageDetailCard } from "../galleryView/ImageDetailCard";
-import { ImageRow } from "../galleryView/ImageRow";
-import { ImageTile } from "../galleryView/ImageTile";
-import type { GalleryItemView } from "../galleryView/itemView";
-import { activationOf, detailCardAfter, listClassName, toggledId } from "../galleryView/model";
-import { useGalleryCommands, type GalleryCommands } from "../galleryView/useGalleryCommands";
-import { useImageCopy } from "../galleryView/useImageCopy";
-import { useWindowPictureDrops } from "../galleryView/useWindowPictureDrops";
-import { ImageDeleteDialog } from "./ImageDeleteDialog";
-import { moveMenuOpensUp } from "./ImageMoveMenu";
+import {
+  bulkTrashMessage,
+  folderOfFilter,
+  shownImages,
+  type GalleryLayout,
+} from "../galleryModel/gallery";
+import { GalleryBulkBar } from "../galleryParts/GalleryBulkBar";
+import { GalleryEmpty, GalleryLoadFailed, GalleryReading } from "../galleryParts/GalleryNotice";
+import { ImageDetailCard } from "../galleryParts/ImageDetailCard";
+import { ImageRow } from "../galleryParts/ImageRow";
+import { ImageTile } from "../galleryParts/ImageTile";
+import type { GalleryItemView } from "../galleryParts/itemView";
+import { activationOf, detailCardAfter, listClassName, toggledId } from "../galleryModel/model";
+import { useGalleryCommands, type GalleryCommands } from "./useGalleryCommands";
+import { useImageCopy } from "./useImageCopy";
+import { useWindowPictureDrops } from "./useWindowPictureDrops";
+import { ImageDeleteDialog } from "../galleryParts/ImageDeleteDialog";
+import { moveMenuOpensUp } from "../galleryParts/ImageMoveMenu";
 import { trackImageOperation } from "../store/tracking";
 import { IMAGE_TYPES, type ImageMeta } from "../store/records";
 import type { ImageLibrary, ImageToast } from "../store/useImageLibrary";
 import { useObjectUrls } from "./useObjectUrls";
 import { useExpandedScroll } from "./useExpandedScroll";
 
-export type { GalleryCommands } from "../galleryView/useGalleryCommands";
+export type { GalleryCommands } from "./useGalleryCommands";
 
 export interface GalleryCounts {
   total: number;

@@ -1,6 +1,6 @@
 // The content panel's head in the image view: title, count, collapse, select and layout.
 import { SegmentedControl } from "../../ui/components";
-import { imageSectionTitle } from "./gallery";
+import { imageSectionTitle } from "../galleryModel/gallery";
 import type { ImageView } from "./useImageView";
 
 export function ImageSectionHead({ view }: { view: ImageView }) {

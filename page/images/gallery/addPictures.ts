@@ -1,5 +1,5 @@
 // Adding a batch of picked, pasted or dropped files, one after another.
-import { batchMessage, titleForFile } from "./gallery";
+import { batchMessage, titleForFile } from "../galleryModel/gallery";
 import { withSpaceCause } from "../store/abortCause";
 import { displayedError } from "../store/messages";
 import { checkImageFile } from "../store/pictures";

@@ -1,5 +1,5 @@
 // The mini window's scope tabs and folder chips in the image view.
-import { folderFilter, folderOfFilter } from "./gallery";
+import { folderFilter, folderOfFilter } from "../galleryModel/gallery";
 import type { ImageLibrary } from "../store/useImageLibrary";
 
 const UNFILED = "uncategorized";

@@ -2,7 +2,7 @@
 // counts it reports, the picture undo offer, and the library behind it.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { KEY_IMAGE_VIEW } from "../../vault/storageKeys";
-import { parseGalleryLayout, type GalleryLayout } from "./gallery";
+import { parseGalleryLayout, type GalleryLayout } from "../galleryModel/gallery";
 import type { GalleryCommands, GalleryCounts } from "./ImageGallery";
 import type { ImageMeta } from "../store/records";
 import { useImageLibrary, type ImageToast } from "../store/useImageLibrary";

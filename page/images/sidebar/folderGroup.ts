@@ -1,8 +1,8 @@
 // The picture folders as one group of the settings folder manager, its operations routed to
 // the library. Each operation resolves with the error text to show, empty on success.
 import type { FolderGroupBinding, FolderGroupOps } from "../../settings";
-import { imageFolderCounts } from "../gallery/gallery";
-import { imageFolderColor } from "../gallery/ImageMoveMenu";
+import { imageFolderCounts } from "../galleryModel/gallery";
+import { imageFolderColor } from "../galleryParts/ImageMoveMenu";
 import type { ImageLibrary } from "../store/useImageLibrary";
 
 export const FOLDER_NOT_SAVED = "没有保存，请重试";

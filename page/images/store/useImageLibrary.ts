@@ -7,7 +7,7 @@ import {
   trashList,
   validImageFilter,
   type ImageFilter,
-} from "../gallery/gallery";
+} from "../galleryModel/gallery";
 import { openFailureKind, type OpenFailureKind } from "../../vault/storageProbe";
 import { imageStoreFor, type ImageStore } from "./imageStore";
 import { displayedError } from "./messages";

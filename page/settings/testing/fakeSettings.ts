@@ -1,5 +1,6 @@
 // A settings state for test pages: the dialog open, every preference at its usual value and
 // every action a no-op, unless the test names its own.
+import { defaultPreferences } from "../preferenceTable";
 import type { SettingsState } from "../useSettings";
 
 const noop = () => {};
@@ -9,15 +10,8 @@ export function fakeSettings(overrides: Partial<SettingsState> = {}): SettingsSt
     settingsOpen: true,
     openSettings: noop,
     closeSettings: noop,
-    preferences: {
-      theme: "system",
-      closeBehavior: "tray",
-      miniHidePolicy: "hotkey",
-      trashRetentionDays: 7,
-    },
-    setTheme: noop,
-    setCloseBehavior: noop,
-    setMiniHidePolicy: noop,
+    preferences: defaultPreferences(),
+    setPreference: noop,
     setTrashRetentionDays: noop,
     reloading: false,
     reloadVault: async () => {},

@@ -10,6 +10,7 @@ import {
   RecoveryCloseConfirm,
   type LockStatus,
 } from "../../../../page/accounts/lock";
+import { resealOwedBackups } from "../../../../page/backup";
 import { lockStatus } from "../../../../page/crypto/accountLock";
 import { openAccountItemStore } from "../../../../page/crypto/accountItemStore";
 import { enableAccountEncryption } from "../../../../page/crypto/accountMigration";
@@ -95,6 +96,7 @@ function SettingsHost() {
             log.push(["code-showing", shown]);
             setCodeShowing(shown);
           }}
+          resealOwedBackups={resealOwedBackups}
         />
       </section>
       {confirming && (
@@ -124,6 +126,7 @@ function LockHost() {
           log.push(["unlock", dataKey ?? null]);
           setUnlocked(true);
         }}
+        resealOwedBackups={resealOwedBackups}
       />
     </section>
   );

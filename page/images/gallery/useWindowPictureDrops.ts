@@ -1,7 +1,7 @@
 // Pictures pasted anywhere in the window are added; files dragged outside the gallery are held
 // back so the web view never opens one.
 import { useEffect, useRef } from "react";
-import { draggingFiles, pastedPictures } from "../gallery/addPictures";
+import { draggingFiles, pastedPictures } from "./addPictures";
 
 export function useWindowPictureDrops(
   paused: boolean,

@@ -1,7 +1,7 @@
 // What the gallery shows instead of pictures: a load failure, the reading, or an empty view.
 import type { ReactNode } from "react";
-import { emptyGalleryText } from "../gallery/emptyStates";
-import type { ImageFilter } from "../gallery/gallery";
+import { emptyGalleryText } from "../galleryModel/emptyStates";
+import type { ImageFilter } from "../galleryModel/gallery";
 
 export interface GalleryLoadFailedProps {
   reason: string;

@@ -2,7 +2,7 @@
 import type { ImageMeta } from "../store/records";
 import { CopyButton, PinButton, SelectBox, ThumbPicture, TrashActions } from "./itemControls";
 import type { GalleryItemView } from "./itemView";
-import { tileClassName } from "./model";
+import { tileClassName } from "../galleryModel/model";
 
 export function ImageTile({ image, view }: { image: ImageMeta; view: GalleryItemView }) {
   const { compact, bulk } = view;

@@ -1,6 +1,6 @@
 // The confirmation of a picture's permanent delete.
 import { PermanentDeleteDialog } from "../../ui/components";
-import { imageFacts } from "./gallery";
+import { imageFacts } from "../galleryModel/gallery";
 import type { ImageMeta } from "../store/records";
 
 export interface ImageDeleteDialogProps {

@@ -1,10 +1,10 @@
 // One picture of the list, with its detail card under it while expanded.
 import type { ReactNode } from "react";
-import { imageFacts } from "../gallery/gallery";
+import { imageFacts } from "../galleryModel/gallery";
 import type { ImageMeta } from "../store/records";
 import { CopyButton, PinButton, SelectBox, ThumbPicture, TrashActions } from "./itemControls";
 import type { GalleryItemView } from "./itemView";
-import { rowClassName } from "./model";
+import { rowClassName } from "../galleryModel/model";
 
 export interface ImageRowProps {
   image: ImageMeta;

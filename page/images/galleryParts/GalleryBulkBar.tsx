@@ -1,6 +1,6 @@
 // The bar under the gallery while pictures are being selected.
 import type { ImageMeta } from "../store/records";
-import { allSelected, selectAllToggled } from "./model";
+import { allSelected, selectAllToggled } from "../galleryModel/model";
 
 export interface GalleryBulkBarProps {
   selected: readonly string[];

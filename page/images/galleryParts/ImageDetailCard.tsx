@@ -1,12 +1,12 @@
 // The expanded picture: the picture itself, its facts and folder, and its actions or the
 // rename form.
 import type { RefObject } from "react";
-import { imageFacts } from "../gallery/gallery";
+import { imageFacts } from "../galleryModel/gallery";
 import { Icon } from "../../ui/icons/Icon";
-import { ImageMoveMenu } from "../gallery/ImageMoveMenu";
-import { ImageRenameForm } from "../gallery/ImageRenameForm";
+import { ImageMoveMenu } from "./ImageMoveMenu";
+import { ImageRenameForm } from "./ImageRenameForm";
 import type { ImageFolder, ImageMeta } from "../store/records";
-import { folderLabelOf } from "./model";
+import { folderLabelOf } from "../galleryModel/model";
 
 export interface ImageDetailCardProps {
   image: ImageMeta;
