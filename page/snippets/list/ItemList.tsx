@@ -12,7 +12,6 @@ import { ItemRow, type ItemRowActions, type SharedMark } from "./ItemRow";
 import type { FolderChoice } from "./RowMenu";
 import { fillStateFor, kindRowClass, searchSpansFolders } from "./rowModel";
 import { TrashRow } from "./TrashRow";
-import { useExpandedRowInView } from "./useExpandedRowInView";
 import { useFocusedRow } from "./useFocusedRow";
 import { useRowEntrance } from "./useRowEntrance";
 import { useRowWindow } from "./useRowWindow";
@@ -104,7 +103,6 @@ export function ItemList(props: ItemListProps) {
     const index = id ? indexOf.get(id) : undefined;
     if (index !== undefined) keep.push(index);
   }
-  useExpandedRowInView(props.bulk ? "" : (props.expandedId ?? ""));
   const rows = useRowWindow({
     count: items.length,
     keep,
