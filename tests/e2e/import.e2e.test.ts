@@ -67,6 +67,18 @@ async function pickSheet(page: Page, name: string, buffer: Buffer) {
   await (await chooser).setFiles({ name, mimeType: "application/octet-stream", buffer });
 }
 
+/** Picks a phrase table with the settings' 数据 tab, as the settings open from the sidebar. */
+async function pickSheetInSettings(page: Page, buffer: Buffer) {
+  await page.locator(".sidebar .nav-item", { hasText: "设置" }).click();
+  const settings = page.getByRole("dialog", { name: "设置" });
+  await settings.getByRole("tab", { name: "数据", exact: true }).click();
+  const chooser = page.waitForEvent("filechooser");
+  await settings.getByRole("button", { name: "选择表格…" }).click();
+  await (
+    await chooser
+  ).setFiles({ name: "话术.xlsx", mimeType: "application/octet-stream", buffer });
+}
+
 describe("phrase-table import", () => {
   it("previews a workbook from the empty state and imports it into stage folders", async () => {
     const { page, errors } = await e2e.openApp({ reducedMotion: "reduce" });
@@ -113,18 +125,10 @@ describe("phrase-table import", () => {
     page.setDefaultTimeout(5_000);
     await page.locator(".kind-switch button", { hasText: "图片" }).click();
     await page.getByText("还没有图片，先添加第一张").waitFor();
-    await page.locator(".sidebar .nav-item", { hasText: "设置" }).click();
-    const settings = page.getByRole("dialog", { name: "设置" });
-    await settings.getByRole("tab", { name: "数据", exact: true }).click();
-    const chooser = page.waitForEvent("filechooser");
-    await settings.getByRole("button", { name: "选择表格…" }).click();
-    await (
-      await chooser
-    ).setFiles({
-      name: "话术.xlsx",
-      mimeType: "application/octet-stream",
-      buffer: phraseWorkbook([["t", "跟进", "回访", "问候", "Any news?", "", ""]]),
-    });
+    await pickSheetInSettings(
+      page,
+      phraseWorkbook([["t", "跟进", "回访", "问候", "Any news?", "", ""]]),
+    );
     const dialog = page.getByRole("dialog", { name: "导入话术表格" });
     await dialog.getByRole("button", { name: "导入 1 条话术" }).click();
     await expect.poll(() => toastText(page)).toBe("已导入 1 条话术");
@@ -159,21 +163,13 @@ describe("phrase-table import", () => {
     await page.getByRole("button", { name: "展开 Row 29" }).click();
     await page.locator(".native-row.selected").waitFor();
 
-    await page.locator(".sidebar .nav-item", { hasText: "设置" }).click();
-    const settings = page.getByRole("dialog", { name: "设置" });
-    await settings.getByRole("tab", { name: "数据", exact: true }).click();
-    const chooser = page.waitForEvent("filechooser");
-    await settings.getByRole("button", { name: "选择表格…" }).click();
-    await (
-      await chooser
-    ).setFiles({
-      name: "话术.xlsx",
-      mimeType: "application/octet-stream",
-      buffer: phraseWorkbook([
+    await pickSheetInSettings(
+      page,
+      phraseWorkbook([
         ["t", "跟进", "回访", "问候", "Any news?", "", ""],
         ["t", "售后", "退款", "道歉", "Sorry about that.", "", ""],
       ]),
-    });
+    );
     await page
       .getByRole("dialog", { name: "导入话术表格" })
       .getByRole("button", { name: "导入 2 条话术" })
