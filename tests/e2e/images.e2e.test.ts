@@ -530,11 +530,13 @@ describe("the gallery in the window", () => {
     await page.waitForFunction(
       () => document.querySelector<HTMLImageElement>(".image-detail img")?.complete,
     );
-    await eventually(() => withinScroller(page, ".image-detail", ".image-gallery")).toBe(true);
+    // The card grows once its full picture is in; it is followed until then.
     const actions = page.locator(".image-detail .image-actions").getByRole("button");
-    expect((await reachedAtCentre(actions)).map(([, reached]) => reached)).toEqual(
-      Array.from({ length: await actions.count() }, () => true),
-    );
+    const shownWhole = async () =>
+      (await withinScroller(page, ".image-detail", ".image-gallery")) &&
+      (await reachedAtCentre(actions)).every(([, reached]) => reached);
+    await eventually(shownWhole).toBe(true);
+    expect(await actions.count()).toBe(5);
     expect(await coveredAt(page, ".status-bar")).toEqual({ onScreen: true, under: [] });
   });
 
