@@ -429,7 +429,8 @@ TEST_F(WindowModeTest, DidCopyIconifiesWhileNoTrayHostShowsTheItem) {
       {"the host went away", {true, false}, false},
       {"a host came later", {false, true}, true},
   };
-  app.state<shell::Shell>().update([](shell::ShellInner& s) { s.mini_hide_policy = shell::MiniHidePolicy::Always; });
+  app.state<shell::Shell>().update(
+      [](shell::ShellInner& s) { s.mini_hide_policy = shell::MiniHidePolicy::Always; });
   mode().update([](WindowModeInner& i) { i.in_mini = true; });
   FakeTray* tray = static_cast<FakeTray*>(app.create_tray(shell::make_tray_config(app)).value());
   for (const auto& c : cases) {
