@@ -477,8 +477,8 @@ describe("durable saves", () => {
   );
 
   it(
-    "brings back one record lost from local storage, keeps a good local vault over a mirror that does not open, and saves past a folder at the mirror's name",
-    { timeout: forLaunches(5) },
+    "brings back one record lost from local storage, keeps a good local vault over a mirror that does not open and a good login store over a damaged one, and saves past a folder at the mirror's name",
+    { timeout: forLaunches(6) },
     async () => {
       const home = await makeHome();
       const mirrorPath = join(home.dataDir, MIRROR_FILE);
@@ -514,6 +514,19 @@ describe("durable saves", () => {
         const rewritten = JSON.parse(await readFile(mirrorPath, "utf8")) as MirrorFile;
         const mirrored = await decryptVault(parseEnvelope(rewritten.records[KEY_VAULT]), deviceKey);
         expect(mirrored.items.map((i) => i.label)).toContain("Confirmed phrase");
+
+        // One character changed in the mirror's login store, under a higher number, while its
+        // vault opens: the login store does not match the digest its save took, so the good
+        // local one stays.
+        rewritten.seq += 5;
+        rewritten.records[KEY_ACCOUNT_ITEMS] = tampered(rewritten.records[KEY_ACCOUNT_ITEMS]);
+        await writeFile(mirrorPath, JSON.stringify(rewritten));
+        app = await startEngineApp(home);
+        expect((await storedLogins(app, deviceKey)).map((login) => login.name)).toEqual([
+          "Kept login",
+        ]);
+        expect(await bodyText(app)).not.toContain("保险箱数据无法读取");
+        await quit(app, home);
 
         await rm(mirrorPath);
         await mkdir(join(mirrorPath, "inside"), { recursive: true });
