@@ -587,7 +587,8 @@ describe("plain browser, start-up and locked accounts", () => {
       page.waitForEvent("load"),
       page.getByRole("button", { name: "重试" }).click(),
     ]);
-    await page.getByText("启动时，本地存储里与本机副本不同的内容被副本替换了").waitFor();
+    // It says what the copy holds that differs from today's records: here, the phrases.
+    await page.getByText("启动时，本地存储里与本机副本不同的内容（短语）被副本替换了").waitFor();
     await Promise.all([
       page.waitForEvent("load"),
       page.getByRole("button", { name: "恢复替换前的内容" }).click(),
