@@ -64,6 +64,16 @@ export function lockEncrypts(text: string | undefined): boolean {
 }
 
 /**
+ * Whether the lock text seals the account stores and owes no copy its re-seal any more: from
+ * then on no copy may hold a store that the device key alone opens.
+ */
+export function lockSealsEveryCopy(text: string | null | undefined): boolean {
+  if (text === null || text === undefined) return false;
+  const lock = readEncryptedLock(lockShape(text));
+  return lock !== null && lock.resealOwed !== true;
+}
+
+/**
  * What opening tells of one record of a set of records (one side's, or a mix the start
  * weighs): the vault with the set's device key, an account store with that key while the set's
  * lock does not encrypt, the lock by its shape. Where the set's own key record does not open,
@@ -117,7 +127,13 @@ export async function keepWhatOpens(
   for (const key of KEYED_ORDER) {
     if (!kept.has(key)) continue;
     if ((await proveRecord(key, before)) !== "opens") continue;
-    if ((await proveRecord(key, after)) === "opens") continue;
+    const proof = await proveRecord(key, after);
+    if (proof === "opens") continue;
+    // Under a lock that encrypts, the stores open with the password's key, which the start does
+    // not hold: they come with that lock, or the lock would shut out what it seals.
+    const sealedByLock =
+      accountStoreFormat(key) !== undefined && lockEncrypts(after[KEY_ACCOUNT_LOCK]);
+    if (proof === "unknown" && sealedByLock) continue;
     kept.delete(key);
     after[key] = before[key];
   }

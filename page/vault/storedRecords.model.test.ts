@@ -4,7 +4,11 @@
 //   1. every change the window confirmed, and no later confirmed change replaced, is there;
 //   2. no record that opened before the start is replaced by one that does not;
 //   3. no start says the local copy was lost, damaged or restored unless the records say so;
-//   4. a change the window said failed is not there.
+//   4. a change the window said failed is not there;
+//   5. from the confirmed switch to the account password on, the account area never opens
+//      without it (and the right password always opens it); where no password was set, none is
+//      asked; once the switch's re-seal has run, no copy anywhere holds an account record that
+//      the device key alone opens.
 // QUILLETT_MODEL_RUNS runs it long; a shrunk failure goes into SEEDS.
 import fc from "fast-check";
 import { IDBFactory } from "fake-indexeddb";
@@ -19,6 +23,18 @@ import { createVaultStore, type VaultStore } from "./vaultStore";
 import { isCopiedKey } from "./snapshotKeys";
 import { encodeMirror, parseMirror } from "./mirrorFile";
 import type { QuilletDesktop } from "../bridge/desktop";
+import { openAccountItemStore } from "../crypto/accountItemStore";
+import { lockPhase, lockStatus } from "../crypto/accountLock";
+import { enableAccountEncryption, resumeMigration } from "../crypto/accountMigration";
+import { accountStoreFormat, ACCOUNT_STORE_KEYS } from "../crypto/accountStores";
+import {
+  backupsResealOwed,
+  markBackupsResealed,
+  unlockWithPassword,
+} from "../crypto/encryptedLock";
+import { readStoreValue } from "../crypto/storeCodec";
+import { forgetUnsealedCopies } from "./storageMirror";
+import { readReplacedRecords } from "./replacedRecords";
 
 vi.mock("../crypto/params", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../crypto/params")>()),
@@ -42,7 +58,10 @@ type Step =
   | { kind: "kill"; after: number }
   | { kind: "olderMirror"; pick: number }
   | { kind: "damage"; side: "local" | "mirror"; lose: boolean; pick: number }
-  | { kind: "idbGone" };
+  | { kind: "idbGone" }
+  | { kind: "login" }
+  | { kind: "enablePassword" }
+  | { kind: "reseal" };
 
 const stepArb: fc.Arbitrary<Step> = fc.oneof(
   { weight: 4, arbitrary: fc.constant({ kind: "save" as const }) },
@@ -90,7 +109,12 @@ const stepArb: fc.Arbitrary<Step> = fc.oneof(
     }),
   },
   { weight: 1, arbitrary: fc.constant({ kind: "idbGone" as const }) },
+  { weight: 2, arbitrary: fc.constant({ kind: "login" as const }) },
+  { weight: 1, arbitrary: fc.constant({ kind: "enablePassword" as const }) },
+  { weight: 1, arbitrary: fc.constant({ kind: "reseal" as const }) },
 );
+
+const PASSWORD = "correct horse";
 
 /** What the window told the user, per record. */
 interface Told {
@@ -101,6 +125,14 @@ interface Told {
   /** The theme last confirmed, and picks left unsettled by a kill (either may stand). */
   theme: string | null;
   themeUnsettled: Set<string>;
+  /** Login ids whose save was confirmed. */
+  logins: Set<string>;
+  /** The switch to the account password was confirmed. */
+  passwordOn: boolean;
+  /** A switch the kill cut off: the password may be on or not. */
+  passwordUnsettled: boolean;
+  /** The re-seal ran after the confirmed switch. */
+  resealed: boolean;
 }
 
 const withSnippet = (id: string) => (data: VaultData) => ({
@@ -186,7 +218,64 @@ async function checkStart(
       expect(localOpened, "said lost while local storage's vault opened").toBe(false);
     }
   }
+  await checkAccountArea(world, told, run);
   run.opened = true;
+}
+
+/** Whether the stored text of an account store opens with the key. */
+async function storeOpensWith(key: string, text: string, keyText: string): Promise<boolean> {
+  const format = accountStoreFormat(key);
+  if (!format) return false;
+  const only = { getItem: (asked: string) => (asked === key ? text : null) } as Storage;
+  return readStoreValue(only, format, keyText).then(
+    () => true,
+    () => false,
+  );
+}
+
+/** 5, and 1 for the logins: the account area as the lock screen would open it. */
+async function checkAccountArea(world: FaultWorld, told: Told, run: Run): Promise<void> {
+  const { storage } = run;
+  const deviceKey = run.store.deviceKey();
+  let key: string | null = deviceKey;
+  const status = lockStatus(storage);
+  if (status === "encrypted") {
+    expect(told.passwordOn || told.passwordUnsettled, "a password asked where none was set").toBe(
+      true,
+    );
+    key = await unlockWithPassword(PASSWORD, storage);
+    expect(key, "the right password opens the account area").not.toBeNull();
+    // As the lock screen does after the password: a switch a kill cut off is finished.
+    if (lockPhase(storage) === "migrating") {
+      const resumed = await unlessKilled(world, resumeMigration(deviceKey, key!, storage));
+      if (resumed === "killed" || !("value" in resumed)) return;
+    }
+    told.passwordOn = true;
+  } else {
+    expect(told.passwordOn, "the account area opens without its password").toBe(false);
+    expect(status, "a password asked where none was set").toBe("none");
+  }
+  told.passwordUnsettled = false;
+  const ids = new Set((await openAccountItemStore(key!, storage).list()).map((item) => item.id));
+  for (const id of told.logins) expect(ids.has(id), `confirmed login ${id}`).toBe(true);
+  if (!told.resealed) return;
+  const replaced = await readReplacedRecords();
+  const copies: (readonly [string, Record<string, string | null>])[] = [
+    ["local storage", Object.fromEntries(ACCOUNT_STORE_KEYS.map((k) => [k, storage.getItem(k)]))],
+    ["the mirror", mirrorRecords(world) ?? {}],
+    ["the replaced records", replaced?.records ?? {}],
+    ...world.aside.map(
+      (bytes) => ["a mirror kept aside", parseMirror(bytes)?.records ?? {}] as const,
+    ),
+  ];
+  for (const [where, records] of copies) {
+    for (const storeKey of ACCOUNT_STORE_KEYS) {
+      const text = records[storeKey];
+      if (!text) continue;
+      const open = await storeOpensWith(storeKey, text, deviceKey);
+      expect(open, `${where} holds ${storeKey} under the device key alone`).toBe(false);
+    }
+  }
 }
 
 async function playOut(steps: Step[]): Promise<void> {
@@ -197,6 +286,10 @@ async function playOut(steps: Step[]): Promise<void> {
     failed: new Set(),
     theme: null,
     themeUnsettled: new Set(),
+    logins: new Set(),
+    passwordOn: false,
+    passwordUnsettled: false,
+    resealed: false,
   };
   let dailyKey: string | undefined;
   let counter = 0;
@@ -204,6 +297,8 @@ async function playOut(steps: Step[]): Promise<void> {
   const begin = async () => {
     const before = { opened: await diskVaultOpens(world, dailyKey), disk: new Map(world.disk) };
     const { storage, bridge } = world.start();
+    // The account stores reach the mirror through the bridge the page finds.
+    vi.stubGlobal("quilletDesktop", bridge);
     const store = createVaultStore({
       storage,
       bridge: () => bridge,
@@ -278,6 +373,38 @@ async function playOut(steps: Step[]): Promise<void> {
       case "idbGone":
         vi.stubGlobal("indexedDB", new IDBFactory());
         break;
+      case "login": {
+        const { storage } = run!;
+        const key =
+          lockStatus(storage) === "encrypted"
+            ? await unlockWithPassword(PASSWORD, storage)
+            : run!.store.deviceKey();
+        if (!key) break;
+        const id = `l${(counter += 1)}`;
+        const result = await unlessKilled(world, openAccountItemStore(key, storage).put({ id }));
+        if (result !== "killed" && "value" in result) told.logins.add(id);
+        break;
+      }
+      case "enablePassword": {
+        const { storage, store } = run!;
+        if (lockStatus(storage) !== "none") break;
+        const request = { deviceKey: store.deviceKey(), password: PASSWORD, email: "" };
+        const result = await unlessKilled(world, enableAccountEncryption(request, storage));
+        if (result === "killed" || world.isDead()) told.passwordUnsettled = true;
+        else if ("value" in result) told.passwordOn = true;
+        break;
+      }
+      case "reseal": {
+        const { storage, bridge } = run!;
+        if (!backupsResealOwed(storage) || lockPhase(storage) !== "ready") break;
+        const reseal = async () => {
+          await forgetUnsealedCopies(bridge);
+          await markBackupsResealed(storage);
+        };
+        const result = await unlessKilled(world, reseal());
+        if (result !== "killed" && "value" in result && told.passwordOn) told.resealed = true;
+        break;
+      }
     }
   }
   await begin();
@@ -345,6 +472,23 @@ const SEEDS: Step[][] = [
     { kind: "refuseMirror", count: 1 },
     { kind: "pick", value: "dark", twice: true },
     { kind: "start" },
+  ],
+  // The switch to the password reached only the mirror: its lock must come with the stores it
+  // seals, or the right password opens stores it cannot read.
+  [
+    { kind: "login" },
+    { kind: "dropLocal", limit: 0 },
+    { kind: "enablePassword" },
+    { kind: "start" },
+  ],
+  // A mirror from before the password put back after the re-seal: not kept aside, as it holds
+  // the logins under the device key alone.
+  [
+    { kind: "login" },
+    { kind: "enablePassword" },
+    { kind: "reseal" },
+    { kind: "olderMirror", pick: 6 },
+    { kind: "kill", after: 0 },
   ],
 ];
 

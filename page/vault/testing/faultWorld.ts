@@ -112,7 +112,9 @@ export class FaultWorld {
     const never = () => new Promise<never>(() => {});
     return {
       mirrorSave: async (bytes) => {
-        if (!own() || this.step()) return never();
+        // A dead run's write fails rather than hanging, as the page's queues of store writes are
+        // shared by every run of the model and a write that never settles would hold them up.
+        if (!own() || this.step()) throw new Killed();
         if (this.faults.refuseMirrorWrites > 0) {
           this.faults.refuseMirrorWrites -= 1;
           throw new Error("no-space");
