@@ -1,10 +1,12 @@
-// The fault model of the stored records: random runs of saves, setting picks and
-// starts over the real vault store, mirror queue and start check, with a fault
-// injected at every step, and the invariants checked after every start:
+// The fault model of the stored records: random runs of saves, setting picks, logins, the
+// switch to the account password and its re-seal, backups, restores and starts over the real
+// vault store, account stores, mirror queue, restore and start check, with a fault injected at
+// every step, and the invariants checked after every start:
 //   1. every change the window confirmed, and no later confirmed change replaced, is there;
 //   2. no record that opened before the start is replaced by one that does not;
-//   3. no start says the local copy was lost, damaged or restored unless the records say so;
-//   4. a change the window said failed is not there;
+//   3. no start says the local copy was lost, damaged or restored unless the records say so,
+//      and a restore said to have changed nothing changed nothing;
+//   4. a change the window said failed (or a restore replaced) is not there;
 //   5. from the confirmed switch to the account password on, the account area never opens
 //      without it (and the right password always opens it); where no password was set, none is
 //      asked; once the switch's re-seal has run, no copy anywhere holds an account record that
@@ -13,15 +15,15 @@
 import fc from "fast-check";
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { deviceKeyOf, vaultOpensWith } from "./recordProof";
-import { setItemMirrored } from "./storageMirror";
-import { KEY_DEVICE_KEY, KEY_THEME, KEY_VAULT } from "./storageKeys";
-import { standardStages } from "./stages";
-import { damageText, FaultWorld, type RunStorage } from "./testing/faultWorld";
-import type { VaultData } from "./types";
-import { createVaultStore, type VaultStore } from "./vaultStore";
-import { isCopiedKey } from "./snapshotKeys";
-import { encodeMirror, parseMirror } from "./mirrorFile";
+import { deviceKeyOf, vaultOpensWith } from "../vault/recordProof";
+import { setItemMirrored } from "../vault/storageMirror";
+import { KEY_DEVICE_KEY, KEY_THEME, KEY_VAULT } from "../vault/storageKeys";
+import { standardStages } from "../vault/stages";
+import { damageText, FaultWorld, type RunStorage } from "../vault/testing/faultWorld";
+import type { VaultData } from "../vault/types";
+import { createVaultStore, type VaultStore } from "../vault/vaultStore";
+import { isCopiedKey } from "../vault/snapshotKeys";
+import { encodeMirror, parseMirror } from "../vault/mirrorFile";
 import type { QuilletDesktop } from "../bridge/desktop";
 import { openAccountItemStore } from "../crypto/accountItemStore";
 import { lockPhase, lockStatus } from "../crypto/accountLock";
@@ -33,8 +35,17 @@ import {
   unlockWithPassword,
 } from "../crypto/encryptedLock";
 import { readStoreValue } from "../crypto/storeCodec";
-import { forgetUnsealedCopies } from "./storageMirror";
-import { readReplacedRecords } from "./replacedRecords";
+import { forgetUnsealedCopies } from "../vault/storageMirror";
+import { readReplacedRecords } from "../vault/replacedRecords";
+import { reopenWrites } from "../vault/writeGate";
+import {
+  judgeLeftoverCopy,
+  keepStoredOverLeftoverCopy,
+  restoreSnapshot,
+} from "../backup/restore/restore";
+import { rolledBackText } from "../backup/restore/restoreWords";
+import type { DataSnapshot } from "../backup/snapshot/snapshot";
+import { takeSnapshot } from "../backup/snapshot/takeSnapshot";
 
 vi.mock("../crypto/params", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../crypto/params")>()),
@@ -61,7 +72,9 @@ type Step =
   | { kind: "idbGone" }
   | { kind: "login" }
   | { kind: "enablePassword" }
-  | { kind: "reseal" };
+  | { kind: "reseal" }
+  | { kind: "backup" }
+  | { kind: "restore" };
 
 const stepArb: fc.Arbitrary<Step> = fc.oneof(
   { weight: 4, arbitrary: fc.constant({ kind: "save" as const }) },
@@ -112,9 +125,30 @@ const stepArb: fc.Arbitrary<Step> = fc.oneof(
   { weight: 2, arbitrary: fc.constant({ kind: "login" as const }) },
   { weight: 1, arbitrary: fc.constant({ kind: "enablePassword" as const }) },
   { weight: 1, arbitrary: fc.constant({ kind: "reseal" as const }) },
+  { weight: 2, arbitrary: fc.constant({ kind: "backup" as const }) },
+  { weight: 2, arbitrary: fc.constant({ kind: "restore" as const }) },
 );
 
 const PASSWORD = "correct horse";
+
+// How a failed restore that left everything as it was begins its words.
+const ROLLED_BACK_OPENING = rolledBackText("").split("。")[0];
+
+const CONTENT_RECORDS = [KEY_VAULT, KEY_DEVICE_KEY, KEY_THEME, ...ACCOUNT_STORE_KEYS];
+
+function recordsOf(storage: Storage): Record<string, string | null> {
+  return Object.fromEntries(CONTENT_RECORDS.map((key) => [key, storage.getItem(key)]));
+}
+
+/** A backup the model took, with what the window had confirmed of what it holds. */
+interface Backup {
+  snapshot: DataSnapshot;
+  /** The phrases it holds, and those of them whose save was confirmed. */
+  held: Set<string>;
+  saved: Set<string>;
+  theme: string | null;
+  logins: Set<string>;
+}
 
 /** What the window told the user, per record. */
 interface Told {
@@ -219,6 +253,8 @@ async function checkStart(
     }
   }
   await checkAccountArea(world, told, run);
+  // A copy an interrupted restore left: the user keeps today's records.
+  if ((await judgeLeftoverCopy()) !== null) await keepStoredOverLeftoverCopy();
   run.opened = true;
 }
 
@@ -292,6 +328,7 @@ async function playOut(steps: Step[]): Promise<void> {
     resealed: false,
   };
   let dailyKey: string | undefined;
+  let backup: Backup | undefined;
   let counter = 0;
   let run: Run | undefined;
   const begin = async () => {
@@ -299,6 +336,9 @@ async function playOut(steps: Step[]): Promise<void> {
     const { storage, bridge } = world.start();
     // The account stores reach the mirror through the bridge the page finds.
     vi.stubGlobal("quilletDesktop", bridge);
+    // A restore works on the page's own local storage, and its writes stay closed until a reload.
+    vi.stubGlobal("localStorage", storage);
+    reopenWrites();
     const store = createVaultStore({
       storage,
       bridge: () => bridge,
@@ -392,6 +432,57 @@ async function playOut(steps: Step[]): Promise<void> {
         const result = await unlessKilled(world, enableAccountEncryption(request, storage));
         if (result === "killed" || world.isDead()) told.passwordUnsettled = true;
         else if ("value" in result) told.passwordOn = true;
+        break;
+      }
+      case "backup": {
+        const { storage, store } = run!;
+        if (lockStatus(storage) !== "none") break;
+        const held = new Set(store.currentVault().items.map((item) => item.id));
+        const logins = await openAccountItemStore(store.deviceKey(), storage).list();
+        const loginIds = new Set(logins.map((item) => item.id));
+        backup = {
+          snapshot: await takeSnapshot("page-storage", storage),
+          held,
+          saved: new Set([...told.saved].filter((id) => held.has(id))),
+          theme: storage.getItem(KEY_THEME),
+          logins: new Set([...told.logins].filter((id) => loginIds.has(id))),
+        };
+        break;
+      }
+      case "restore": {
+        if (!backup || lockStatus(run!.storage) !== "none" || told.passwordUnsettled) break;
+        const before = recordsOf(run!.storage);
+        const result = await unlessKilled(world, restoreSnapshot(backup.snapshot));
+        const failure = result !== "killed" && "error" in result ? result.error : undefined;
+        if (result !== "killed" && "value" in result) {
+          // The window reloads on what it restored: a phrase the backup lacks was replaced, as
+          // surely gone as one whose save failed.
+          const replaced = run!.store.currentVault().items.map((item) => item.id);
+          for (const id of [...told.saved, ...replaced]) {
+            if (!backup.held.has(id)) told.failed.add(id);
+          }
+          told.saved = new Set(backup.saved);
+          told.theme = backup.theme;
+          told.themeUnsettled.clear();
+          told.logins = new Set(backup.logins);
+          await begin();
+          break;
+        }
+        // Said to have changed nothing: what was confirmed stands as it was. Otherwise either
+        // side may stand, so only what both hold is owed.
+        const unchanged =
+          failure instanceof Error && failure.message.startsWith(ROLLED_BACK_OPENING);
+        if (unchanged && !world.isDead()) {
+          const after = recordsOf(run!.storage);
+          expect(after, "a restore said to change nothing changed the records").toEqual(before);
+          break;
+        }
+        told.saved = new Set([...told.saved].filter((id) => backup!.saved.has(id)));
+        told.logins = new Set([...told.logins].filter((id) => backup!.logins.has(id)));
+        told.failed = new Set([...told.failed].filter((id) => !backup!.held.has(id)));
+        for (const theme of [told.theme, backup.theme]) {
+          if (theme !== null) told.themeUnsettled.add(theme);
+        }
         break;
       }
       case "reseal": {
