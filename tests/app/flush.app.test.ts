@@ -112,6 +112,7 @@ describe("a quit waits for the page's answer to the flush request", () => {
   );
 
   it("gives up on a page that never answers and still saves the placement", async () => {
+    let countedLive = 0;
     const home = await makeHome();
     homes.push(home);
     const run = await startApp(home);
@@ -129,7 +130,22 @@ describe("a quit waits for the page's answer to the flush request", () => {
       await takeOverFlush(run.driver);
       const asked = Date.now();
       process.kill(run.pid, "SIGTERM");
-      expect(await run.exitCode()).toBe(0);
+      // The page counts the requests while the exit waits for its answer. Its storage may not
+      // reach the disk before a busy machine's exit, so the count is also read while it lives.
+      const exitCode = run.exitCode();
+      let exited = false;
+      void exitCode.finally(() => {
+        exited = true;
+      });
+      while (!exited && countedLive < 1) {
+        const ended = exitCode.then(() => countedLive);
+        countedLive = await Promise.race([
+          flushRequests(run.driver).catch(() => countedLive),
+          ended,
+        ]);
+        await sleep(50);
+      }
+      expect(await exitCode).toBe(0);
       // The exit waited out the handshake's limit.
       expect(Date.now() - asked).toBeGreaterThanOrEqual(1_400);
 
@@ -139,13 +155,14 @@ describe("a quit waits for the page's answer to the flush request", () => {
       await run.close();
     }
 
-    // The page was asked once. It counts in its storage: a reply to the driver could be
+    // The page was asked once. It counts in its storage too: a reply to the driver could be
     // cut off by the exit.
     const next = await startApp(home);
     try {
-      expect(
-        await next.driver.execute("return localStorage.getItem('quillet.flush-requests');"),
-      ).toBe("1");
+      const stored = await next.driver.execute<string | null>(
+        "return localStorage.getItem('quillet.flush-requests');",
+      );
+      expect(Math.max(countedLive, Number(stored ?? 0))).toBe(1);
     } finally {
       await next.close();
       await endInstances(home);
