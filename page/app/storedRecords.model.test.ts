@@ -581,6 +581,14 @@ const SEEDS: Step[][] = [
     { kind: "olderMirror", pick: 6 },
     { kind: "kill", after: 0 },
   ],
+  // The switch and its re-seal reached only the mirror: the start takes them, and the copy it
+  // keeps of what they replaced leaves out the logins the device key alone opens.
+  [
+    { kind: "login" },
+    { kind: "dropLocal", limit: 0 },
+    { kind: "enablePassword" },
+    { kind: "reseal" },
+  ],
 ];
 
 describe("the stored records under every fault", () => {

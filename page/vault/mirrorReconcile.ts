@@ -8,7 +8,8 @@
 // opened and the mirror's would not.
 import { parseEnvelope } from "../crypto/envelope";
 import { parseMirror, recordDigest, type MirrorFile } from "./mirrorFile";
-import { keepWhatOpens, proveRecord, type Proof } from "./recordProof";
+import { ACCOUNT_AREA_KEYS } from "../crypto/accountStores";
+import { keepWhatOpens, lockSealsEveryCopy, proveRecord, type Proof } from "./recordProof";
 import type { ReplacedRecords } from "./replacedRecords";
 import { copiedRecordsOf, isCopiedKey } from "./snapshotKeys";
 import {
@@ -206,10 +207,19 @@ export async function reconcileAtStart(
     return { action: "none", mirrorFound: true };
   }
   const replaced: ReplacedRecords = { replacedAt: Date.now(), records: {} };
-  for (const key of taken) replaced.records[key] = local[key] ?? null;
+  // Under a lock that seals every copy, the account records replaced stay out of the kept copy:
+  // they may be sealed with the device key alone.
+  const lockAfter = taken.includes(KEY_ACCOUNT_LOCK)
+    ? mirror[KEY_ACCOUNT_LOCK]
+    : local[KEY_ACCOUNT_LOCK];
+  const sealed = lockSealsEveryCopy(lockAfter);
+  for (const key of taken) {
+    if (sealed && ACCOUNT_AREA_KEYS.includes(key)) continue;
+    replaced.records[key] = local[key] ?? null;
+  }
   // The mirror is what the window confirmed; a copy that cannot be kept (the disk that
   // dropped local storage's write may be full) must not keep the confirmed state away.
-  await steps.keep?.(replaced).catch(() => {});
+  if (Object.keys(replaced.records).length > 0) await steps.keep?.(replaced).catch(() => {});
   writeRecords(storage, mirror, taken);
   const localVaultLost =
     (taken.includes(KEY_VAULT) && !envelopeParses(local[KEY_VAULT])) ||
