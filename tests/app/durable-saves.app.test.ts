@@ -27,34 +27,20 @@ import {
   type EngineApp,
 } from "./support-engine";
 import { fillDisk, fillDiskBut, onSmallDisk } from "./support-disk";
-import { processTreeGone } from "./support-hardkill";
 import { addPicture, openGallery, tileCount, tileTitles } from "./support-pictures";
+import {
+  MIRROR_FILE,
+  addLogin,
+  deleteLocalRecord,
+  localStorageDatabases,
+  localStorageFiles,
+  quitApp,
+  saveNewPhrase,
+} from "./support-records";
 
-const MIRROR_FILE = "storage-mirror.json";
 const seeded: VaultItem[] = [
   { id: "seed-1", kind: "snippet", label: "Seed one", secret: "Seeded text", folder: "询盘接待" },
 ];
-
-/** WebKit's local-storage database of the page's origin, with its journal files. */
-async function localStorageFiles(root: string): Promise<string[]> {
-  const found: string[] = [];
-  const walk = async (dir: string) => {
-    for (const entry of await readdir(dir, { withFileTypes: true })) {
-      const path = join(dir, entry.name);
-      if (entry.isDirectory()) await walk(path);
-      else if (/localstorage/i.test(path) && !path.endsWith(MIRROR_FILE)) found.push(path);
-    }
-  };
-  await walk(root);
-  return found;
-}
-
-async function quit(app: EngineApp, home: AppHome): Promise<void> {
-  process.kill(app.pid, "SIGTERM");
-  expect(await app.exitCode()).toBe(0);
-  await app.close();
-  await processTreeGone(home);
-}
 
 /** Waits until the day's backup file is written, with no failure noted. */
 function dailyBackupWritten(app: EngineApp): Promise<unknown> {
@@ -75,101 +61,6 @@ async function startOverLostData(home: AppHome): Promise<EngineApp> {
 }
 
 const bodyText = (app: EngineApp) => app.session.execute<string>("return document.body.innerText;");
-
-/** Opens the editor, saves a new phrase and returns the form's error, or "" once it closed. */
-function saveNewPhrase(
-  app: EngineApp,
-  title: string,
-  again = false,
-  text = "Text of " + title,
-): Promise<string> {
-  return app.session.execute<string>(
-    "const [title, again, text] = arguments;" +
-      "return (async () => {" +
-      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
-      `  const end = performance.now() + ${WAIT_MS};` +
-      "  const button = (root, name) => [...root.querySelectorAll('button')].find((b) => !b.disabled && b.textContent.trim() === name);" +
-      "  const setValue = (el, value) => {" +
-      "    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);" +
-      "    el.dispatchEvent(new Event(el.tagName === 'SELECT' ? 'change' : 'input', { bubbles: true }));" +
-      "  };" +
-      "  if (!again) {" +
-      "    button(document.querySelector('.toolbar') || document, '新增').click();" +
-      "    let form; while (!(form = document.querySelector('.inline-editor')) && performance.now() < end) await frame();" +
-      "    setValue(form.querySelector('input.soft-input'), title);" +
-      "    const select = form.querySelector('select.folder-select');" +
-      "    if (select && !select.value) setValue(select, [...select.options].find((o) => o.value).value);" +
-      "    setValue(form.querySelector('textarea'), text);" +
-      "    await frame();" +
-      "  }" +
-      "  const form = document.querySelector('.inline-editor');" +
-      "  const old = form.querySelector('.editor-error');" +
-      "  if (old) old.remove();" +
-      "  button(form, '保存').click();" +
-      "  while (performance.now() < end) {" +
-      "    if (!document.querySelector('.inline-editor')) return '';" +
-      "    const error = document.querySelector('.inline-editor .editor-error');" +
-      "    if (error) return error.textContent;" +
-      "    await frame();" +
-      "  }" +
-      "  throw new Error('the save neither closed the editor nor said it failed');" +
-      "})();",
-    [title, again, text],
-  );
-}
-
-/**
- * Adds a login with `note` through the account page and comes back to the phrases; returns the
- * form's error, or "" once the login was shown saved.
- */
-function addLogin(app: EngineApp, name: string, note: string): Promise<string> {
-  return app.session.execute<string>(
-    "const [name, note] = arguments;" +
-      "return (async () => {" +
-      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
-      `  const end = performance.now() + ${WAIT_MS};` +
-      "  const waitFor = async (find, what) => {" +
-      "    for (let found; performance.now() < end; await frame()) if ((found = find())) return found;" +
-      "    throw new Error('no ' + what);" +
-      "  };" +
-      "  const button = (root, name) => [...root.querySelectorAll('button')].find((b) => !b.disabled && (b.textContent.trim() === name || b.getAttribute('aria-label') === name));" +
-      "  const field = (label) => { const l = [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === label); return l && document.getElementById(l.htmlFor); };" +
-      "  const setValue = (el, value) => {" +
-      "    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);" +
-      "    el.dispatchEvent(new Event('input', { bubbles: true }));" +
-      "  };" +
-      "  (await waitFor(() => button(document.querySelector('.kind-switch'), '账号'), '账号')).click();" +
-      // A press while the page still swaps its views can land on a menu that is then replaced,
-      // so the menu is opened and its item pressed again, a few frames apart, until the form shows.
-      "  let tries = 0;" +
-      "  const nameField = await waitFor(() => {" +
-      "    if (field('名称')) return field('名称');" +
-      "    if (tries++ % 20 !== 0) return null;" +
-      "    const menu = document.querySelector('[role=menu][aria-label=\"新增什么\"]');" +
-      "    const item = menu && [...menu.querySelectorAll('[role=menuitem]')].find((b) => b.textContent.trim() === '登录');" +
-      "    if (item) item.click(); else button(document, '新增条目')?.click();" +
-      "    return null;" +
-      "  }, 'the name field');" +
-      "  setValue(nameField, name);" +
-      "  setValue(field('用户名 / 邮箱'), 'agent@example.com');" +
-      "  setValue(field('密码'), 'pass-' + name);" +
-      "  setValue(field('备注（可不填）'), note);" +
-      "  await frame();" +
-      "  button(document.querySelector('.panel-form'), '保存').click();" +
-      "  const outcome = await waitFor(() => {" +
-      "    const error = document.querySelector('.panel-form .panel-error');" +
-      "    if (error && error.textContent.trim()) return error.textContent.trim();" +
-      "    return !document.querySelector('.panel-form') && document.body.innerText.includes('上次修改 ') ? 'saved' : null;" +
-      "  }, 'the saved login or its error');" +
-      "  if (outcome !== 'saved') return outcome;" +
-      "  (await waitFor(() => button(document, '‹ 返回列表'), 'the way back')).click();" +
-      "  (await waitFor(() => button(document.querySelector('.kind-switch'), '话术'), '话术')).click();" +
-      "  await waitFor(() => document.querySelector('.toolbar'), 'the phrases');" +
-      "  return '';" +
-      "})();",
-    [name, note],
-  );
-}
 
 /**
  * Picks a theme in the settings dialog and closes it again; resolves with the error toast it
@@ -222,28 +113,6 @@ async function storedLogins(
     copy,
   ).list();
   return items.map(({ name, note }) => ({ name, note }));
-}
-
-/** WebKit's local-storage databases themselves, without their journal files. */
-async function localStorageDatabases(home: AppHome): Promise<string[]> {
-  return (await localStorageFiles(home.dataDir)).filter(
-    (path) => !/-(wal|shm|journal)$/.test(path),
-  );
-}
-
-/** Takes one record out of WebKit's local-storage database, as a lost write leaves it. */
-async function deleteLocalRecord(home: AppHome, key: string): Promise<void> {
-  const databases = await localStorageDatabases(home);
-  let removed = 0;
-  for (const database of databases) {
-    const changes = execFileSync(
-      "sqlite3",
-      [database, `DELETE FROM ItemTable WHERE key = '${key}'; SELECT changes();`],
-      { encoding: "utf8" },
-    );
-    removed += Number(changes.trim().split("\n").pop());
-  }
-  expect(removed, `${key} in ${databases.join(", ")}`).toBe(1);
 }
 
 /**
@@ -320,7 +189,7 @@ describe("durable saves", () => {
         expect(await saveNewPhrase(app, "Confirmed phrase")).toBe("");
         // The daily backup of the day, which the last step offers.
         await dailyBackupWritten(app);
-        await quit(app, home);
+        await quitApp(app, home);
         const files = await localStorageFiles(home.dataDir);
         expect(files.length).toBeGreaterThan(0);
 
@@ -334,7 +203,7 @@ describe("durable saves", () => {
           const labels = (await storedVault(app.session, deviceKey)).items.map((i) => i.label);
           expect(labels, damage).toContain("Confirmed phrase");
           expect(await bodyText(app), damage).toContain("已恢复到");
-          await quit(app, home);
+          await quitApp(app, home);
         }
 
         app = await startOverLostData(home);
@@ -348,7 +217,7 @@ describe("durable saves", () => {
           );
         await expect.poll(buttons).toContain("从自动备份恢复");
         expect(await bodyText(app)).not.toContain("每日备份");
-        await quit(app, home);
+        await quitApp(app, home);
       } finally {
         await endInstances(home);
       }
@@ -378,7 +247,7 @@ describe("durable saves", () => {
           );
         }
         const titles = await tileTitles(app.session);
-        await quit(app, home);
+        await quitApp(app, home);
         app = await startOverLostData(home);
         const window = await until("the main window", () => windowOf(app.pid));
         await pointerPress(app.session, window, await app.session.button("从自动备份恢复"));
@@ -408,13 +277,13 @@ describe("durable saves", () => {
         ]);
         await openGallery(app.session);
         expect(await tileTitles(app.session)).toEqual(titles);
-        await quit(app, home);
+        await quitApp(app, home);
 
         app = await startEngineApp(home);
         expect(await pageOpened(app.session)).toBe("full");
         await openGallery(app.session);
         expect(await tileTitles(app.session)).toEqual(titles);
-        await quit(app, home);
+        await quitApp(app, home);
       } finally {
         await endInstances(home);
       }
@@ -445,7 +314,7 @@ describe("durable saves", () => {
         await rm(filler);
         // One more save, of another record: it carries the newer number into local storage.
         expect(await addLogin(app, "After the room came back", "")).toBe("");
-        await quit(app, home);
+        await quitApp(app, home);
 
         app = await startEngineApp(home);
         const phrase = (await storedVault(app.session, deviceKey)).items.find(
@@ -462,7 +331,7 @@ describe("durable saves", () => {
         await webkitCaughtUp(app, home);
         await rm(filler);
         expect(await saveNewPhrase(app, "After the room came back")).toBe("");
-        await quit(app, home);
+        await quitApp(app, home);
 
         app = await startEngineApp(home);
         expect(await storedLogins(app, deviceKey)).toContainEqual({
@@ -471,7 +340,7 @@ describe("durable saves", () => {
         });
         const labels = (await storedVault(app.session, deviceKey)).items.map((i) => i.label);
         expect(labels).toEqual(expect.arrayContaining(["Long phrase", "After the room came back"]));
-        await quit(app, home);
+        await quitApp(app, home);
       });
     },
   );
@@ -491,7 +360,7 @@ describe("durable saves", () => {
         await storeRecords(app.session, { "quillet.vault.samples.v2": "1" });
         expect(await addLogin(app, "Kept login", "")).toBe("");
         expect(await saveNewPhrase(app, "Confirmed phrase")).toBe("");
-        await quit(app, home);
+        await quitApp(app, home);
 
         await deleteLocalRecord(home, KEY_ACCOUNT_ITEMS);
         app = await startEngineApp(home);
@@ -499,7 +368,7 @@ describe("durable saves", () => {
           "Kept login",
         ]);
         expect(await labels(app)).toContain("Confirmed phrase");
-        await quit(app, home);
+        await quitApp(app, home);
 
         const mirror = JSON.parse(await readFile(mirrorPath, "utf8")) as MirrorFile;
         mirror.seq += 5;
@@ -509,7 +378,7 @@ describe("durable saves", () => {
         expect(await labels(app)).toEqual(expect.arrayContaining(["Seed one", "Confirmed phrase"]));
         expect(await bodyText(app)).not.toContain("已恢复");
         expect(await bodyText(app)).not.toContain("已从本机保存的副本恢复");
-        await quit(app, home);
+        await quitApp(app, home);
         // The mirror was written again from the good local vault.
         const rewritten = JSON.parse(await readFile(mirrorPath, "utf8")) as MirrorFile;
         const mirrored = await decryptVault(parseEnvelope(rewritten.records[KEY_VAULT]), deviceKey);
@@ -526,19 +395,19 @@ describe("durable saves", () => {
           "Kept login",
         ]);
         expect(await bodyText(app)).not.toContain("保险箱数据无法读取");
-        await quit(app, home);
+        await quitApp(app, home);
 
         await rm(mirrorPath);
         await mkdir(join(mirrorPath, "inside"), { recursive: true });
         app = await startEngineApp(home);
         expect(await saveNewPhrase(app, "Past the folder")).toBe("");
-        await quit(app, home);
+        await quitApp(app, home);
         app = await startEngineApp(home);
         expect(await labels(app)).toContain("Past the folder");
         expect(
           (await stat(join(home.dataDir, MIRROR_FILE + ".aside-1", "inside"))).isDirectory(),
         ).toBe(true);
-        await quit(app, home);
+        await quitApp(app, home);
       } finally {
         await endInstances(home);
       }
@@ -554,19 +423,19 @@ describe("durable saves", () => {
       try {
         let app = await startEngineApp(home);
         const deviceKey = await seedVault(app.session, seeded);
-        await quit(app, home);
+        await quitApp(app, home);
         const yesterday = await readFile(mirrorPath);
 
         app = await startEngineApp(home);
         expect(await saveNewPhrase(app, "Confirmed since")).toBe("");
-        await quit(app, home);
+        await quitApp(app, home);
 
         await writeFile(mirrorPath, yesterday);
         app = await startEngineApp(home);
         const labels = (await storedVault(app.session, deviceKey)).items.map((i) => i.label);
         expect(labels).toEqual(expect.arrayContaining(["Seed one", "Confirmed since"]));
         expect(await bodyText(app)).not.toContain("已从本机保存的副本恢复");
-        await quit(app, home);
+        await quitApp(app, home);
         const asides = (await readdir(home.dataDir)).filter((name) => name.includes(".aside-"));
         expect(asides).toHaveLength(1);
         expect(await readFile(join(home.dataDir, asides[0]))).toEqual(yesterday);
@@ -601,7 +470,7 @@ describe("durable saves", () => {
         );
         await rm(filler);
         expect(await saveNewPhrase(app, "On a full disk", true)).toBe("");
-        await quit(app, home);
+        await quitApp(app, home);
 
         app = await startEngineApp(home);
         const labels = (await storedVault(app.session, deviceKey)).items.map((i) => i.label);
@@ -610,7 +479,7 @@ describe("durable saves", () => {
         expect(
           await app.session.execute("return document.documentElement.dataset.theme ?? 'system';"),
         ).toBe("system");
-        await quit(app, home);
+        await quitApp(app, home);
       });
     },
   );
