@@ -12,7 +12,7 @@ import { parseEnvelope } from "../../page/crypto/envelope";
 import { MemoryStorage } from "../../page/crypto/testing/memoryStorage";
 import { decryptVault } from "../../page/crypto/vaultEnvelope";
 import type { MirrorFile } from "../../page/vault/mirrorFile";
-import { KEY_ACCOUNT_ITEMS, KEY_VAULT } from "../../page/vault/storageKeys";
+import { KEY_ACCOUNT_ITEMS, KEY_THEME, KEY_VAULT } from "../../page/vault/storageKeys";
 import type { VaultItem } from "../../page/vault/types";
 import { forLaunches, WAIT_MS } from "./deadlines";
 import { REPO, makeHome, type AppHome } from "./harness";
@@ -176,6 +176,85 @@ function tampered(envelope: string): string {
   parsed.ciphertext = parsed.ciphertext.slice(0, 8) + flip + parsed.ciphertext.slice(9);
   return JSON.stringify(parsed);
 }
+
+// Holds each write of the shell's mirror until the test lets it through, so that a second pick
+// of a setting is queued behind the first one's write; records how each held write ended and
+// what the page hands the shell as the theme.
+const HOLD_MIRROR_WRITES =
+  "const desktop = window.quilletDesktop;" +
+  "const save = desktop.mirrorSave;" +
+  "const setTheme = desktop.setTheme;" +
+  "window.__held = [];" +
+  "window.__ended = [];" +
+  "window.__themePushed = [];" +
+  "desktop.mirrorSave = (bytes) => new Promise((resolve, reject) => {" +
+  "  window.__held.push(() => save.call(desktop, bytes).then(" +
+  "    (value) => { window.__ended.push('saved'); resolve(value); }," +
+  "    (error) => { window.__ended.push('failed'); reject(error); }));" +
+  "});" +
+  "desktop.setTheme = (value) => { window.__themePushed.push(value); return setTheme.call(desktop, value); };" +
+  "return true;";
+
+/** Lets the held mirror write through and resolves with how it ended. */
+async function releaseMirrorWrite(app: EngineApp): Promise<string> {
+  const ended = await app.session.waitFor<number>(
+    "a held mirror write",
+    "if (window.__held.length === 0) return null;" +
+      "window.__held.shift()();" +
+      "return window.__ended.length + 1;",
+  );
+  return app.session.waitFor<string>(
+    "the held write to end",
+    "return window.__ended[arguments[0] - 1] ?? null;",
+    WAIT_MS,
+    [ended],
+  );
+}
+
+/** Opens the look tab of the settings and presses the theme `name`, waiting for nothing. */
+function pickTheme(app: EngineApp, name: string): Promise<unknown> {
+  return app.session.execute(
+    "const [name] = arguments;" +
+      "return (async () => {" +
+      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
+      `  const end = performance.now() + ${WAIT_MS};` +
+      "  const waitFor = async (find, what) => {" +
+      "    for (let found; performance.now() < end; await frame()) if ((found = find())) return found;" +
+      "    throw new Error('no ' + what);" +
+      "  };" +
+      "  if (!document.querySelector('.settings-dialog')) {" +
+      "    [...document.querySelectorAll('.sidebar button')].find((b) => b.textContent.trim() === '设置').click();" +
+      "    (await waitFor(() => [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === '外观'), 'the tab')).click();" +
+      "  }" +
+      "  const radio = () => [...document.querySelectorAll('[role=radio]')].find((r) => r.textContent === name && r.offsetParent);" +
+      "  (await waitFor(radio, name)).click();" +
+      "  return true;" +
+      "})();",
+    [name],
+  );
+}
+
+/** The theme the window shows: its checked choice, the page's palette and the last one handed to the shell. */
+function shownTheme(app: EngineApp): Promise<{ taken: string; page: string; pushed: string }> {
+  return app.session.execute(
+    "const checked = [...document.querySelectorAll('[role=radio]')]" +
+      "  .find((r) => r.offsetParent && ['跟随系统', '浅色', '深色'].includes(r.textContent) && r.getAttribute('aria-checked') === 'true');" +
+      "return { taken: checked ? checked.textContent : '', page: document.documentElement.dataset.theme ?? 'system'," +
+      "  pushed: window.__themePushed.at(-1) ?? '' };",
+  );
+}
+
+const errorToast = (app: EngineApp) =>
+  app.session.waitFor<string>(
+    "the error toast",
+    "const shown = [...document.querySelectorAll('.toast.error .toast-text')].pop();" +
+      "return shown && shown.children.length === 1 ? shown.children[0].textContent : null;",
+  );
+
+const storedTheme = (app: EngineApp) =>
+  app.session.execute<string | null>("return localStorage.getItem(arguments[0]);", [KEY_THEME]);
+
+const FULL_DISK = "存储空间满了，请清空回收站或删掉不用的内容";
 
 describe("durable saves", () => {
   it(
@@ -479,6 +558,56 @@ describe("durable saves", () => {
         expect(
           await app.session.execute("return document.documentElement.dataset.theme ?? 'system';"),
         ).toBe("system");
+        await quitApp(app, home);
+      });
+    },
+  );
+
+  // The second pick is written after the first one's write failed: with the room given back in
+  // between, it is confirmed; without, it fails too.
+  const secondPicks = [
+    { room: "given back", second: "saved", shown: "深色", page: "dark", stored: "dark" },
+    { room: "still full", second: "failed", shown: "跟随系统", page: "system", stored: null },
+  ];
+
+  it.for(secondPicks)(
+    "keeps a second theme pick over the first one's failure on a full disk, room $room",
+    { timeout: forLaunches(3) },
+    async ({ room, second, shown, page, stored }, context) => {
+      await onSmallDisk(context, async (home) => {
+        let app = await startEngineApp(home);
+        await seedVault(app.session, seeded);
+        // The day's backup and its records first, so no write of theirs joins the picks'.
+        await dailyBackupWritten(app);
+        await webkitCaughtUp(app, home);
+        await app.session.execute(HOLD_MIRROR_WRITES);
+        const filler = await fillDisk(home.dataDir);
+
+        await pickTheme(app, "浅色");
+        await pickTheme(app, "深色");
+        expect(await releaseMirrorWrite(app)).toBe("failed");
+        expect(await errorToast(app)).toBe(FULL_DISK);
+        // The first pick's failure leaves the second one as it is, in storage and on screen.
+        expect(await storedTheme(app)).toBe("dark");
+        expect(await shownTheme(app)).toEqual({ taken: "深色", page: "dark", pushed: "dark" });
+
+        if (room === "given back") await rm(filler);
+        expect(await releaseMirrorWrite(app)).toBe(second);
+        await app.session.waitFor(
+          "the second pick settled",
+          "return document.querySelector('[role=radio][aria-checked=true]')?.textContent === arguments[0];",
+          WAIT_MS,
+          [shown],
+        );
+        expect(await shownTheme(app)).toEqual({ taken: shown, page, pushed: page });
+        expect(await storedTheme(app)).toBe(stored);
+        await rm(filler, { force: true });
+        await quitApp(app, home);
+
+        app = await startEngineApp(home);
+        expect(
+          await app.session.execute("return document.documentElement.dataset.theme ?? 'system';"),
+        ).toBe(page);
         await quitApp(app, home);
       });
     },
