@@ -11,6 +11,8 @@ import { openAccountItemStore } from "../../page/crypto/accountItemStore";
 import { parseEnvelope } from "../../page/crypto/envelope";
 import { MemoryStorage } from "../../page/crypto/testing/memoryStorage";
 import { decryptVault } from "../../page/crypto/vaultEnvelope";
+import { formatDateTime } from "../../page/vault/datetime";
+import { saveMessages } from "../../page/vault/saveMessages";
 import type { MirrorFile } from "../../page/vault/mirrorFile";
 import { KEY_ACCOUNT_ITEMS, KEY_THEME, KEY_VAULT } from "../../page/vault/storageKeys";
 import type { VaultItem } from "../../page/vault/types";
@@ -20,6 +22,7 @@ import { endInstances, until, windowOf } from "./support-app";
 import {
   pageOpened,
   pointerPress,
+  pressButton,
   seedVault,
   startEngineApp,
   storedVault,
@@ -177,6 +180,39 @@ function tampered(envelope: string): string {
   return JSON.stringify(parsed);
 }
 
+/** The copy the start keeps of the local records it replaced, as the page reads it. */
+function replacedCopy(
+  app: EngineApp,
+): Promise<{ replacedAt: number; records: Record<string, string | null> } | null> {
+  return app.session.execute(
+    "return new Promise((resolve) => {" +
+      "  const request = indexedDB.open('quillet-replaced-records');" +
+      "  request.onupgradeneeded = () => request.transaction.abort();" +
+      "  request.onerror = (event) => { event.preventDefault(); resolve(null); };" +
+      "  request.onsuccess = () => {" +
+      "    const db = request.result;" +
+      "    if (!db.objectStoreNames.contains('copy')) { db.close(); resolve(null); return; }" +
+      "    const get = db.transaction('copy').objectStore('copy').get('last');" +
+      "    get.onsuccess = () => { db.close(); resolve(get.result ?? null); };" +
+      "  };" +
+      "});",
+  );
+}
+
+/** The bytes of WebKit's local-storage files, to be put back later as an older copy. */
+async function copyOfLocalStorage(home: AppHome): Promise<Map<string, Buffer>> {
+  const copy = new Map<string, Buffer>();
+  for (const file of await localStorageFiles(home.dataDir)) copy.set(file, await readFile(file));
+  return copy;
+}
+
+async function putBackLocalStorage(home: AppHome, copy: Map<string, Buffer>): Promise<void> {
+  for (const file of await localStorageFiles(home.dataDir)) {
+    if (!copy.has(file)) await rm(file);
+  }
+  for (const [file, bytes] of copy) await writeFile(file, bytes);
+}
+
 // Holds each write of the shell's mirror until the test lets it through, so that a second pick
 // of a setting is queued behind the first one's write; records how each held write ended and
 // what the page hands the shell as the theme.
@@ -232,6 +268,20 @@ function pickTheme(app: EngineApp, name: string): Promise<unknown> {
       "})();",
     [name],
   );
+}
+
+/** Picks the theme `name` and waits until the mirror on disk holds `value` for it. */
+async function pickThemeConfirmed(
+  app: EngineApp,
+  home: AppHome,
+  name: string,
+  value: string,
+): Promise<void> {
+  await pickTheme(app, name);
+  await until("the theme in the mirror", async () => {
+    const file = JSON.parse(await readFile(join(home.dataDir, MIRROR_FILE), "utf8")) as MirrorFile;
+    return file.records[KEY_THEME] === value;
+  });
 }
 
 /** The theme the window shows: its checked choice, the page's palette and the last one handed to the shell. */
@@ -610,6 +660,83 @@ describe("durable saves", () => {
         ).toBe(page);
         await quitApp(app, home);
       });
+    },
+  );
+
+  it(
+    "offers back what a start replaced only where it differs, with its time and what it holds, and keeps what the put-back replaces",
+    { timeout: forLaunches(6) },
+    async () => {
+      const home = await makeHome();
+      const mirrorPath = join(home.dataDir, MIRROR_FILE);
+      const labels = async (app: EngineApp) =>
+        (await storedVault(app.session, deviceKey)).items.map((i) => i.label).sort();
+      let deviceKey = "";
+      try {
+        let app = await startEngineApp(home);
+        deviceKey = await seedVault(app.session, seeded);
+        await pickThemeConfirmed(app, home, "浅色", "light");
+        await quitApp(app, home);
+        const olderLocal = await copyOfLocalStorage(home);
+
+        app = await startEngineApp(home);
+        expect(await saveNewPhrase(app, "Confirmed phrase")).toBe("");
+        await pickThemeConfirmed(app, home, "深色", "dark");
+        await quitApp(app, home);
+
+        // Local storage as it was before: the start takes the newer phrases and theme from the
+        // mirror and keeps the local ones it replaced.
+        await putBackLocalStorage(home, olderLocal);
+        app = await startEngineApp(home);
+        expect(await labels(app)).toEqual(["Confirmed phrase", "Seed one"]);
+        expect(await bodyText(app)).toContain("已从本机保存的副本恢复");
+        const copy = await replacedCopy(app);
+        expect(copy?.records[KEY_THEME]).toBe("light");
+        const olderVault = copy?.records[KEY_VAULT];
+        expect(olderVault).toEqual(expect.any(String));
+        // The theme is picked back as it was, so only the phrases differ from the copy; then the
+        // vault is damaged in local storage and in the mirror alike.
+        await pickThemeConfirmed(app, home, "浅色", "light");
+        const damaged = tampered(
+          await app.session.execute<string>("return localStorage.getItem(arguments[0]);", [
+            KEY_VAULT,
+          ]),
+        );
+        await app.session.execute("localStorage.setItem(arguments[0], arguments[1]);", [
+          KEY_VAULT,
+          damaged,
+        ]);
+        await quitApp(app, home);
+        const mirror = JSON.parse(await readFile(mirrorPath, "utf8")) as MirrorFile;
+        mirror.records[KEY_VAULT] = damaged;
+        await writeFile(mirrorPath, JSON.stringify(mirror));
+
+        app = await startEngineApp(home);
+        expect(await pageOpened(app.session)).toContain(saveMessages.startupUnreadable);
+        const offer = await app.session.waitFor<string>(
+          "the put-back offer",
+          "return [...document.querySelectorAll('.start-error p')]" +
+            "  .map((p) => p.textContent).find((text) => text.includes('替换前的内容还留着')) ?? null;",
+        );
+        expect(offer).toBe(
+          `${formatDateTime(copy!.replacedAt)} 启动时，本地存储里与本机副本不同的内容（短语）被副本替换了；替换前的内容还留着。`,
+        );
+        await app.session.execute("window.__beforePutBack = true; return true;");
+        await pressButton(app.session, "恢复替换前的内容", ".start-error");
+        await app.session.waitFor("the reload", "return window.__beforePutBack !== true;");
+        expect(await pageOpened(app.session)).toBe("full");
+        expect(await labels(app)).toEqual(["Seed one"]);
+        // What the put-back replaced is kept in its turn.
+        expect((await replacedCopy(app))?.records).toEqual({ [KEY_VAULT]: damaged });
+        await quitApp(app, home);
+
+        app = await startEngineApp(home);
+        expect(await pageOpened(app.session)).toBe("full");
+        expect(await labels(app)).toEqual(["Seed one"]);
+        await quitApp(app, home);
+      } finally {
+        await endInstances(home);
+      }
     },
   );
 
