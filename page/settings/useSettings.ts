@@ -1,7 +1,7 @@
 // The settings' state on the hub's side: whether the dialog is open, the stored preferences of
 // the table with their setter (each change stored, applied and pushed to the shell at once), the
 // shell's version and the reload.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { desktopBridge } from "../bridge/desktop";
 import type { ToastTone } from "../vault/pipeline";
 import { saveFailureText } from "../vault/saveMessages";
@@ -50,29 +50,21 @@ export function useSettings({ store, notify }: SettingsDependencies) {
     applyThemeAttribute(preferences.theme, document.documentElement);
   }, [preferences.theme]);
 
-  // The value last picked for each field: a refused pick leaves a later one as it is.
-  const picked = useRef<Partial<Preferences>>({});
-
   /**
    * Shows the new value at once, pushes it and stores it; when the shell's mirror refuses it, the
-   * user is told and, unless a later pick of the field is under way (it settles on its own), the
-   * value the refused write left stored is shown and pushed again: never the refused value, nor
-   * one read while an earlier write was still to be confirmed.
+   * user is told and the screen and the shell take what the refused write left stored: a later
+   * pick still under way, or else the last confirmed value, never the refused one.
    */
   const storePreference = useCallback(
     <F extends PreferenceField>(field: F, value: Preferences[F]): Promise<boolean> => {
-      picked.current[field] = value;
       setPreferences((current) => ({ ...current, [field]: value }));
       pushPreference(field, value);
       return writePreference(preferenceRow(field).key, value).then(
         () => true,
         (error: unknown) => {
-          if (picked.current[field] === value) {
-            delete picked.current[field];
-            const stored = readPreferences()[field];
-            setPreferences((current) => ({ ...current, [field]: stored }));
-            pushPreference(field, stored);
-          }
+          const stored = readPreferences()[field];
+          setPreferences((current) => ({ ...current, [field]: stored }));
+          pushPreference(field, stored);
           notify(saveFailureText(error), "error");
           return false;
         },

@@ -14,7 +14,12 @@ import { decryptVault } from "../../page/crypto/vaultEnvelope";
 import { formatDateTime } from "../../page/vault/datetime";
 import { saveMessages } from "../../page/vault/saveMessages";
 import type { MirrorFile } from "../../page/vault/mirrorFile";
-import { KEY_ACCOUNT_ITEMS, KEY_THEME, KEY_VAULT } from "../../page/vault/storageKeys";
+import {
+  KEY_ACCOUNT_ITEMS,
+  KEY_AUTO_BACKUP_ENABLED,
+  KEY_THEME,
+  KEY_VAULT,
+} from "../../page/vault/storageKeys";
 import type { VaultItem } from "../../page/vault/types";
 import { forLaunches, WAIT_MS } from "./deadlines";
 import { REPO, makeHome, type AppHome } from "./harness";
@@ -31,6 +36,7 @@ import {
 } from "./support-engine";
 import { fillDisk, fillDiskBut, onSmallDisk } from "./support-disk";
 import { addPicture, openGallery, tileCount, tileTitles } from "./support-pictures";
+import { openDataTab } from "./support-lock";
 import {
   MIRROR_FILE,
   addLogin,
@@ -283,6 +289,37 @@ async function pickThemeConfirmed(
     return file.records[KEY_THEME] === value;
   });
 }
+
+/** Presses `name` on the daily backups' switch in the settings' data tab, waiting for nothing. */
+function flipDailySwitch(app: EngineApp, name: string): Promise<unknown> {
+  return app.session.execute(
+    "const [name] = arguments;" +
+      "return (async () => {" +
+      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
+      `  const end = performance.now() + ${WAIT_MS};` +
+      "  const waitFor = async (find, what) => {" +
+      "    for (let found; performance.now() < end; await frame()) if ((found = find())) return found;" +
+      "    throw new Error('no ' + what);" +
+      "  };" +
+      "  if (!document.querySelector('.settings-dialog')) {" +
+      "    [...document.querySelectorAll('.sidebar button')].find((b) => b.textContent.trim() === '设置').click();" +
+      "    (await waitFor(() => [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === '数据'), 'the tab')).click();" +
+      "  }" +
+      "  const group = () => document.querySelector('[role=radiogroup][aria-label=\"每天自动备份\"]');" +
+      "  (await waitFor(() => group() && [...group().querySelectorAll('[role=radio]')].find((r) => r.textContent === name), name)).click();" +
+      "  return true;" +
+      "})();",
+    [name],
+  );
+}
+
+/** The daily backups' switch as shown in the settings' data tab, waited for. */
+const dailySwitchShown = (app: EngineApp) =>
+  app.session.waitFor<string>(
+    "the daily backups' switch",
+    "const group = document.querySelector('[role=radiogroup][aria-label=\"每天自动备份\"]');" +
+      "return group?.querySelector('[role=radio][aria-checked=true]')?.textContent ?? null;",
+  );
 
 /** The theme the window shows: its checked choice, the page's palette and the last one handed to the shell. */
 function shownTheme(app: EngineApp): Promise<{ taken: string; page: string; pushed: string }> {
@@ -658,6 +695,47 @@ describe("durable saves", () => {
         expect(
           await app.session.execute("return document.documentElement.dataset.theme ?? 'system';"),
         ).toBe(page);
+        await quitApp(app, home);
+      });
+    },
+  );
+
+  it(
+    "shows the daily backups' switch as stored after two quick flips refused on a full disk",
+    { timeout: forLaunches(2) },
+    async (context) => {
+      await onSmallDisk(context, async (home) => {
+        let app = await startEngineApp(home);
+        await seedVault(app.session, seeded);
+        await dailyBackupWritten(app);
+        await webkitCaughtUp(app, home);
+        await app.session.execute(HOLD_MIRROR_WRITES);
+        const filler = await fillDisk(home.dataDir);
+
+        await flipDailySwitch(app, "关");
+        await flipDailySwitch(app, "开");
+        expect(await releaseMirrorWrite(app)).toBe("failed");
+        expect(await dailySwitchShown(app)).toBe("开");
+        expect(await releaseMirrorWrite(app)).toBe("failed");
+        await app.session.waitFor(
+          "the switch's error",
+          "return document.querySelector('.auto-backup-error[role=alert]')?.textContent === arguments[0];",
+          WAIT_MS,
+          [FULL_DISK],
+        );
+        // Both flips refused: the switch shows what is stored, never the first refused flip.
+        const stored = await app.session.execute<string | null>(
+          "return localStorage.getItem(arguments[0]);",
+          [KEY_AUTO_BACKUP_ENABLED],
+        );
+        expect(stored).toBeNull();
+        expect(await dailySwitchShown(app)).toBe("开");
+        await rm(filler);
+        await quitApp(app, home);
+
+        app = await startEngineApp(home);
+        await openDataTab(app.session);
+        expect(await dailySwitchShown(app)).toBe("开");
         await quitApp(app, home);
       });
     },
