@@ -84,6 +84,17 @@ export async function switchPasswordOn(session: EngineSession, password: string)
   );
   await session.click(saved);
   await session.click(await session.button("完成", ".account-lock-settings"));
-  await session.click(await session.button("关闭设置"));
-  await session.waitFor("the dialog closed", "return !document.querySelector('.settings-dialog');");
+  // The code counts as saved once its confirmation is stored and the code has left the panel;
+  // the close is then pressed again while the dialog stays (a press while it settles is lost).
+  await session.waitFor(
+    "the recovery code confirmed",
+    "return !document.querySelector('.account-lock-settings input[type=checkbox]');",
+  );
+  await session.waitFor(
+    "the dialog closed",
+    "const dialog = document.querySelector('.settings-dialog');" +
+      "if (!dialog) return true;" +
+      "dialog.querySelector('[aria-label=\"关闭设置\"]')?.click();" +
+      "return null;",
+  );
 }
