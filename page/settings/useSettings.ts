@@ -52,20 +52,19 @@ export function useSettings({ store, notify }: SettingsDependencies) {
 
   /**
    * Shows the new value at once, pushes it and stores it; when the shell's mirror refuses it, the
-   * stored value stays, the old one is shown (and pushed) again, and the user is told.
+   * user is told and the screen and the shell take what the refused write left stored: a later
+   * pick still under way, or else the last confirmed value, never the refused one.
    */
   const storePreference = useCallback(
     <F extends PreferenceField>(field: F, value: Preferences[F]): Promise<boolean> => {
-      const previous = readPreferences()[field];
       setPreferences((current) => ({ ...current, [field]: value }));
       pushPreference(field, value);
       return writePreference(preferenceRow(field).key, value).then(
         () => true,
         (error: unknown) => {
-          setPreferences((current) =>
-            current[field] === value ? { ...current, [field]: previous } : current,
-          );
-          pushPreference(field, previous);
+          const stored = readPreferences()[field];
+          setPreferences((current) => ({ ...current, [field]: stored }));
+          pushPreference(field, stored);
           notify(saveFailureText(error), "error");
           return false;
         },

@@ -11,8 +11,15 @@ import { openAccountItemStore } from "../../page/crypto/accountItemStore";
 import { parseEnvelope } from "../../page/crypto/envelope";
 import { MemoryStorage } from "../../page/crypto/testing/memoryStorage";
 import { decryptVault } from "../../page/crypto/vaultEnvelope";
+import { formatDateTime } from "../../page/vault/datetime";
+import { saveMessages } from "../../page/vault/saveMessages";
 import type { MirrorFile } from "../../page/vault/mirrorFile";
-import { KEY_ACCOUNT_ITEMS, KEY_VAULT } from "../../page/vault/storageKeys";
+import {
+  KEY_ACCOUNT_ITEMS,
+  KEY_AUTO_BACKUP_ENABLED,
+  KEY_THEME,
+  KEY_VAULT,
+} from "../../page/vault/storageKeys";
 import type { VaultItem } from "../../page/vault/types";
 import { forLaunches, WAIT_MS } from "./deadlines";
 import { REPO, makeHome, type AppHome } from "./harness";
@@ -20,6 +27,7 @@ import { endInstances, until, windowOf } from "./support-app";
 import {
   pageOpened,
   pointerPress,
+  pressButton,
   seedVault,
   startEngineApp,
   storedVault,
@@ -27,34 +35,21 @@ import {
   type EngineApp,
 } from "./support-engine";
 import { fillDisk, fillDiskBut, onSmallDisk } from "./support-disk";
-import { processTreeGone } from "./support-hardkill";
 import { addPicture, openGallery, tileCount, tileTitles } from "./support-pictures";
+import { openDataTab } from "./support-lock";
+import {
+  MIRROR_FILE,
+  addLogin,
+  deleteLocalRecord,
+  localStorageDatabases,
+  localStorageFiles,
+  quitApp,
+  saveNewPhrase,
+} from "./support-records";
 
-const MIRROR_FILE = "storage-mirror.json";
 const seeded: VaultItem[] = [
   { id: "seed-1", kind: "snippet", label: "Seed one", secret: "Seeded text", folder: "询盘接待" },
 ];
-
-/** WebKit's local-storage database of the page's origin, with its journal files. */
-async function localStorageFiles(root: string): Promise<string[]> {
-  const found: string[] = [];
-  const walk = async (dir: string) => {
-    for (const entry of await readdir(dir, { withFileTypes: true })) {
-      const path = join(dir, entry.name);
-      if (entry.isDirectory()) await walk(path);
-      else if (/localstorage/i.test(path) && !path.endsWith(MIRROR_FILE)) found.push(path);
-    }
-  };
-  await walk(root);
-  return found;
-}
-
-async function quit(app: EngineApp, home: AppHome): Promise<void> {
-  process.kill(app.pid, "SIGTERM");
-  expect(await app.exitCode()).toBe(0);
-  await app.close();
-  await processTreeGone(home);
-}
 
 /** Waits until the day's backup file is written, with no failure noted. */
 function dailyBackupWritten(app: EngineApp): Promise<unknown> {
@@ -75,101 +70,6 @@ async function startOverLostData(home: AppHome): Promise<EngineApp> {
 }
 
 const bodyText = (app: EngineApp) => app.session.execute<string>("return document.body.innerText;");
-
-/** Opens the editor, saves a new phrase and returns the form's error, or "" once it closed. */
-function saveNewPhrase(
-  app: EngineApp,
-  title: string,
-  again = false,
-  text = "Text of " + title,
-): Promise<string> {
-  return app.session.execute<string>(
-    "const [title, again, text] = arguments;" +
-      "return (async () => {" +
-      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
-      `  const end = performance.now() + ${WAIT_MS};` +
-      "  const button = (root, name) => [...root.querySelectorAll('button')].find((b) => !b.disabled && b.textContent.trim() === name);" +
-      "  const setValue = (el, value) => {" +
-      "    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);" +
-      "    el.dispatchEvent(new Event(el.tagName === 'SELECT' ? 'change' : 'input', { bubbles: true }));" +
-      "  };" +
-      "  if (!again) {" +
-      "    button(document.querySelector('.toolbar') || document, '新增').click();" +
-      "    let form; while (!(form = document.querySelector('.inline-editor')) && performance.now() < end) await frame();" +
-      "    setValue(form.querySelector('input.soft-input'), title);" +
-      "    const select = form.querySelector('select.folder-select');" +
-      "    if (select && !select.value) setValue(select, [...select.options].find((o) => o.value).value);" +
-      "    setValue(form.querySelector('textarea'), text);" +
-      "    await frame();" +
-      "  }" +
-      "  const form = document.querySelector('.inline-editor');" +
-      "  const old = form.querySelector('.editor-error');" +
-      "  if (old) old.remove();" +
-      "  button(form, '保存').click();" +
-      "  while (performance.now() < end) {" +
-      "    if (!document.querySelector('.inline-editor')) return '';" +
-      "    const error = document.querySelector('.inline-editor .editor-error');" +
-      "    if (error) return error.textContent;" +
-      "    await frame();" +
-      "  }" +
-      "  throw new Error('the save neither closed the editor nor said it failed');" +
-      "})();",
-    [title, again, text],
-  );
-}
-
-/**
- * Adds a login with `note` through the account page and comes back to the phrases; returns the
- * form's error, or "" once the login was shown saved.
- */
-function addLogin(app: EngineApp, name: string, note: string): Promise<string> {
-  return app.session.execute<string>(
-    "const [name, note] = arguments;" +
-      "return (async () => {" +
-      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
-      `  const end = performance.now() + ${WAIT_MS};` +
-      "  const waitFor = async (find, what) => {" +
-      "    for (let found; performance.now() < end; await frame()) if ((found = find())) return found;" +
-      "    throw new Error('no ' + what);" +
-      "  };" +
-      "  const button = (root, name) => [...root.querySelectorAll('button')].find((b) => !b.disabled && (b.textContent.trim() === name || b.getAttribute('aria-label') === name));" +
-      "  const field = (label) => { const l = [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === label); return l && document.getElementById(l.htmlFor); };" +
-      "  const setValue = (el, value) => {" +
-      "    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);" +
-      "    el.dispatchEvent(new Event('input', { bubbles: true }));" +
-      "  };" +
-      "  (await waitFor(() => button(document.querySelector('.kind-switch'), '账号'), '账号')).click();" +
-      // A press while the page still swaps its views can land on a menu that is then replaced,
-      // so the menu is opened and its item pressed again, a few frames apart, until the form shows.
-      "  let tries = 0;" +
-      "  const nameField = await waitFor(() => {" +
-      "    if (field('名称')) return field('名称');" +
-      "    if (tries++ % 20 !== 0) return null;" +
-      "    const menu = document.querySelector('[role=menu][aria-label=\"新增什么\"]');" +
-      "    const item = menu && [...menu.querySelectorAll('[role=menuitem]')].find((b) => b.textContent.trim() === '登录');" +
-      "    if (item) item.click(); else button(document, '新增条目')?.click();" +
-      "    return null;" +
-      "  }, 'the name field');" +
-      "  setValue(nameField, name);" +
-      "  setValue(field('用户名 / 邮箱'), 'agent@example.com');" +
-      "  setValue(field('密码'), 'pass-' + name);" +
-      "  setValue(field('备注（可不填）'), note);" +
-      "  await frame();" +
-      "  button(document.querySelector('.panel-form'), '保存').click();" +
-      "  const outcome = await waitFor(() => {" +
-      "    const error = document.querySelector('.panel-form .panel-error');" +
-      "    if (error && error.textContent.trim()) return error.textContent.trim();" +
-      "    return !document.querySelector('.panel-form') && document.body.innerText.includes('上次修改 ') ? 'saved' : null;" +
-      "  }, 'the saved login or its error');" +
-      "  if (outcome !== 'saved') return outcome;" +
-      "  (await waitFor(() => button(document, '‹ 返回列表'), 'the way back')).click();" +
-      "  (await waitFor(() => button(document.querySelector('.kind-switch'), '话术'), '话术')).click();" +
-      "  await waitFor(() => document.querySelector('.toolbar'), 'the phrases');" +
-      "  return '';" +
-      "})();",
-    [name, note],
-  );
-}
 
 /**
  * Picks a theme in the settings dialog and closes it again; resolves with the error toast it
@@ -222,28 +122,6 @@ async function storedLogins(
     copy,
   ).list();
   return items.map(({ name, note }) => ({ name, note }));
-}
-
-/** WebKit's local-storage databases themselves, without their journal files. */
-async function localStorageDatabases(home: AppHome): Promise<string[]> {
-  return (await localStorageFiles(home.dataDir)).filter(
-    (path) => !/-(wal|shm|journal)$/.test(path),
-  );
-}
-
-/** Takes one record out of WebKit's local-storage database, as a lost write leaves it. */
-async function deleteLocalRecord(home: AppHome, key: string): Promise<void> {
-  const databases = await localStorageDatabases(home);
-  let removed = 0;
-  for (const database of databases) {
-    const changes = execFileSync(
-      "sqlite3",
-      [database, `DELETE FROM ItemTable WHERE key = '${key}'; SELECT changes();`],
-      { encoding: "utf8" },
-    );
-    removed += Number(changes.trim().split("\n").pop());
-  }
-  expect(removed, `${key} in ${databases.join(", ")}`).toBe(1);
 }
 
 /**
@@ -308,6 +186,163 @@ function tampered(envelope: string): string {
   return JSON.stringify(parsed);
 }
 
+/** The copy the start keeps of the local records it replaced, as the page reads it. */
+function replacedCopy(
+  app: EngineApp,
+): Promise<{ replacedAt: number; records: Record<string, string | null> } | null> {
+  return app.session.execute(
+    "return new Promise((resolve) => {" +
+      "  const request = indexedDB.open('quillet-replaced-records');" +
+      "  request.onupgradeneeded = () => request.transaction.abort();" +
+      "  request.onerror = (event) => { event.preventDefault(); resolve(null); };" +
+      "  request.onsuccess = () => {" +
+      "    const db = request.result;" +
+      "    if (!db.objectStoreNames.contains('copy')) { db.close(); resolve(null); return; }" +
+      "    const get = db.transaction('copy').objectStore('copy').get('last');" +
+      "    get.onsuccess = () => { db.close(); resolve(get.result ?? null); };" +
+      "  };" +
+      "});",
+  );
+}
+
+/** The bytes of WebKit's local-storage files, to be put back later as an older copy. */
+async function copyOfLocalStorage(home: AppHome): Promise<Map<string, Buffer>> {
+  const copy = new Map<string, Buffer>();
+  for (const file of await localStorageFiles(home.dataDir)) copy.set(file, await readFile(file));
+  return copy;
+}
+
+async function putBackLocalStorage(home: AppHome, copy: Map<string, Buffer>): Promise<void> {
+  for (const file of await localStorageFiles(home.dataDir)) {
+    if (!copy.has(file)) await rm(file);
+  }
+  for (const [file, bytes] of copy) await writeFile(file, bytes);
+}
+
+// Holds each write of the shell's mirror until the test lets it through, so that a second pick
+// of a setting is queued behind the first one's write; records how each held write ended and
+// what the page hands the shell as the theme.
+const HOLD_MIRROR_WRITES =
+  "const desktop = window.quilletDesktop;" +
+  "const save = desktop.mirrorSave;" +
+  "const setTheme = desktop.setTheme;" +
+  "window.__held = [];" +
+  "window.__ended = [];" +
+  "window.__themePushed = [];" +
+  "desktop.mirrorSave = (bytes) => new Promise((resolve, reject) => {" +
+  "  window.__held.push(() => save.call(desktop, bytes).then(" +
+  "    (value) => { window.__ended.push('saved'); resolve(value); }," +
+  "    (error) => { window.__ended.push('failed'); reject(error); }));" +
+  "});" +
+  "desktop.setTheme = (value) => { window.__themePushed.push(value); return setTheme.call(desktop, value); };" +
+  "return true;";
+
+/** Lets the held mirror write through and resolves with how it ended. */
+async function releaseMirrorWrite(app: EngineApp): Promise<string> {
+  const ended = await app.session.waitFor<number>(
+    "a held mirror write",
+    "if (window.__held.length === 0) return null;" +
+      "window.__held.shift()();" +
+      "return window.__ended.length + 1;",
+  );
+  return app.session.waitFor<string>(
+    "the held write to end",
+    "return window.__ended[arguments[0] - 1] ?? null;",
+    WAIT_MS,
+    [ended],
+  );
+}
+
+/** Opens the look tab of the settings and presses the theme `name`, waiting for nothing. */
+function pickTheme(app: EngineApp, name: string): Promise<unknown> {
+  return app.session.execute(
+    "const [name] = arguments;" +
+      "return (async () => {" +
+      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
+      `  const end = performance.now() + ${WAIT_MS};` +
+      "  const waitFor = async (find, what) => {" +
+      "    for (let found; performance.now() < end; await frame()) if ((found = find())) return found;" +
+      "    throw new Error('no ' + what);" +
+      "  };" +
+      "  if (!document.querySelector('.settings-dialog')) {" +
+      "    [...document.querySelectorAll('.sidebar button')].find((b) => b.textContent.trim() === '设置').click();" +
+      "    (await waitFor(() => [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === '外观'), 'the tab')).click();" +
+      "  }" +
+      "  const radio = () => [...document.querySelectorAll('[role=radio]')].find((r) => r.textContent === name && r.offsetParent);" +
+      "  (await waitFor(radio, name)).click();" +
+      "  return true;" +
+      "})();",
+    [name],
+  );
+}
+
+/** Picks the theme `name` and waits until the mirror on disk holds `value` for it. */
+async function pickThemeConfirmed(
+  app: EngineApp,
+  home: AppHome,
+  name: string,
+  value: string,
+): Promise<void> {
+  await pickTheme(app, name);
+  await until("the theme in the mirror", async () => {
+    const file = JSON.parse(await readFile(join(home.dataDir, MIRROR_FILE), "utf8")) as MirrorFile;
+    return file.records[KEY_THEME] === value;
+  });
+}
+
+/** Presses `name` on the daily backups' switch in the settings' data tab, waiting for nothing. */
+function flipDailySwitch(app: EngineApp, name: string): Promise<unknown> {
+  return app.session.execute(
+    "const [name] = arguments;" +
+      "return (async () => {" +
+      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
+      `  const end = performance.now() + ${WAIT_MS};` +
+      "  const waitFor = async (find, what) => {" +
+      "    for (let found; performance.now() < end; await frame()) if ((found = find())) return found;" +
+      "    throw new Error('no ' + what);" +
+      "  };" +
+      "  if (!document.querySelector('.settings-dialog')) {" +
+      "    [...document.querySelectorAll('.sidebar button')].find((b) => b.textContent.trim() === '设置').click();" +
+      "    (await waitFor(() => [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === '数据'), 'the tab')).click();" +
+      "  }" +
+      "  const group = () => document.querySelector('[role=radiogroup][aria-label=\"每天自动备份\"]');" +
+      "  (await waitFor(() => group() && [...group().querySelectorAll('[role=radio]')].find((r) => r.textContent === name), name)).click();" +
+      "  return true;" +
+      "})();",
+    [name],
+  );
+}
+
+/** The daily backups' switch as shown in the settings' data tab, waited for. */
+const dailySwitchShown = (app: EngineApp) =>
+  app.session.waitFor<string>(
+    "the daily backups' switch",
+    "const group = document.querySelector('[role=radiogroup][aria-label=\"每天自动备份\"]');" +
+      "return group?.querySelector('[role=radio][aria-checked=true]')?.textContent ?? null;",
+  );
+
+/** The theme the window shows: its checked choice, the page's palette and the last one handed to the shell. */
+function shownTheme(app: EngineApp): Promise<{ taken: string; page: string; pushed: string }> {
+  return app.session.execute(
+    "const checked = [...document.querySelectorAll('[role=radio]')]" +
+      "  .find((r) => r.offsetParent && ['跟随系统', '浅色', '深色'].includes(r.textContent) && r.getAttribute('aria-checked') === 'true');" +
+      "return { taken: checked ? checked.textContent : '', page: document.documentElement.dataset.theme ?? 'system'," +
+      "  pushed: window.__themePushed.at(-1) ?? '' };",
+  );
+}
+
+const errorToast = (app: EngineApp) =>
+  app.session.waitFor<string>(
+    "the error toast",
+    "const shown = [...document.querySelectorAll('.toast.error .toast-text')].pop();" +
+      "return shown && shown.children.length === 1 ? shown.children[0].textContent : null;",
+  );
+
+const storedTheme = (app: EngineApp) =>
+  app.session.execute<string | null>("return localStorage.getItem(arguments[0]);", [KEY_THEME]);
+
+const FULL_DISK = "存储空间满了，请清空回收站或删掉不用的内容";
+
 describe("durable saves", () => {
   it(
     "brings the vault back from the mirror when local storage is truncated or deleted, and then offers the daily backups",
@@ -320,7 +355,7 @@ describe("durable saves", () => {
         expect(await saveNewPhrase(app, "Confirmed phrase")).toBe("");
         // The daily backup of the day, which the last step offers.
         await dailyBackupWritten(app);
-        await quit(app, home);
+        await quitApp(app, home);
         const files = await localStorageFiles(home.dataDir);
         expect(files.length).toBeGreaterThan(0);
 
@@ -334,7 +369,7 @@ describe("durable saves", () => {
           const labels = (await storedVault(app.session, deviceKey)).items.map((i) => i.label);
           expect(labels, damage).toContain("Confirmed phrase");
           expect(await bodyText(app), damage).toContain("已恢复到");
-          await quit(app, home);
+          await quitApp(app, home);
         }
 
         app = await startOverLostData(home);
@@ -348,7 +383,7 @@ describe("durable saves", () => {
           );
         await expect.poll(buttons).toContain("从自动备份恢复");
         expect(await bodyText(app)).not.toContain("每日备份");
-        await quit(app, home);
+        await quitApp(app, home);
       } finally {
         await endInstances(home);
       }
@@ -378,7 +413,7 @@ describe("durable saves", () => {
           );
         }
         const titles = await tileTitles(app.session);
-        await quit(app, home);
+        await quitApp(app, home);
         app = await startOverLostData(home);
         const window = await until("the main window", () => windowOf(app.pid));
         await pointerPress(app.session, window, await app.session.button("从自动备份恢复"));
@@ -408,13 +443,13 @@ describe("durable saves", () => {
         ]);
         await openGallery(app.session);
         expect(await tileTitles(app.session)).toEqual(titles);
-        await quit(app, home);
+        await quitApp(app, home);
 
         app = await startEngineApp(home);
         expect(await pageOpened(app.session)).toBe("full");
         await openGallery(app.session);
         expect(await tileTitles(app.session)).toEqual(titles);
-        await quit(app, home);
+        await quitApp(app, home);
       } finally {
         await endInstances(home);
       }
@@ -445,7 +480,7 @@ describe("durable saves", () => {
         await rm(filler);
         // One more save, of another record: it carries the newer number into local storage.
         expect(await addLogin(app, "After the room came back", "")).toBe("");
-        await quit(app, home);
+        await quitApp(app, home);
 
         app = await startEngineApp(home);
         const phrase = (await storedVault(app.session, deviceKey)).items.find(
@@ -462,7 +497,7 @@ describe("durable saves", () => {
         await webkitCaughtUp(app, home);
         await rm(filler);
         expect(await saveNewPhrase(app, "After the room came back")).toBe("");
-        await quit(app, home);
+        await quitApp(app, home);
 
         app = await startEngineApp(home);
         expect(await storedLogins(app, deviceKey)).toContainEqual({
@@ -471,7 +506,7 @@ describe("durable saves", () => {
         });
         const labels = (await storedVault(app.session, deviceKey)).items.map((i) => i.label);
         expect(labels).toEqual(expect.arrayContaining(["Long phrase", "After the room came back"]));
-        await quit(app, home);
+        await quitApp(app, home);
       });
     },
   );
@@ -491,7 +526,7 @@ describe("durable saves", () => {
         await storeRecords(app.session, { "quillet.vault.samples.v2": "1" });
         expect(await addLogin(app, "Kept login", "")).toBe("");
         expect(await saveNewPhrase(app, "Confirmed phrase")).toBe("");
-        await quit(app, home);
+        await quitApp(app, home);
 
         await deleteLocalRecord(home, KEY_ACCOUNT_ITEMS);
         app = await startEngineApp(home);
@@ -499,7 +534,7 @@ describe("durable saves", () => {
           "Kept login",
         ]);
         expect(await labels(app)).toContain("Confirmed phrase");
-        await quit(app, home);
+        await quitApp(app, home);
 
         const mirror = JSON.parse(await readFile(mirrorPath, "utf8")) as MirrorFile;
         mirror.seq += 5;
@@ -509,7 +544,7 @@ describe("durable saves", () => {
         expect(await labels(app)).toEqual(expect.arrayContaining(["Seed one", "Confirmed phrase"]));
         expect(await bodyText(app)).not.toContain("已恢复");
         expect(await bodyText(app)).not.toContain("已从本机保存的副本恢复");
-        await quit(app, home);
+        await quitApp(app, home);
         // The mirror was written again from the good local vault.
         const rewritten = JSON.parse(await readFile(mirrorPath, "utf8")) as MirrorFile;
         const mirrored = await decryptVault(parseEnvelope(rewritten.records[KEY_VAULT]), deviceKey);
@@ -526,19 +561,19 @@ describe("durable saves", () => {
           "Kept login",
         ]);
         expect(await bodyText(app)).not.toContain("保险箱数据无法读取");
-        await quit(app, home);
+        await quitApp(app, home);
 
         await rm(mirrorPath);
         await mkdir(join(mirrorPath, "inside"), { recursive: true });
         app = await startEngineApp(home);
         expect(await saveNewPhrase(app, "Past the folder")).toBe("");
-        await quit(app, home);
+        await quitApp(app, home);
         app = await startEngineApp(home);
         expect(await labels(app)).toContain("Past the folder");
         expect(
           (await stat(join(home.dataDir, MIRROR_FILE + ".aside-1", "inside"))).isDirectory(),
         ).toBe(true);
-        await quit(app, home);
+        await quitApp(app, home);
       } finally {
         await endInstances(home);
       }
@@ -554,19 +589,19 @@ describe("durable saves", () => {
       try {
         let app = await startEngineApp(home);
         const deviceKey = await seedVault(app.session, seeded);
-        await quit(app, home);
+        await quitApp(app, home);
         const yesterday = await readFile(mirrorPath);
 
         app = await startEngineApp(home);
         expect(await saveNewPhrase(app, "Confirmed since")).toBe("");
-        await quit(app, home);
+        await quitApp(app, home);
 
         await writeFile(mirrorPath, yesterday);
         app = await startEngineApp(home);
         const labels = (await storedVault(app.session, deviceKey)).items.map((i) => i.label);
         expect(labels).toEqual(expect.arrayContaining(["Seed one", "Confirmed since"]));
         expect(await bodyText(app)).not.toContain("已从本机保存的副本恢复");
-        await quit(app, home);
+        await quitApp(app, home);
         const asides = (await readdir(home.dataDir)).filter((name) => name.includes(".aside-"));
         expect(asides).toHaveLength(1);
         expect(await readFile(join(home.dataDir, asides[0]))).toEqual(yesterday);
@@ -601,7 +636,7 @@ describe("durable saves", () => {
         );
         await rm(filler);
         expect(await saveNewPhrase(app, "On a full disk", true)).toBe("");
-        await quit(app, home);
+        await quitApp(app, home);
 
         app = await startEngineApp(home);
         const labels = (await storedVault(app.session, deviceKey)).items.map((i) => i.label);
@@ -610,8 +645,176 @@ describe("durable saves", () => {
         expect(
           await app.session.execute("return document.documentElement.dataset.theme ?? 'system';"),
         ).toBe("system");
-        await quit(app, home);
+        await quitApp(app, home);
       });
+    },
+  );
+
+  // The second pick is written after the first one's write failed: with the room given back in
+  // between, it is confirmed; without, it fails too.
+  const secondPicks = [
+    { room: "given back", second: "saved", shown: "深色", page: "dark", stored: "dark" },
+    { room: "still full", second: "failed", shown: "跟随系统", page: "system", stored: null },
+  ];
+
+  it.for(secondPicks)(
+    "keeps a second theme pick over the first one's failure on a full disk, room $room",
+    { timeout: forLaunches(3) },
+    async ({ room, second, shown, page, stored }, context) => {
+      await onSmallDisk(context, async (home) => {
+        let app = await startEngineApp(home);
+        await seedVault(app.session, seeded);
+        // The day's backup and its records first, so no write of theirs joins the picks'.
+        await dailyBackupWritten(app);
+        await webkitCaughtUp(app, home);
+        await app.session.execute(HOLD_MIRROR_WRITES);
+        const filler = await fillDisk(home.dataDir);
+
+        await pickTheme(app, "浅色");
+        await pickTheme(app, "深色");
+        expect(await releaseMirrorWrite(app)).toBe("failed");
+        expect(await errorToast(app)).toBe(FULL_DISK);
+        // The first pick's failure leaves the second one as it is, in storage and on screen.
+        expect(await storedTheme(app)).toBe("dark");
+        expect(await shownTheme(app)).toEqual({ taken: "深色", page: "dark", pushed: "dark" });
+
+        if (room === "given back") await rm(filler);
+        expect(await releaseMirrorWrite(app)).toBe(second);
+        await app.session.waitFor(
+          "the second pick settled",
+          "return document.querySelector('[role=radio][aria-checked=true]')?.textContent === arguments[0];",
+          WAIT_MS,
+          [shown],
+        );
+        expect(await shownTheme(app)).toEqual({ taken: shown, page, pushed: page });
+        expect(await storedTheme(app)).toBe(stored);
+        await rm(filler, { force: true });
+        await quitApp(app, home);
+
+        app = await startEngineApp(home);
+        expect(
+          await app.session.execute("return document.documentElement.dataset.theme ?? 'system';"),
+        ).toBe(page);
+        await quitApp(app, home);
+      });
+    },
+  );
+
+  it(
+    "shows the daily backups' switch as stored after two quick flips refused on a full disk",
+    { timeout: forLaunches(2) },
+    async (context) => {
+      await onSmallDisk(context, async (home) => {
+        let app = await startEngineApp(home);
+        await seedVault(app.session, seeded);
+        await dailyBackupWritten(app);
+        await webkitCaughtUp(app, home);
+        await app.session.execute(HOLD_MIRROR_WRITES);
+        const filler = await fillDisk(home.dataDir);
+
+        await flipDailySwitch(app, "关");
+        await flipDailySwitch(app, "开");
+        expect(await releaseMirrorWrite(app)).toBe("failed");
+        expect(await dailySwitchShown(app)).toBe("开");
+        expect(await releaseMirrorWrite(app)).toBe("failed");
+        await app.session.waitFor(
+          "the switch's error",
+          "return document.querySelector('.auto-backup-error[role=alert]')?.textContent === arguments[0];",
+          WAIT_MS,
+          [FULL_DISK],
+        );
+        // Both flips refused: the switch shows what is stored, never the first refused flip.
+        const stored = await app.session.execute<string | null>(
+          "return localStorage.getItem(arguments[0]);",
+          [KEY_AUTO_BACKUP_ENABLED],
+        );
+        expect(stored).toBeNull();
+        expect(await dailySwitchShown(app)).toBe("开");
+        await rm(filler);
+        await quitApp(app, home);
+
+        app = await startEngineApp(home);
+        await openDataTab(app.session);
+        expect(await dailySwitchShown(app)).toBe("开");
+        await quitApp(app, home);
+      });
+    },
+  );
+
+  it(
+    "offers back what a start replaced only where it differs, with its time and what it holds, and keeps what the put-back replaces",
+    { timeout: forLaunches(6) },
+    async () => {
+      const home = await makeHome();
+      const mirrorPath = join(home.dataDir, MIRROR_FILE);
+      const labels = async (app: EngineApp) =>
+        (await storedVault(app.session, deviceKey)).items.map((i) => i.label).sort();
+      let deviceKey = "";
+      try {
+        let app = await startEngineApp(home);
+        deviceKey = await seedVault(app.session, seeded);
+        await pickThemeConfirmed(app, home, "浅色", "light");
+        await quitApp(app, home);
+        const olderLocal = await copyOfLocalStorage(home);
+
+        app = await startEngineApp(home);
+        expect(await saveNewPhrase(app, "Confirmed phrase")).toBe("");
+        await pickThemeConfirmed(app, home, "深色", "dark");
+        await quitApp(app, home);
+
+        // Local storage as it was before: the start takes the newer phrases and theme from the
+        // mirror and keeps the local ones it replaced.
+        await putBackLocalStorage(home, olderLocal);
+        app = await startEngineApp(home);
+        expect(await labels(app)).toEqual(["Confirmed phrase", "Seed one"]);
+        expect(await bodyText(app)).toContain("已从本机保存的副本恢复");
+        const copy = await replacedCopy(app);
+        expect(copy?.records[KEY_THEME]).toBe("light");
+        const olderVault = copy?.records[KEY_VAULT];
+        expect(olderVault).toEqual(expect.any(String));
+        // The theme is picked back as it was, so only the phrases differ from the copy; then the
+        // vault is damaged in local storage and in the mirror alike.
+        await pickThemeConfirmed(app, home, "浅色", "light");
+        const damaged = tampered(
+          await app.session.execute<string>("return localStorage.getItem(arguments[0]);", [
+            KEY_VAULT,
+          ]),
+        );
+        await app.session.execute("localStorage.setItem(arguments[0], arguments[1]);", [
+          KEY_VAULT,
+          damaged,
+        ]);
+        await quitApp(app, home);
+        const mirror = JSON.parse(await readFile(mirrorPath, "utf8")) as MirrorFile;
+        mirror.records[KEY_VAULT] = damaged;
+        await writeFile(mirrorPath, JSON.stringify(mirror));
+
+        app = await startEngineApp(home);
+        expect(await pageOpened(app.session)).toContain(saveMessages.startupUnreadable);
+        const offer = await app.session.waitFor<string>(
+          "the put-back offer",
+          "return [...document.querySelectorAll('.start-error p')]" +
+            "  .map((p) => p.textContent).find((text) => text.includes('替换前的内容还留着')) ?? null;",
+        );
+        expect(offer).toBe(
+          `${formatDateTime(copy!.replacedAt)} 启动时，本地存储里与本机副本不同的内容（短语）被副本替换了；替换前的内容还留着。`,
+        );
+        await app.session.execute("window.__beforePutBack = true; return true;");
+        await pressButton(app.session, "恢复替换前的内容", ".start-error");
+        await app.session.waitFor("the reload", "return window.__beforePutBack !== true;");
+        expect(await pageOpened(app.session)).toBe("full");
+        expect(await labels(app)).toEqual(["Seed one"]);
+        // What the put-back replaced is kept in its turn.
+        expect((await replacedCopy(app))?.records).toEqual({ [KEY_VAULT]: damaged });
+        await quitApp(app, home);
+
+        app = await startEngineApp(home);
+        expect(await pageOpened(app.session)).toBe("full");
+        expect(await labels(app)).toEqual(["Seed one"]);
+        await quitApp(app, home);
+      } finally {
+        await endInstances(home);
+      }
     },
   );
 

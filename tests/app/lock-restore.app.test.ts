@@ -17,6 +17,7 @@ import {
   type EngineApp,
   type EngineSession,
 } from "./support-engine";
+import { inputLabelled, lockScreen, openDataTab } from "./support-lock";
 
 const PASSWORD = "账号页的密码-2026";
 const OLDER_DAY = "quillet-auto-2020-01-02.json";
@@ -41,38 +42,6 @@ async function itemsIn(file: DailyFile, keyText: string): Promise<unknown> {
   return openAccountItemStore(keyText, storage)
     .list()
     .catch((failure: Error) => failure.message);
-}
-
-const inputLabelled = (session: EngineSession, label: string) =>
-  session.elementBy(
-    `the field ${label}`,
-    "return document.querySelector(`input[aria-label='${arguments[0]}']`) ||" +
-      " [...document.querySelectorAll('label')].find((l) => l.querySelector('span')?.textContent === arguments[0])" +
-      "?.querySelector('input') || null;",
-    [label],
-  );
-
-async function openDataTab(session: EngineSession): Promise<void> {
-  await session.click(await session.button("设置", ".sidebar"));
-  const tab = await session.elementBy(
-    "the tab 数据",
-    "return [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === '数据') || null;",
-  );
-  await session.click(tab);
-}
-
-/** Clicks the account kind until the lock screen shows (a click while the window settles is lost). */
-function lockScreen(session: EngineSession) {
-  return session.elementBy(
-    "the lock screen",
-    "const field = document.querySelector('.account-lock input[type=password]');" +
-      "if (field) return field;" +
-      "const kind = [...document.querySelectorAll('.kind-switch button')]" +
-      "  .find((b) => b.textContent.trim() === '账号');" +
-      "if (kind && kind.getAttribute('aria-pressed') !== 'true'" +
-      "  && kind.getAttribute('aria-checked') !== 'true') kind.click();" +
-      "return null;",
-  );
 }
 
 async function chooseOlderDay(session: EngineSession): Promise<void> {

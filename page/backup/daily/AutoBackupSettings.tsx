@@ -55,11 +55,11 @@ export function AutoBackupSettings({ itemCount }: AutoBackupSettingsProps) {
   }, [reload]);
 
   const setSwitch = (value: "on" | "off") => {
-    const before = enabled;
     setEnabled(value === "on");
     setSwitchError("");
     setItemMirrored(localStorage, KEY_AUTO_BACKUP_ENABLED, value).catch((error: unknown) => {
-      setEnabled(before);
+      // What the refused write left stored: a later flip under way, or the last confirmed state.
+      setEnabled(autoBackupEnabled());
       setSwitchError(saveFailureText(error));
     });
   };
