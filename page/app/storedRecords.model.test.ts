@@ -165,8 +165,9 @@ interface Told {
   passwordOn: boolean;
   /** A switch the kill cut off: the password may be on or not. */
   passwordUnsettled: boolean;
-  /** The re-seal ran after the confirmed switch. */
+  /** The re-seal ran after the confirmed switch, when the mirror had held this many files. */
   resealed: boolean;
+  sealedAt: number;
 }
 
 const withSnippet = (id: string) => (data: VaultData) => ({
@@ -300,9 +301,11 @@ async function checkAccountArea(world: FaultWorld, told: Told, run: Run): Promis
     ["local storage", Object.fromEntries(ACCOUNT_STORE_KEYS.map((k) => [k, storage.getItem(k)]))],
     ["the mirror", mirrorRecords(world) ?? {}],
     ["the replaced records", replaced?.records ?? {}],
-    ...world.aside.map(
-      (bytes) => ["a mirror kept aside", parseMirror(bytes)?.records ?? {}] as const,
-    ),
+    // A file from before the seal that was put back in the mirror's place is the user's own
+    // copy: the start keeps it aside as it found it.
+    ...world.aside
+      .filter((bytes) => world.mirrorHistory.indexOf(bytes) >= told.sealedAt)
+      .map((bytes) => ["a mirror kept aside", parseMirror(bytes)?.records ?? {}] as const),
   ];
   for (const [where, records] of copies) {
     for (const storeKey of ACCOUNT_STORE_KEYS) {
@@ -326,6 +329,7 @@ async function playOut(steps: Step[]): Promise<void> {
     passwordOn: false,
     passwordUnsettled: false,
     resealed: false,
+    sealedAt: 0,
   };
   let dailyKey: string | undefined;
   let backup: Backup | undefined;
@@ -493,7 +497,10 @@ async function playOut(steps: Step[]): Promise<void> {
           await markBackupsResealed(storage);
         };
         const result = await unlessKilled(world, reseal());
-        if (result !== "killed" && "value" in result && told.passwordOn) told.resealed = true;
+        if (result !== "killed" && "value" in result && told.passwordOn) {
+          told.resealed = true;
+          told.sealedAt = world.mirrorHistory.length;
+        }
         break;
       }
     }
@@ -572,8 +579,8 @@ const SEEDS: Step[][] = [
     { kind: "enablePassword" },
     { kind: "start" },
   ],
-  // A mirror from before the password put back after the re-seal: not kept aside, as it holds
-  // the logins under the device key alone.
+  // A mirror from before the password put back after the re-seal: the password still guards
+  // the account area, and the file is kept aside as the user left it.
   [
     { kind: "login" },
     { kind: "enablePassword" },

@@ -14,8 +14,7 @@ import {
   readReplacedRecords,
   type ReplacedRecords,
 } from "./replacedRecords";
-import { lockSealsEveryCopy } from "./recordProof";
-import { KEY_ACCOUNT_LOCK, KEY_MIRROR_SEQ } from "./storageKeys";
+import { KEY_MIRROR_SEQ } from "./storageKeys";
 
 /** The shell found the disk or the quota full; named so the pipeline's quota test catches it. */
 class MirrorNoSpaceError extends Error {
@@ -152,11 +151,7 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
         }
         await writeOnce();
       },
-      // A file kept aside would hold the account stores as the device key alone opened them;
-      // once the password seals every copy, the old file is written over instead.
-      setAside: async () => {
-        if (!lockSealsEveryCopy(storage.getItem(KEY_ACCOUNT_LOCK))) await shell.setAside();
-      },
+      setAside: shell.setAside,
       keep: keepReplacedRecords,
     });
     const agreed =
