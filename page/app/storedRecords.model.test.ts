@@ -62,7 +62,7 @@ afterEach(() => {
 
 type Step =
   | { kind: "save" }
-  | { kind: "pick"; value: "light" | "dark" | "system"; twice: boolean }
+  | { kind: "pick"; value: "light" | "dark" | "system"; picks: 1 | 2 | 3 }
   | { kind: "start" }
   | { kind: "dropLocal"; limit: number }
   | { kind: "refuseMirror"; count: number }
@@ -83,7 +83,7 @@ const stepArb: fc.Arbitrary<Step> = fc.oneof(
     arbitrary: fc.record({
       kind: fc.constant("pick" as const),
       value: fc.constantFrom("light" as const, "dark" as const, "system" as const),
-      twice: fc.boolean(),
+      picks: fc.constantFrom(1 as const, 2 as const, 3 as const),
     }),
   },
   { weight: 3, arbitrary: fc.constant({ kind: "start" as const }) },
@@ -374,12 +374,17 @@ async function playOut(steps: Step[]): Promise<void> {
         break;
       }
       case "pick": {
-        // Two quick picks: the second is made while the first is still on its way to disk.
-        const picks = step.twice
-          ? [step.value, step.value === "dark" ? "light" : "dark"]
-          : [step.value];
+        // Quick picks, each made while the one before is still on its way to disk; a third
+        // goes back to the first's value.
+        const other = step.value === "dark" ? "light" : "dark";
+        const picks = [step.value, other, step.value].slice(0, step.picks);
         const { storage, bridge } = run!;
-        const writes = picks.map((value) => setItemMirrored(storage, KEY_THEME, value, bridge));
+        const writes: Promise<void>[] = [];
+        for (const value of picks) {
+          // Made a moment after the one before, once its write to the mirror has begun.
+          if (writes.length > 0) await new Promise((resolve) => setTimeout(resolve, 0));
+          writes.push(setItemMirrored(storage, KEY_THEME, value, bridge));
+        }
         const results = await Promise.all(writes.map((write) => unlessKilled(world, write)));
         if (results.includes("killed") || world.isDead()) {
           for (const value of picks) told.themeUnsettled.add(value);
@@ -392,6 +397,11 @@ async function playOut(steps: Step[]): Promise<void> {
         if (confirmed.length > 0) {
           told.theme = confirmed[confirmed.length - 1];
           told.themeUnsettled.clear();
+        }
+        // The last pick's answer is what the setting now holds, in this run as after it.
+        const last = results[results.length - 1];
+        if (last !== "killed" && "value" in last) {
+          expect(storage.getItem(KEY_THEME), "the last pick, confirmed").toBe(picks.at(-1));
         }
         break;
       }
@@ -541,7 +551,7 @@ const SEEDS: Step[][] = [
   [{ kind: "dropLocal", limit: 0 }, { kind: "save" }, { kind: "idbGone" }, { kind: "start" }],
   // An older mirror put back, then the key record damaged on disk: the daily file's key opens.
   [
-    { kind: "pick", value: "light", twice: false },
+    { kind: "pick", value: "light", picks: 1 },
     { kind: "olderMirror", pick: 0 },
     { kind: "damage", side: "local", lose: false, pick: 0 },
     { kind: "kill", after: 0 },
@@ -552,7 +562,7 @@ const SEEDS: Step[][] = [
     { kind: "refuseMirror", count: 1 },
     { kind: "kill", after: 3 },
     { kind: "olderMirror", pick: 0 },
-    { kind: "pick", value: "light", twice: true },
+    { kind: "pick", value: "light", picks: 2 },
     { kind: "dropLocal", limit: 0 },
   ],
   // Two quick picks refused in a run whose start could not write the mirror: the roll-back goes
@@ -562,13 +572,13 @@ const SEEDS: Step[][] = [
     { kind: "olderMirror", pick: 0 },
     { kind: "refuseMirror", count: 2 },
     { kind: "start" },
-    { kind: "pick", value: "light", twice: true },
+    { kind: "pick", value: "light", picks: 2 },
     { kind: "idbGone" },
   ],
   // Two quick picks of one setting while the disk refuses the first write.
   [
     { kind: "refuseMirror", count: 1 },
-    { kind: "pick", value: "dark", twice: true },
+    { kind: "pick", value: "dark", picks: 2 },
     { kind: "start" },
   ],
   // The switch to the password reached only the mirror: its lock must come with the stores it

@@ -13,7 +13,7 @@ import {
   KEY_VAULT,
   KEY_WEB_BACKUPS,
 } from "./storageKeys";
-import { localMirrorSeq } from "./storageMirror";
+import { localMirrorSeq, setItemMirrored } from "./storageMirror";
 import { FakeMirrorShell } from "./testing/fakeMirror";
 import type { VaultData, VaultItem } from "./types";
 import { createVaultStore, type VaultStore } from "./vaultStore";
@@ -232,5 +232,26 @@ describe("a save through the mirror", () => {
     // The vault chain writes one at a time; the mirror writes follow in order.
     const seqs = shell.saves.slice(before).map((file) => file.seq);
     expect(seqs).toEqual([...seqs].sort((x, y) => x - y));
+  });
+
+  it("rolls a refused setting back only where no later pick replaced it, of any text", async () => {
+    const { shell, storage } = await openStore();
+    const bridge = shell.bridge();
+    shell.hold = true;
+    shell.failWith = NO_SPACE;
+    const first = setItemMirrored(storage, KEY_THEME, "dark", bridge);
+    await until(() => shell.heldCount() === 1);
+    // Picked while the first is on its way: light, then dark again.
+    const second = setItemMirrored(storage, KEY_THEME, "light", bridge);
+    const third = setItemMirrored(storage, KEY_THEME, "dark", bridge);
+    shell.release();
+    await expect(first).rejects.toThrow();
+    shell.failWith = "";
+    await until(() => shell.heldCount() === 1);
+    shell.hold = false;
+    shell.release();
+    await Promise.all([second, third]);
+    expect(storage.getItem(KEY_THEME)).toBe("dark");
+    expect(shell.file()?.records[KEY_THEME]).toBe("dark");
   });
 });

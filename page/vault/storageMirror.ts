@@ -237,6 +237,20 @@ export function reconcileWithMirror(
   );
 }
 
+/** Per storage and key, the number of the last write `setItemMirrored` made. */
+const latestWrites = new WeakMap<Storage, Map<string, number>>();
+
+function nextWriteOf(storage: Storage, key: string): number {
+  let writes = latestWrites.get(storage);
+  if (!writes) {
+    writes = new Map();
+    latestWrites.set(storage, writes);
+  }
+  const write = (writes.get(key) ?? 0) + 1;
+  writes.set(key, write);
+  return write;
+}
+
 /**
  * Sets one record (null removes it) and confirms it through the mirror. When the mirror fails
  * the record goes back to what the mirror last confirmed for it, unless a later write has
@@ -260,15 +274,17 @@ export async function setItemMirrored(
   }
   // The start's check goes first: a record set before it would be taken for a stale one.
   await mirror.checked();
-  const previous = storage.getItem(key);
   put(value);
   const own = storage.getItem(key);
+  const write = nextWriteOf(storage, key);
   try {
     await mirror.commit();
   } catch (error) {
     try {
+      // A later write of the same text is still a later write: it is not this one's to undo.
+      const latest = latestWrites.get(storage)?.get(key) === write;
       const confirmed = mirror.confirmed(key);
-      if (storage.getItem(key) === own) put(confirmed === undefined ? previous : confirmed);
+      if (latest && storage.getItem(key) === own && confirmed !== undefined) put(confirmed);
     } catch {
       // The failure below is what the caller reports.
     }
