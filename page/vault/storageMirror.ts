@@ -34,6 +34,9 @@ export class MirrorWriteError extends Error {
 
 const NO_SPACE_REPLY = "no-space";
 
+/** The span of the start's check, read off a running window by the durable-save bench. */
+const MIRROR_CHECK_MARK = "quillet:mirror-check";
+
 /** The sequence number local storage carries; 0 when there is none. */
 export function localMirrorSeq(storage: Storage): number {
   const value = Number(storage.getItem(KEY_MIRROR_SEQ));
@@ -137,6 +140,7 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
   };
 
   const check = (async (): Promise<ReconcileOutcome> => {
+    performance.mark(MIRROR_CHECK_MARK);
     let bytes: Uint8Array | null;
     try {
       bytes = await shell.read();
@@ -163,6 +167,9 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
     return outcome;
   })().finally(() => {
     startRecords = recordsNow();
+    performance.clearMeasures(MIRROR_CHECK_MARK);
+    performance.measure(MIRROR_CHECK_MARK, MIRROR_CHECK_MARK);
+    performance.clearMarks(MIRROR_CHECK_MARK);
   });
 
   let running: Promise<void> = check.then(ignore, ignore);
