@@ -17,7 +17,8 @@ import { damageText, FaultWorld, type RunStorage } from "./testing/faultWorld";
 import type { VaultData } from "./types";
 import { createVaultStore, type VaultStore } from "./vaultStore";
 import { isCopiedKey } from "./snapshotKeys";
-import { encodeMirror, parseMirror } from "./mirrorFile";
+import { parseMirror } from "./mirrorFile";
+import { withRecords } from "./testing/mirrorHead";
 import type { QuilletDesktop } from "../bridge/desktop";
 
 vi.mock("../crypto/params", async (importOriginal) => ({
@@ -289,9 +290,10 @@ async function playOut(steps: Step[]): Promise<void> {
  * start can bring it back.
  */
 function damage(world: FaultWorld, step: Extract<Step, { kind: "damage" }>): void {
-  const file = world.mirror === null ? undefined : parseMirror(world.mirror);
+  const bytes = world.mirror;
+  const file = bytes === null ? undefined : parseMirror(bytes);
   // Beside an older copy put back, local storage is the one copy of what was confirmed.
-  if (!file || file.seq < world.diskSeq()) return;
+  if (bytes === null || !file || file.seq < world.diskSeq()) return;
   const both = Object.keys(file.records).filter(
     (key) => isCopiedKey(key) && world.disk.get(key) === file.records[key],
   );
@@ -305,7 +307,7 @@ function damage(world: FaultWorld, step: Extract<Step, { kind: "damage" }>): voi
   const records = { ...file.records };
   if (step.lose) delete records[key];
   else records[key] = damageText(records[key]);
-  world.mirror = encodeMirror(file.seq, file.savedAt, JSON.stringify(records), file.digests);
+  world.mirror = withRecords(bytes, records);
 }
 
 // Failures the model found, shrunk; each stays as a case.
