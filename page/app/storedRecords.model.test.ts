@@ -23,7 +23,8 @@ import { damageText, FaultWorld, type RunStorage } from "../vault/testing/faultW
 import type { VaultData } from "../vault/types";
 import { createVaultStore, type VaultStore } from "../vault/vaultStore";
 import { isCopiedKey } from "../vault/snapshotKeys";
-import { encodeMirror, parseMirror } from "../vault/mirrorFile";
+import { parseMirror } from "../vault/mirrorFile";
+import { withRecords } from "../vault/testing/mirrorHead";
 import type { QuilletDesktop } from "../bridge/desktop";
 import { openAccountItemStore } from "../crypto/accountItemStore";
 import { lockPhase, lockStatus } from "../crypto/accountLock";
@@ -524,9 +525,10 @@ async function playOut(steps: Step[]): Promise<void> {
  * start can bring it back.
  */
 function damage(world: FaultWorld, step: Extract<Step, { kind: "damage" }>): void {
-  const file = world.mirror === null ? undefined : parseMirror(world.mirror);
+  const bytes = world.mirror;
+  const file = bytes === null ? undefined : parseMirror(bytes);
   // Beside an older copy put back, local storage is the one copy of what was confirmed.
-  if (!file || file.seq < world.diskSeq()) return;
+  if (bytes === null || !file || file.seq < world.diskSeq()) return;
   const both = Object.keys(file.records).filter(
     (key) => isCopiedKey(key) && world.disk.get(key) === file.records[key],
   );
@@ -540,7 +542,7 @@ function damage(world: FaultWorld, step: Extract<Step, { kind: "damage" }>): voi
   const records = { ...file.records };
   if (step.lose) delete records[key];
   else records[key] = damageText(records[key]);
-  world.mirror = encodeMirror(file.seq, file.savedAt, JSON.stringify(records), file.digests);
+  world.mirror = withRecords(bytes, records);
 }
 
 // Failures the model found, shrunk; each stays as a case.

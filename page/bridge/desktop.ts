@@ -19,6 +19,14 @@ export interface QuilletBackupFileInfo {
   size: number;
 }
 
+/** Reply of `mirror_read_head` for a mirror file on disk. */
+export interface QuilletMirrorHead {
+  /** The file's text before its records (`,"records":`); null where no such head is found. */
+  head: string | null;
+  /** SHA-256 (base64) of the file's bytes from its records on; null without a head. */
+  recordsDigest: string | null;
+}
+
 /** Reply of `check_update`; `version` and `notes` only with `available`. */
 export type QuilletUpdateCheck =
   | { status: "disabled" | "error" | "current" }
@@ -85,6 +93,8 @@ export interface QuilletDesktop {
   mirrorSave?: (bytes: Uint8Array) => Promise<void>;
   /** The storage mirror's bytes, or null when there is none. */
   mirrorRead?: () => Promise<Uint8Array | null>;
+  /** The storage mirror's head and the digest of its records, or null when there is none. */
+  mirrorReadHead?: () => Promise<QuilletMirrorHead | null>;
   /** Keeps the mirror file aside under a name of its own (`<name>.aside-N`). */
   mirrorSetAside?: () => Promise<void>;
   /** Removes the mirror files kept aside. */

@@ -16,6 +16,7 @@ import {
 } from "./storageKeys";
 import { reconcileWithMirror } from "./storageMirror";
 import { FakeMirrorShell } from "./testing/fakeMirror";
+import { withRecords } from "./testing/mirrorHead";
 import { openAccountItemStore } from "../crypto/accountItemStore";
 import type { VaultData } from "./types";
 import { createVaultStore } from "./vaultStore";
@@ -127,6 +128,92 @@ describe("which copy wins at start", () => {
     expect(parseMirror(new Uint8Array())).toBeUndefined();
     expect(parseMirror(encodeMirror(0, 5, "{}"))).toBeUndefined();
     expect(parseMirror(encodeMirror(3, 5, JSON.stringify({ [KEY_VAULT]: 1 })))).toBeUndefined();
+  });
+});
+
+/** Records one install saved, and the mirror file its last save wrote. */
+async function savedFile(): Promise<{ records: Records; bytes: Uint8Array; seq: number }> {
+  const shell = new FakeMirrorShell();
+  const bridge = shell.bridge();
+  const storage = new MemoryStorage();
+  const store = createVaultStore({ storage, bridge: () => bridge, lifecycle: {} });
+  expect((await store.loadVaultOnStart()).ok).toBe(true);
+  await store.commitVault(withSnippet("one"));
+  await openAccountItemStore(store.deviceKey(), storage).put({ id: "login" });
+  await store.commitVault(withSnippet("two"));
+  const bytes = shell.bytes as Uint8Array;
+  return { records: recordsOf(storage), bytes, seq: parseMirror(bytes)?.seq ?? 0 };
+}
+
+describe("the start reads the mirror's records only where one may differ", () => {
+  type Shape = (saved: { records: Records; bytes: Uint8Array; seq: number }) => {
+    local: Records;
+    localSeq: number;
+    file: Uint8Array;
+    failHead?: boolean;
+  };
+  it.each<[string, string, boolean, Shape]>([
+    [
+      "a file this build saved, equal to local storage",
+      "none",
+      false,
+      ({ records, bytes, seq }) => ({ local: records, localSeq: seq - 2, file: bytes }),
+    ],
+    [
+      "a record local storage dropped",
+      "restored",
+      true,
+      ({ records, bytes, seq }) => ({
+        local: { ...records, [KEY_ACCOUNT_ITEMS]: "" },
+        localSeq: seq,
+        file: bytes,
+      }),
+    ],
+    [
+      "a record damaged on disk under its head as saved",
+      "mirror-rewritten",
+      true,
+      ({ records, bytes, seq }) => ({
+        local: records,
+        localSeq: seq,
+        file: withRecords(bytes, { ...records, [KEY_VAULT]: tampered(records[KEY_VAULT]) }),
+      }),
+    ],
+    [
+      "a copy older than local storage's number",
+      "mirror-rewritten",
+      false,
+      ({ records, bytes, seq }) => ({ local: records, localSeq: seq + 1, file: bytes }),
+    ],
+    [
+      "a file of an earlier version, without the digest of its records",
+      "none",
+      true,
+      ({ records, seq }) => ({
+        local: records,
+        localSeq: seq,
+        file: mirrorBytes(records, seq),
+      }),
+    ],
+    [
+      "a shell that cannot tell the head",
+      "none",
+      true,
+      ({ records, bytes, seq }) => ({ local: records, localSeq: seq, file: bytes, failHead: true }),
+    ],
+  ])("%s: %s, the whole file read: %s", async (_case, action, readWhole, shape) => {
+    const { local, localSeq, file, failHead } = shape(await savedFile());
+    const storage = storageOf(local, localSeq);
+    const shell = new FakeMirrorShell();
+    shell.bytes = file;
+    const bridge = shell.bridge();
+    if (failHead) bridge.mirrorReadHead = () => Promise.reject(new Error("no such command"));
+    expect((await reconcileWithMirror(storage, bridge)).action).toBe(action);
+    expect(shell.wholeReads > 0).toBe(readWhole);
+    // Whichever way it was read, both sides end with the records that open, under one number.
+    const records = shell.file()?.records;
+    expect(recordsOf(storage)).toEqual(records);
+    expect(storage.getItem(KEY_MIRROR_SEQ)).toBe(String(shell.file()?.seq));
   });
 });
 

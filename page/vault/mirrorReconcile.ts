@@ -5,9 +5,18 @@
 // replaces nothing. Otherwise each record that differs is weighed on its own: the
 // mirror's replaces local storage's only when it proves whole (the digest its save
 // took, and a trial open where a key is at hand), and never when local storage's
-// opened and the mirror's would not.
+// opened and the mirror's would not. The file's head settles the common starts
+// alone (an older mirror; one whose every record is local storage's by its
+// digest), so its records are read only where one may differ.
+import type { QuilletMirrorHead } from "../bridge/desktop";
 import { parseEnvelope } from "../crypto/envelope";
-import { parseMirror, recordDigest, type MirrorFile } from "./mirrorFile";
+import {
+  parseMirror,
+  parseMirrorHead,
+  recordDigest,
+  type MirrorFile,
+  type MirrorHead,
+} from "./mirrorFile";
 import { ACCOUNT_AREA_KEYS } from "../crypto/accountStores";
 import { keepWhatOpens, lockSealsEveryCopy, proveRecord, type Proof } from "./recordProof";
 import type { ReplacedRecords } from "./replacedRecords";
@@ -47,7 +56,7 @@ export type MirrorStanding =
 
 /** Pure: how the mirror stands against local storage's number. */
 export function mirrorStanding(
-  file: MirrorFile | null | undefined,
+  file: Pick<MirrorHead, "seq"> | null | undefined,
   localSeq: number,
 ): MirrorStanding {
   if (file === null) return "absent";
@@ -121,6 +130,59 @@ function writeRecords(storage: Storage, records: MaybeRecords, keys: Iterable<st
   }
 }
 
+/** How the start reads the mirror file. */
+export interface MirrorReads {
+  /**
+   * Its head and the digest of its records as the shell took them (null: no file). Absent, or
+   * failing, where the shell cannot tell: the whole file is read.
+   */
+  head?(): Promise<QuilletMirrorHead | null>;
+  /** The whole file's bytes; null when there is none. */
+  whole(): Promise<Uint8Array | null>;
+}
+
+/** The digest of each record, taken side by side. */
+async function digestsOf(records: Records): Promise<Records> {
+  const entries = Object.entries(records);
+  const digests = await Promise.all(entries.map(([, text]) => recordDigest(text)));
+  return Object.fromEntries(entries.map(([key], index) => [key, digests[index]]));
+}
+
+/**
+ * Whether the file holds exactly local storage's records: its records are whole (the digest the
+ * shell took of them is the one its save wrote) and each is local storage's by its digest.
+ */
+function holdsLocalRecords(
+  head: MirrorHead,
+  recordsDigest: string | null,
+  localDigests: Records,
+): boolean {
+  const { digests } = head;
+  if (!digests || head.recordsDigest === undefined || head.recordsDigest !== recordsDigest) {
+    return false;
+  }
+  const mirrorKeys = Object.keys(digests).filter(isCopiedKey);
+  if (mirrorKeys.length !== Object.keys(localDigests).length) return false;
+  return mirrorKeys.every((key) => localDigests[key] === digests[key]);
+}
+
+/** What the shell split off the file; null when there is none. */
+type MirrorHeadRead = { head: MirrorHead; recordsDigest: string | null } | null;
+
+/** The head the shell split off the file, or undefined when the whole file is to be read. */
+async function readHead(reads: MirrorReads): Promise<MirrorHeadRead | undefined> {
+  if (!reads.head) return undefined;
+  let reply: QuilletMirrorHead | null;
+  try {
+    reply = await reads.head();
+  } catch {
+    return undefined;
+  }
+  if (reply === null) return null;
+  const head = reply.head === null ? undefined : parseMirrorHead(reply.head);
+  return head ? { head, recordsDigest: reply.recordsDigest } : undefined;
+}
+
 export interface StartCheckSteps {
   /**
    * Writes local storage's records into the mirror; fails as the save does. `held`: records
@@ -167,44 +229,94 @@ async function weigh(local: Records, file: MirrorFile): Promise<Weighing> {
 }
 
 /**
- * Brings local storage and the mirror to one state. `bytes` is what the shell read: null when
- * it keeps no mirror file. The mirror's number becomes local storage's once they agree.
+ * Brings local storage and the mirror to one state, reading the whole mirror file only where
+ * its head does not settle it. The mirror's number becomes local storage's once they agree.
  */
 export async function reconcileAtStart(
   storage: Storage,
-  bytes: Uint8Array | null,
+  reads: MirrorReads,
   steps: StartCheckSteps,
 ): Promise<ReconcileOutcome> {
-  const file = bytes === null ? null : parseMirror(bytes);
+  // The shell reads while local storage's first read (its whole area at once) and the digests
+  // of its records run: most starts need nothing more.
+  const reading = readHead(reads);
   const local = copiedRecordsOf(storage);
-  const localSeq = Number(storage.getItem(KEY_MIRROR_SEQ));
-  const standing = mirrorStanding(file, Number.isSafeInteger(localSeq) ? localSeq : 0);
-  const rewrite = async (held: Records = {}): Promise<ReconcileOutcome> => {
-    if (Object.keys(local).length === 0 && standing === "absent") {
-      return { action: "none", mirrorFound: false };
+  const localDigests = digestsOf(local);
+  localDigests.catch(() => {});
+  const storedSeq = Number(storage.getItem(KEY_MIRROR_SEQ));
+  const localSeq = Number.isSafeInteger(storedSeq) ? storedSeq : 0;
+  const read = await reading;
+  if (read === null) return replacesNothing(local, "absent", steps);
+  if (read) {
+    if (mirrorStanding(read.head, localSeq) === "older") {
+      return replacesNothing(local, "older", steps);
     }
-    // A failure here leaves the mirror behind; the next save writes it again.
-    await steps.rewrite(held).catch(() => {});
-    return { action: "mirror-rewritten" };
-  };
-  if (!file) {
-    // Bytes that are no mirror file are kept for a look by hand, never overwritten.
-    if (standing === "damaged") await steps.setAside?.().catch(() => {});
-    return rewrite();
+    if (holdsLocalRecords(read.head, read.recordsDigest, await localDigests)) {
+      return agreed(storage, read.head.seq);
+    }
   }
-  if (standing === "older") {
-    await steps.setAside?.().catch(() => {});
-    return rewrite();
+  let bytes: Uint8Array | null;
+  try {
+    bytes = await reads.whole();
+  } catch {
+    return { action: "unread" };
   }
+  const file = bytes === null ? null : parseMirror(bytes);
+  const standing = mirrorStanding(file, localSeq);
+  if (!file || standing === "older") return replacesNothing(local, standing, steps);
+  return weighFile(storage, local, file, steps);
+}
+
+/** Both hold the same records: the mirror's number becomes local storage's. */
+function agreed(storage: Storage, seq: number): ReconcileOutcome {
+  if (storage.getItem(KEY_MIRROR_SEQ) !== String(seq)) {
+    storage.setItem(KEY_MIRROR_SEQ, String(seq));
+  }
+  return { action: "none", mirrorFound: true };
+}
+
+/** Writes the mirror from local storage; nothing where neither side holds a record. */
+async function rewriteMirror(
+  local: Records,
+  standing: MirrorStanding,
+  steps: StartCheckSteps,
+  held: Records = {},
+): Promise<ReconcileOutcome> {
+  if (Object.keys(local).length === 0 && standing === "absent") {
+    return { action: "none", mirrorFound: false };
+  }
+  // A failure here leaves the mirror behind; the next save writes it again.
+  await steps.rewrite(held).catch(() => {});
+  return { action: "mirror-rewritten" };
+}
+
+/**
+ * A mirror that replaces nothing: none, bytes that are no mirror file, or an older copy. What
+ * is there is kept aside for a look by hand, never overwritten.
+ */
+async function replacesNothing(
+  local: Records,
+  standing: MirrorStanding,
+  steps: StartCheckSteps,
+): Promise<ReconcileOutcome> {
+  if (standing !== "absent") await steps.setAside?.().catch(() => {});
+  return rewriteMirror(local, standing, steps);
+}
+
+/** A candidate mirror: each record that differs is weighed against local storage's. */
+async function weighFile(
+  storage: Storage,
+  local: Records,
+  file: MirrorFile,
+  steps: StartCheckSteps,
+): Promise<ReconcileOutcome> {
   const { taken, held } = await weigh(local, file);
   const mirror = mirroredRecords(file);
   const mirrorDiffers = differingKeys(local, mirror).length > taken.length;
   if (taken.length === 0) {
-    if (mirrorDiffers) return rewrite(held);
-    if (storage.getItem(KEY_MIRROR_SEQ) !== String(file.seq)) {
-      storage.setItem(KEY_MIRROR_SEQ, String(file.seq));
-    }
-    return { action: "none", mirrorFound: true };
+    return mirrorDiffers
+      ? rewriteMirror(local, "candidate", steps, held)
+      : agreed(storage, file.seq);
   }
   const replaced: ReplacedRecords = { replacedAt: Date.now(), records: {} };
   // Under a lock that seals every copy, the account records replaced stay out of the kept copy:

@@ -3,8 +3,8 @@
 // the page, so a save counts only once the shell has this copy on disk. The first
 // task of each run compares local storage with it (mirrorReconcile.ts): nothing
 // of the run writes the mirror before local storage holds what it confirmed.
-import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
-import { encodeMirror, recordDigest } from "./mirrorFile";
+import { desktopBridge, type QuilletDesktop, type QuilletMirrorHead } from "../bridge/desktop";
+import { encodeMirrorFile, recordDigest } from "./mirrorFile";
 import { reconcileAtStart, type ReconcileOutcome } from "./mirrorReconcile";
 import { copiedRecordsOf } from "./snapshotKeys";
 import {
@@ -33,6 +33,9 @@ export class MirrorWriteError extends Error {
 }
 
 const NO_SPACE_REPLY = "no-space";
+
+/** The span of the start's check, read off a running window by the durable-save bench. */
+const MIRROR_CHECK_MARK = "quillet:mirror-check";
 
 /** The sequence number local storage carries; 0 when there is none. */
 export function localMirrorSeq(storage: Storage): number {
@@ -64,34 +67,38 @@ export interface StorageMirror {
 interface MirrorShell {
   save(bytes: Uint8Array): Promise<void>;
   read(): Promise<Uint8Array | null>;
+  /** Absent where the shell cannot split the file's head off. */
+  readHead?: () => Promise<QuilletMirrorHead | null>;
   setAside(): Promise<void>;
 }
 
 type Records = Record<string, string>;
 
-/** Digests of the records, each taken again only when its text changed. */
+function sameRecords(a: Records, b: Records): boolean {
+  const keys = Object.keys(a);
+  return keys.length === Object.keys(b).length && keys.every((key) => a[key] === b[key]);
+}
+
+/** Digests of the records, each taken again (side by side) only when its text changed. */
 function digestCache() {
   const known = new Map<string, { text: string; digest: string }>();
+  const digestOf = async (key: string, text: string): Promise<string> => {
+    const hit = known.get(key);
+    if (hit && hit.text === text) return hit.digest;
+    const digest = await recordDigest(text);
+    known.set(key, { text, digest });
+    return digest;
+  };
   return async (records: Records): Promise<Records> => {
-    const digests: Records = {};
-    for (const [key, text] of Object.entries(records)) {
-      const hit = known.get(key);
-      if (hit && hit.text === text) {
-        digests[key] = hit.digest;
-        continue;
-      }
-      const digest = await recordDigest(text);
-      known.set(key, { text, digest });
-      digests[key] = digest;
-    }
+    const entries = Object.entries(records);
+    const digests = await Promise.all(entries.map(([key, text]) => digestOf(key, text)));
     for (const key of known.keys()) if (!(key in records)) known.delete(key);
-    return digests;
+    return Object.fromEntries(entries.map(([key], index) => [key, digests[index]]));
   };
 }
 
 function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
   let lastSeq = 0;
-  let confirmedText: string | undefined;
   let confirmedRecords: Records | undefined;
   // What the run began with once the check settled: the roll-back's target for a record no
   // write of this run has confirmed yet, never a value that a failed write left behind.
@@ -116,7 +123,7 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
     const records = recordsNow();
     const text = JSON.stringify(records);
     try {
-      await shell.save(encodeMirror(seq, Date.now(), text, await digestsOf(records)));
+      await shell.save(await encodeMirrorFile(seq, Date.now(), text, digestsOf(records)));
     } catch (error) {
       failed = true;
       const reply = error instanceof Error ? error.message : String(error);
@@ -127,7 +134,6 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
     // The number counts only once the file that carries it is on disk.
     lastSeq = seq;
     failed = false;
-    confirmedText = text;
     confirmedRecords = records;
     try {
       storage.setItem(KEY_MIRROR_SEQ, String(seq));
@@ -137,13 +143,9 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
   };
 
   const check = (async (): Promise<ReconcileOutcome> => {
-    let bytes: Uint8Array | null;
-    try {
-      bytes = await shell.read();
-    } catch {
-      return { action: "unread" };
-    }
-    const outcome = await reconcileAtStart(storage, bytes, {
+    performance.mark(MIRROR_CHECK_MARK);
+    const reads = { head: shell.readHead, whole: shell.read };
+    const outcome = await reconcileAtStart(storage, reads, {
       rewrite: async (damaged) => {
         const local = copiedRecordsOf(storage);
         for (const [key, mirror] of Object.entries(damaged)) {
@@ -158,11 +160,13 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
       outcome.action === "restored" || (outcome.action === "none" && outcome.mirrorFound);
     if (agreed && confirmedRecords === undefined) {
       confirmedRecords = recordsNow();
-      confirmedText = JSON.stringify(confirmedRecords);
     }
     return outcome;
   })().finally(() => {
     startRecords = recordsNow();
+    performance.clearMeasures(MIRROR_CHECK_MARK);
+    performance.measure(MIRROR_CHECK_MARK, MIRROR_CHECK_MARK);
+    performance.clearMarks(MIRROR_CHECK_MARK);
   });
 
   let running: Promise<void> = check.then(ignore, ignore);
@@ -183,7 +187,7 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
     commit,
     flush: async () => {
       await running;
-      if (!failed && confirmedText === JSON.stringify(recordsNow())) return;
+      if (!failed && confirmedRecords && sameRecords(confirmedRecords, recordsNow())) return;
       await commit().catch(ignore);
     },
     owed: () => failed,
@@ -217,6 +221,7 @@ export function storageMirror(
         if (typeof read !== "function") throw new Error("The storage mirror is unavailable");
         return read();
       },
+      readHead: typeof desktop.mirrorReadHead === "function" ? desktop.mirrorReadHead : undefined,
       setAside: async () => {
         await desktop.mirrorSetAside?.();
       },

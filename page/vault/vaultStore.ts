@@ -108,7 +108,6 @@ export interface VaultStore {
 
 function ignore(): void {}
 
-const MIRROR_CHECK_MARK = "quillet:mirror-check";
 const VAULT_OPEN_MARK = "quillet:vault-open";
 
 // Where the salt sits in the text this store writes.
@@ -278,13 +277,12 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
     try {
       const storage = storageOf();
       context = takeRefreshContext(storage);
-      // Named spans, so the start-up cost of the check can be read off a running window.
-      performance.mark(MIRROR_CHECK_MARK);
       const reconciled = await reconcileWithMirror(storage, bridgeOf());
-      performance.measure(MIRROR_CHECK_MARK, MIRROR_CHECK_MARK);
       if (reconciled.action === "restored" && reconciled.content) {
         recovered = { savedAt: reconciled.savedAt, lost: reconciled.lost };
       }
+      // A named span, so the start-up cost can be read off a running window (the check's is
+      // named where it runs: it has settled before the hub asks for the vault).
       performance.mark(VAULT_OPEN_MARK);
       opened = await openVaultAtStart(
         storage,

@@ -82,6 +82,7 @@
     mirrorSave: (bytes) => invoke("mirror_save", bytes).then(noop),
     mirrorRead: () =>
       invoke("mirror_read").then((reply) => (reply === null ? null : bytesOf(reply))),
+    mirrorReadHead: () => invoke("mirror_read_head"),
     mirrorSetAside: () => invoke("mirror_set_aside").then(noop),
     mirrorDropAside: () => invoke("mirror_drop_aside").then(noop),
     dataFreeSpace: () => invoke("data_free_space").then((reply) => reply.bytes),

@@ -159,6 +159,10 @@ void run_mirror_read(App& app, IncomingCommand& command) {
   command.responder.respond(mirror::mirror_read(app));
 }
 
+void run_mirror_read_head(App& app, IncomingCommand& command) {
+  command.responder.respond(mirror::mirror_read_head(app));
+}
+
 void run_mirror_set_aside(App& app, IncomingCommand& command) {
   command.responder.respond(mirror::mirror_set_aside(app));
 }
@@ -257,6 +261,7 @@ const CommandTable& program_commands() {
       // The page's storage mirror: synced file writes, never on the main thread.
       {"mirror_save", Runs::Task, run_mirror_save, {}, mirror::kMirrorBodyLimit},
       {"mirror_read", Runs::Task, run_mirror_read},
+      {"mirror_read_head", Runs::Task, run_mirror_read_head},
       {"mirror_set_aside", Runs::Task, run_mirror_set_aside},
       {"mirror_drop_aside", Runs::Task, run_mirror_drop_aside},
       {"data_free_space", Runs::Task, run_data_free_space},

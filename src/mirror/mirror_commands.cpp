@@ -1,11 +1,15 @@
 #include "mirror/mirror_commands.h"
 
+#include <glib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,6 +84,40 @@ std::string clear_mirror_names(const std::filesystem::path& path) {
   return failure.empty() ? move_aside_unless_file(temp) : failure;
 }
 
+// Where the page's head of the file ends and its records begin.
+constexpr std::string_view kRecordsMarker = R"(,"records":)";
+
+std::string sha256_base64(std::string_view bytes) {
+  std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(g_checksum_new(G_CHECKSUM_SHA256),
+                                                                  &g_checksum_free);
+  g_checksum_update(checksum.get(), reinterpret_cast<const guchar*>(bytes.data()),
+                    static_cast<gssize>(bytes.size()));
+  std::array<guint8, 32> digest{};
+  gsize length = digest.size();
+  g_checksum_get_digest(checksum.get(), digest.data(), &length);
+  std::unique_ptr<gchar, decltype(&g_free)> text(g_base64_encode(digest.data(), length), &g_free);
+  return text.get();
+}
+
+// The mirror's bytes, nullopt when there is none; what is no regular file at its names is moved
+// aside first, as a save would.
+platform::Result<std::optional<platform::Bytes>> read_mirror(platform::App& app,
+                                                             std::size_t limit) {
+  using Read = platform::Result<std::optional<platform::Bytes>>;
+  auto path = mirror_path(app);
+  if (!path) return Read::failure(path.error());
+  if (std::string failure = clear_mirror_names(path.value()); !failure.empty()) {
+    return Read::failure(failure);
+  }
+  auto read = platform::read_bounded(path.value(), limit);
+  if (read) return Read(std::optional<platform::Bytes>(std::move(read).value()));
+  // The reader words every failure as its errno's text, so "missing" is told by that text.
+  if (read.error() == platform::os_error_text(ENOENT)) {
+    return Read(std::optional<platform::Bytes>());
+  }
+  return Read::failure(read.error());
+}
+
 }  // namespace
 
 Reply mirror_save(platform::App& app, platform::InvokeBody&& body, std::size_t limit) {
@@ -99,18 +137,28 @@ Reply mirror_save(platform::App& app, platform::InvokeBody&& body, std::size_t l
 }
 
 Reply mirror_read(platform::App& app, std::size_t limit) {
-  auto path = mirror_path(app);
-  if (!path) return Reply::of_error(path.error());
-  if (std::string failure = clear_mirror_names(path.value()); !failure.empty()) {
-    return Reply::of_error(failure);
+  auto read = read_mirror(app, limit);
+  if (!read) return Reply::of_error(read.error());
+  if (!read.value()) return Reply::of_null();
+  return Reply::of_bytes(std::move(*read.value()));
+}
+
+Reply mirror_read_head(platform::App& app, std::size_t limit) {
+  auto read = read_mirror(app, limit);
+  if (!read) return Reply::of_error(read.error());
+  if (!read.value()) return Reply::of_null();
+  const platform::Bytes& bytes = *read.value();
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::size_t at =
+      text.substr(0, kMirrorHeadLimit + kRecordsMarker.size()).find(kRecordsMarker);
+  nlohmann::json reply{{"head", nullptr}, {"recordsDigest", nullptr}};
+  // A head that is no UTF-8 text is no head the page wrote; the page then reads the file whole.
+  if (at != std::string_view::npos &&
+      g_utf8_validate(text.data(), static_cast<gssize>(at), nullptr)) {
+    reply["head"] = std::string(text.substr(0, at));
+    reply["recordsDigest"] = sha256_base64(text.substr(at));
   }
-  auto read = platform::read_bounded(path.value(), limit);
-  // The reader words every failure as its errno's text, so "missing" is told by that text.
-  if (!read) {
-    if (read.error() == platform::os_error_text(ENOENT)) return Reply::of_null();
-    return Reply::of_error(read.error());
-  }
-  return Reply::of_bytes(std::move(read).value());
+  return Reply::of_json(std::move(reply));
 }
 
 Reply mirror_set_aside(platform::App& app) {

@@ -31,6 +31,16 @@ platform::Reply mirror_save(platform::App& app, platform::InvokeBody&& body,
 // as none; a file over `limit` bytes is an error with the bounded reader's text.
 platform::Reply mirror_read(platform::App& app, std::size_t limit = kMirrorBodyLimit);
 
+// A head the page writes stays far below this: its numbers and one digest a record.
+inline constexpr std::size_t kMirrorHeadLimit = 262'144;  // 256 KiB
+
+// What a start compares first, so that the records travel only where one differs: null when
+// there is no mirror (names cleared as mirror_read does), else {"head", "recordsDigest"}: the
+// file's text before its first `,"records":` and the SHA-256 (base64) of its bytes from there
+// to the end. Both are null when no such head is found within kMirrorHeadLimit bytes or it is
+// no UTF-8 text. A file over `limit` bytes is an error as for mirror_read.
+platform::Reply mirror_read_head(platform::App& app, std::size_t limit = kMirrorBodyLimit);
+
 // Keeps the mirror file under the first free name `<name>.aside-N` (a copy the page found
 // older than what it confirmed, or no mirror file at all); null also when there is none.
 platform::Reply mirror_set_aside(platform::App& app);

@@ -513,7 +513,7 @@ describe("durable saves", () => {
 
   it(
     "brings back one record lost from local storage, keeps a good local vault over a mirror that does not open and a good login store over a damaged one, and saves past a folder at the mirror's name",
-    { timeout: forLaunches(6) },
+    { timeout: forLaunches(7) },
     async () => {
       const home = await makeHome();
       const mirrorPath = join(home.dataDir, MIRROR_FILE);
@@ -561,7 +561,28 @@ describe("durable saves", () => {
           "Kept login",
         ]);
         expect(await bodyText(app)).not.toContain("保险箱数据无法读取");
+        // The shell takes the digest of the records the page's save wrote into the head, so a
+        // start over an unchanged file reads its head alone.
+        const head = await app.session.execute<{ recordsDigest: string }>(
+          "return window.quilletDesktop.mirrorReadHead();",
+        );
+        const saved = await readFile(mirrorPath, "utf8");
+        expect(head.recordsDigest).toBe((JSON.parse(saved) as MirrorFile).recordsDigest);
         await quitApp(app, home);
+
+        // One character changed on disk in the login store, under the head its save wrote: the
+        // digest the shell takes no longer matches, and the start writes the mirror again.
+        const logins = (JSON.parse(saved) as MirrorFile).records[KEY_ACCOUNT_ITEMS];
+        const inner = (text: string) => JSON.stringify(text).slice(1, -1);
+        expect(saved).toContain(inner(logins));
+        await writeFile(mirrorPath, saved.replace(inner(logins), inner(tampered(logins))));
+        app = await startEngineApp(home);
+        expect((await storedLogins(app, deviceKey)).map((login) => login.name)).toEqual([
+          "Kept login",
+        ]);
+        await quitApp(app, home);
+        const repaired = JSON.parse(await readFile(mirrorPath, "utf8")) as MirrorFile;
+        expect(repaired.records[KEY_ACCOUNT_ITEMS]).toBe(logins);
 
         await rm(mirrorPath);
         await mkdir(join(mirrorPath, "inside"), { recursive: true });

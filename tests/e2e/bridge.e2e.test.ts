@@ -122,6 +122,8 @@ describe("desktop bridge script", () => {
       const noMirror = await d.mirrorRead();
       test.replies.mirror_read = { ok: true, value: new Uint8Array([7, 8]).buffer };
       const mirror = [...((await d.mirrorRead()) ?? [])];
+      test.replies.mirror_read_head = { ok: true, value: { head: "{", recordsDigest: "d" } };
+      const head = await d.mirrorReadHead();
       test.replies.mirror_save = { ok: false, value: "no-space" };
       const full = await d.mirrorSave(new Uint8Array([1])).then(
         () => null,
@@ -129,10 +131,11 @@ describe("desktop bridge script", () => {
       );
       test.replies.data_free_space = { ok: true, value: { bytes: 4096 } };
       const free = await d.dataFreeSpace();
-      return { compressed, failure, noMirror, mirror, full, free };
+      return { compressed, failure, noMirror, mirror, head, full, free };
     });
     expect(result.noMirror).toBeNull();
     expect(result.mirror).toEqual([7, 8]);
+    expect(result.head).toEqual({ head: "{", recordsDigest: "d" });
     expect(result.full).toBe("no-space");
     expect(result.free).toBe(4096);
     expect(result.compressed).toEqual({ ok: false, reason: "input" });

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "main/dispatch_command.h"
@@ -142,6 +144,62 @@ TEST_F(MirrorCommandsTest, AnOlderMirrorIsKeptAsideUntilThePasswordSealsTheAccou
   }
 }
 
+// The SHA-256 of the bytes, as hex, from base64 or from the bytes themselves.
+std::string hex_of_base64(const std::string& text) {
+  gsize length = 0;
+  std::unique_ptr<guchar, decltype(&g_free)> digest(g_base64_decode(text.c_str(), &length),
+                                                    &g_free);
+  std::string hex;
+  for (gsize i = 0; i < length; ++i) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[digest.get()[i] >> 4];
+    hex += kDigits[digest.get()[i] & 0xf];
+  }
+  return hex;
+}
+
+std::string sha256_hex(std::string_view bytes) {
+  std::unique_ptr<gchar, decltype(&g_free)> hex(
+      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()),
+                                  bytes.size()),
+      &g_free);
+  return hex.get();
+}
+
+TEST_F(MirrorCommandsTest, TheHeadIsTheTextBeforeTheRecordsWithTheDigestOfTheRest) {
+  EXPECT_TRUE(mirror_read_head(app).json.is_null()) << "no mirror yet reads as null";
+  const std::string head =
+      R"({"format":"quillet-storage-mirror","version":1,"seq":4,"digests":{"quillet.a":"x"})";
+  const std::string rest = R"(,"records":{"quillet.a":"say "hi","records":"}})";
+  ASSERT_EQ(save(head + rest).kind, Reply::Kind::Json);
+  Reply reply = mirror_read_head(app);
+  ASSERT_EQ(reply.kind, Reply::Kind::Json);
+  EXPECT_EQ(reply.json.at("head"), head);
+  EXPECT_EQ(hex_of_base64(reply.json.at("recordsDigest")), sha256_hex(rest));
+
+  // Whatever the page did not write as a head reads as none, and the page reads the file whole.
+  const std::string padded = R"({"pad":")" + std::string(kMirrorHeadLimit, 'x') + "\"" + rest;
+  const std::string not_text = std::string("{\"\xff\"") + rest;
+  for (const std::string& file_text :
+       {std::string(R"({ "seq": 4, "records": {} })"), not_text, padded}) {
+    SCOPED_TRACE(file_text.substr(0, 20));
+    ASSERT_EQ(save(file_text).kind, Reply::Kind::Json);
+    reply = mirror_read_head(app);
+    ASSERT_EQ(reply.kind, Reply::Kind::Json);
+    EXPECT_TRUE(reply.json.at("head").is_null());
+    EXPECT_TRUE(reply.json.at("recordsDigest").is_null());
+  }
+
+  // A folder at the file's name is moved aside and reads as none, as for mirror_read.
+  fs::remove(file());
+  fs::create_directories(file());
+  EXPECT_TRUE(mirror_read_head(app).json.is_null());
+  EXPECT_TRUE(fs::is_directory(fs::path(file()) += ".aside-1"));
+  ASSERT_EQ(save(head + rest).kind, Reply::Kind::Json);
+  EXPECT_EQ(mirror_read_head(app, head.size() + rest.size() - 1).error,
+            platform::os_error_text(EFBIG));
+}
+
 TEST_F(MirrorCommandsTest, FreeSpaceIsTheDataFoldersRoomAsAWorkerTask) {
   const Reply reply = data_free_space(app);
   ASSERT_EQ(reply.kind, Reply::Kind::Json);
@@ -158,11 +216,14 @@ TEST_F(MirrorCommandsTest, FreeSpaceIsTheDataFoldersRoomAsAWorkerTask) {
 
 TEST_F(MirrorCommandsTest, TheCommandsAreInTheTableAsWorkerTasksWithTheBodyBound) {
   const main::CommandEntry* save_entry = main::program_commands().find("mirror_save");
-  const main::CommandEntry* read_entry = main::program_commands().find("mirror_read");
   ASSERT_NE(save_entry, nullptr);
-  ASSERT_NE(read_entry, nullptr);
   EXPECT_EQ(save_entry->runs, main::Runs::Task);
-  EXPECT_EQ(read_entry->runs, main::Runs::Task);
+  for (const char* name : {"mirror_read", "mirror_read_head"}) {
+    const main::CommandEntry* entry = main::program_commands().find(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->runs, main::Runs::Task) << name;
+    EXPECT_EQ(entry->args, main::ArgumentKeys{}) << "it takes no argument, nor a path: " << name;
+  }
   EXPECT_EQ(main::command_body_limit("mirror_save"), kMirrorBodyLimit);
 }
 

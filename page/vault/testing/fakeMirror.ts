@@ -2,6 +2,7 @@
 // held open, or fail as a full disk or another device failure does.
 import type { QuilletDesktop } from "../../bridge/desktop";
 import { parseMirror, type MirrorFile } from "../mirrorFile";
+import { mirrorHeadReply } from "./mirrorHead";
 
 export class FakeMirrorShell {
   /** The bytes the last confirmed write left "on disk". */
@@ -13,6 +14,8 @@ export class FakeMirrorShell {
   readonly saves: MirrorFile[] = [];
   /** The files kept aside, oldest first. */
   readonly aside: Uint8Array[] = [];
+  /** How many times the whole file was read. */
+  wholeReads = 0;
   private held: Array<() => void> = [];
 
   file(): MirrorFile | undefined {
@@ -39,7 +42,11 @@ export class FakeMirrorShell {
         const file = parseMirror(bytes);
         if (file) this.saves.push(file);
       },
-      mirrorRead: async () => (this.bytes === null ? null : this.bytes.slice()),
+      mirrorRead: async () => {
+        this.wholeReads += 1;
+        return this.bytes === null ? null : this.bytes.slice();
+      },
+      mirrorReadHead: async () => (this.bytes === null ? null : mirrorHeadReply(this.bytes)),
       mirrorSetAside: async () => {
         if (this.bytes !== null) this.aside.push(this.bytes);
         this.bytes = null;

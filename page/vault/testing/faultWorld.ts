@@ -5,6 +5,7 @@
 // mirror replaced by an older copy, a record damaged or lost on one side.
 import type { QuilletDesktop } from "../../bridge/desktop";
 import { parseMirror } from "../mirrorFile";
+import { mirrorHeadReply } from "./mirrorHead";
 import { KEY_MIRROR_SEQ } from "../storageKeys";
 
 /** Thrown into every step of a run the world killed; nothing of it reaches disk any more. */
@@ -123,6 +124,7 @@ export class FaultWorld {
         this.mirrorHistory.push(this.mirror);
       },
       mirrorRead: async () => (this.mirror === null ? null : this.mirror.slice()),
+      mirrorReadHead: async () => (this.mirror === null ? null : mirrorHeadReply(this.mirror)),
       mirrorSetAside: async () => {
         if (!own()) return never();
         if (this.mirror !== null) this.aside.push(this.mirror);
