@@ -253,10 +253,18 @@ async function releaseMirrorWrite(app: EngineApp): Promise<string> {
   );
 }
 
-/** Opens the look tab of the settings and presses the theme `name`, waiting for nothing. */
-function pickTheme(app: EngineApp, name: string): Promise<unknown> {
+/**
+ * Opens the settings on `tab` unless they are open, and presses the radio named `name` that
+ * `radios` (a page expression) lists, waiting for nothing after the press.
+ */
+function pressSettingsRadio(
+  app: EngineApp,
+  tab: string,
+  radios: string,
+  name: string,
+): Promise<unknown> {
   return app.session.execute(
-    "const [name] = arguments;" +
+    "const [tab, name] = arguments;" +
       "return (async () => {" +
       "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
       `  const end = performance.now() + ${WAIT_MS};` +
@@ -266,15 +274,19 @@ function pickTheme(app: EngineApp, name: string): Promise<unknown> {
       "  };" +
       "  if (!document.querySelector('.settings-dialog')) {" +
       "    [...document.querySelectorAll('.sidebar button')].find((b) => b.textContent.trim() === '设置').click();" +
-      "    (await waitFor(() => [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === '外观'), 'the tab')).click();" +
+      "    (await waitFor(() => [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === tab), 'the tab')).click();" +
       "  }" +
-      "  const radio = () => [...document.querySelectorAll('[role=radio]')].find((r) => r.textContent === name && r.offsetParent);" +
+      `  const radio = () => [...(${radios})].find((r) => r.textContent === name && r.offsetParent);` +
       "  (await waitFor(radio, name)).click();" +
       "  return true;" +
       "})();",
-    [name],
+    [tab, name],
   );
 }
+
+/** Opens the look tab of the settings and presses the theme `name`, waiting for nothing. */
+const pickTheme = (app: EngineApp, name: string) =>
+  pressSettingsRadio(app, "外观", "document.querySelectorAll('[role=radio]')", name);
 
 /** Picks the theme `name` and waits until the mirror on disk holds `value` for it. */
 async function pickThemeConfirmed(
@@ -291,27 +303,13 @@ async function pickThemeConfirmed(
 }
 
 /** Presses `name` on the daily backups' switch in the settings' data tab, waiting for nothing. */
-function flipDailySwitch(app: EngineApp, name: string): Promise<unknown> {
-  return app.session.execute(
-    "const [name] = arguments;" +
-      "return (async () => {" +
-      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
-      `  const end = performance.now() + ${WAIT_MS};` +
-      "  const waitFor = async (find, what) => {" +
-      "    for (let found; performance.now() < end; await frame()) if ((found = find())) return found;" +
-      "    throw new Error('no ' + what);" +
-      "  };" +
-      "  if (!document.querySelector('.settings-dialog')) {" +
-      "    [...document.querySelectorAll('.sidebar button')].find((b) => b.textContent.trim() === '设置').click();" +
-      "    (await waitFor(() => [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === '数据'), 'the tab')).click();" +
-      "  }" +
-      "  const group = () => document.querySelector('[role=radiogroup][aria-label=\"每天自动备份\"]');" +
-      "  (await waitFor(() => group() && [...group().querySelectorAll('[role=radio]')].find((r) => r.textContent === name), name)).click();" +
-      "  return true;" +
-      "})();",
-    [name],
+const flipDailySwitch = (app: EngineApp, name: string) =>
+  pressSettingsRadio(
+    app,
+    "数据",
+    "document.querySelector('[role=radiogroup][aria-label=\"每天自动备份\"]')?.querySelectorAll('[role=radio]') ?? []",
+    name,
   );
-}
 
 /** The daily backups' switch as shown in the settings' data tab, waited for. */
 const dailySwitchShown = (app: EngineApp) =>
