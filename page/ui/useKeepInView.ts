@@ -106,15 +106,23 @@ export function useKeepInView(
       window.removeEventListener("wheel", stopKeeping, true);
       window.removeEventListener("touchmove", stopKeeping, true);
       window.removeEventListener("keydown", onKey, true);
+      window.removeEventListener("click", onPress, true);
     };
     const stop = setTimeout(stopKeeping, settleMs);
     // A scroll of the user's own wins: what was opened is not pulled back into view after it.
     const onKey = (event: KeyboardEvent) => {
       if (SCROLL_KEYS.has(event.key)) stopKeeping();
     };
+    // So does a press outside what was opened: the user has moved on to something else, which
+    // must not be scrolled away from under them.
+    const onPress = (event: MouseEvent) => {
+      const element = openedRef.current(key)?.element;
+      if (!(event.target instanceof Node) || !element?.contains(event.target)) stopKeeping();
+    };
     window.addEventListener("wheel", stopKeeping, { capture: true, passive: true });
     window.addEventListener("touchmove", stopKeeping, { capture: true, passive: true });
     window.addEventListener("keydown", onKey, true);
+    window.addEventListener("click", onPress, true);
     return stopKeeping;
   }, [key, firstDelayMs, settleMs, resizeDelayMs, marginPx, ignoredShiftPx]);
 }
