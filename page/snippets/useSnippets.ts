@@ -145,9 +145,26 @@ export function useSnippets(deps: SnippetDependencies) {
     };
   }, []);
 
+  // The selected row comes into view when the selection moves or the list is shown anew. A
+  // change of the items alone that moves it (a row pinned or added above it, a save landing late)
+  // leaves the list where it is: the user may be working on another row by then.
+  const selectedIndexRef = useRef(selectedIndex);
+  selectedIndexRef.current = selectedIndex;
   useEffect(() => {
-    if (loaded && !holdScrollRef.current) scrollRowIntoView(selectedIndex);
-  }, [loaded, selectedIndex, windowMode, view, kind, revealCount]);
+    if (loaded && !holdScrollRef.current) scrollRowIntoView(selectedIndexRef.current);
+  }, [
+    loaded,
+    cursor,
+    openCard,
+    windowMode,
+    view,
+    kind,
+    query,
+    searchAllFolders,
+    englishSearch,
+    productFilter,
+    revealCount,
+  ]);
   useEffect(() => {
     holdScrollRef.current = false;
   });

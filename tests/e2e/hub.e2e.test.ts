@@ -803,6 +803,46 @@ describe("what was opened stays in view", () => {
     await expect.poll(() => callsNamed(page, "copyText")).toHaveLength(1);
   });
 
+  it("leaves the list where the user is when a row pinned there moves the opened row", async () => {
+    // Twelve pinned rows first: where the engine keeps the pinned row in place as it moves up
+    // (scroll anchoring), the opened row below the pinned ones still stays out of sight.
+    const page = await openHub({
+      vault: await sealSeed(
+        buildVault(
+          rows
+            .concat(rows.map((item) => ({ ...item, id: item.id + "b", label: item.label + "b" })))
+            .slice(0, 40)
+            .map((item, i) => ({ ...item, pinned: i < 12 ? true : undefined })),
+          undefined,
+          1,
+        ),
+      ),
+      viewport: { width: 680, height: 620 },
+    });
+    const byId = (id: string) => `${LIST} [data-sort-id="${id}"]`;
+    // Rows far from the viewport are not in the document: out of view.
+    const inView = async (id: string) =>
+      (await countOf(page.locator(byId(id)))) > 0 && withinScroller(page, byId(id), LIST);
+    const opened = page.locator(byId("row-14"));
+    await opened.evaluate((element) => element.scrollIntoView({ block: "start" }));
+    await pressAtCentre(page, opened.locator(".row-main"));
+    await page.locator(".native-row.selected .row-detail").waitFor();
+    await list(page).hover();
+    for (let turns = 0; turns < 40 && !(await inView("row-0b")); turns++) {
+      await page.mouse.wheel(0, 120);
+      await nextFrames(page);
+    }
+    expect([await inView("row-14"), await inView("row-0b")]).toEqual([false, true]);
+    // Pinned, the row joins the pinned ones above the opened row, which moves down by one.
+    const pin = page.locator(byId("row-0b") + " .native-pin");
+    await pressAtCentre(page, pin);
+    await expect.poll(() => pin.getAttribute("aria-pressed")).toBe("true");
+    await settled(page);
+    await nextFrames(page, 3);
+    expect(await inView("row-14")).toBe(false);
+    expect(await scrollTop(page)).toBeGreaterThan(100);
+  });
+
   it("keeps the list where it was when a row's menu moves the row to the trash", async () => {
     const page = await openHub({ vault: long, viewport: { width: 680, height: 620 } });
     await row(page, "Row 15").evaluate((element) => element.scrollIntoView({ block: "start" }));
