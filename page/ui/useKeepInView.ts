@@ -106,6 +106,7 @@ export function useKeepInView(
       window.removeEventListener("wheel", stopKeeping, true);
       window.removeEventListener("touchmove", stopKeeping, true);
       window.removeEventListener("keydown", onKey, true);
+      window.removeEventListener("pointerdown", onPress, true);
       window.removeEventListener("click", onPress, true);
     };
     const stop = setTimeout(stopKeeping, settleMs);
@@ -113,8 +114,9 @@ export function useKeepInView(
     const onKey = (event: KeyboardEvent) => {
       if (SCROLL_KEYS.has(event.key)) stopKeeping();
     };
-    // So does a press outside what was opened: the user has moved on to something else, which
-    // must not be scrolled away from under them.
+    // So does a press outside what was opened: the user has moved on to something else (another
+    // row's menu, a drag), which must not be scrolled away from under them. A click without a
+    // pointer (a key, an assistive tool) counts as a press too.
     const onPress = (event: MouseEvent) => {
       const element = openedRef.current(key)?.element;
       if (!(event.target instanceof Node) || !element?.contains(event.target)) stopKeeping();
@@ -122,6 +124,7 @@ export function useKeepInView(
     window.addEventListener("wheel", stopKeeping, { capture: true, passive: true });
     window.addEventListener("touchmove", stopKeeping, { capture: true, passive: true });
     window.addEventListener("keydown", onKey, true);
+    window.addEventListener("pointerdown", onPress, true);
     window.addEventListener("click", onPress, true);
     return stopKeeping;
   }, [key, firstDelayMs, settleMs, resizeDelayMs, marginPx, ignoredShiftPx]);
