@@ -380,13 +380,13 @@ async function playOut(steps: Step[]): Promise<void> {
         const other = step.value === "dark" ? "light" : "dark";
         const picks = [step.value, other, step.value].slice(0, step.picks);
         const { storage, bridge } = run!;
-        const writes: Promise<void>[] = [];
+        const settling: ReturnType<typeof unlessKilled<void>>[] = [];
         for (const value of picks) {
           // Made a moment after the one before, once its write to the mirror has begun.
-          if (writes.length > 0) await new Promise((resolve) => setTimeout(resolve, 0));
-          writes.push(setItemMirrored(storage, KEY_THEME, value, bridge));
+          if (settling.length > 0) await new Promise((resolve) => setTimeout(resolve, 0));
+          settling.push(unlessKilled(world, setItemMirrored(storage, KEY_THEME, value, bridge)));
         }
-        const results = await Promise.all(writes.map((write) => unlessKilled(world, write)));
+        const results = await Promise.all(settling);
         if (results.includes("killed") || world.isDead()) {
           for (const value of picks) told.themeUnsettled.add(value);
           break;
