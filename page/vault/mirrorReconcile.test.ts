@@ -87,10 +87,11 @@ async function openedIds(storage: Storage, shell: FakeMirrorShell): Promise<stri
 }
 
 /** One ciphertext character changed: the envelope still parses, and no longer decrypts. */
-function tampered(envelope: string): string {
+/** The envelope with one character of its ciphertext changed, at `at`. */
+function tampered(envelope: string, at = 4): string {
   const parsed = JSON.parse(envelope) as { ciphertext: string };
-  const flip = parsed.ciphertext[4] === "A" ? "B" : "A";
-  parsed.ciphertext = parsed.ciphertext.slice(0, 4) + flip + parsed.ciphertext.slice(5);
+  const flip = parsed.ciphertext[at] === "A" ? "B" : "A";
+  parsed.ciphertext = parsed.ciphertext.slice(0, at) + flip + parsed.ciphertext.slice(at + 1);
   return JSON.stringify(parsed);
 }
 
@@ -305,7 +306,8 @@ describe("the start against the real records of one install", () => {
     const shell = new FakeMirrorShell();
     const mirrorBroken = {
       ...newer,
-      [KEY_VAULT]: tampered(tampered(newer[KEY_VAULT])),
+      // Damaged elsewhere: a second change at the same place could give the whole text back.
+      [KEY_VAULT]: tampered(newer[KEY_VAULT], 6),
       [KEY_THEME]: "dark",
     };
     shell.bytes = mirrorBytes(mirrorBroken, 9);
