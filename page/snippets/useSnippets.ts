@@ -150,21 +150,21 @@ export function useSnippets(deps: SnippetDependencies) {
   // leaves the list where it is: the user may be working on another row by then.
   const selectedIndexRef = useRef(selectedIndex);
   selectedIndexRef.current = selectedIndex;
-  // The index the last render showed: a search or filter brings the selected row along only
-  // where it moves it, so one that leaves it where it stood keeps the list's place.
-  const shownIndexRef = useRef(selectedIndex);
   useEffect(() => {
     if (loaded && !holdScrollRef.current) scrollRowIntoView(selectedIndexRef.current);
-  }, [loaded, cursor, openCard, windowMode, view, kind, revealCount]);
-  useEffect(() => {
-    if (!loaded || holdScrollRef.current) return;
-    if (selectedIndexRef.current !== shownIndexRef.current) {
-      scrollRowIntoView(selectedIndexRef.current);
-    }
-  }, [loaded, query, searchAllFolders, englishSearch, productFilter]);
-  useEffect(() => {
-    shownIndexRef.current = selectedIndex;
-  });
+  }, [
+    loaded,
+    cursor,
+    openCard,
+    windowMode,
+    view,
+    kind,
+    query,
+    searchAllFolders,
+    englishSearch,
+    productFilter,
+    revealCount,
+  ]);
   useEffect(() => {
     holdScrollRef.current = false;
   });
