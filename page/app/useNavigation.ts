@@ -26,7 +26,7 @@ export function useNavigation(deps: NavigationDependencies) {
     (ms: number) => later(() => searchRef.current?.focus(), ms),
     [later, searchRef],
   );
-  const { startOver, clearFilters, searchFor, closeMenus, revealInAllSnippets } = snippets;
+  const { startOver, clearFilters, searchFor, closeMenus } = snippets;
   const { enter: enterImages, leave: leaveImages } = images;
 
   const switchKind = useCallback(
@@ -56,13 +56,11 @@ export function useNavigation(deps: NavigationDependencies) {
     [setWindowModeState, closeMenus, focusSearch],
   );
 
-  /** Every snippet, unfiltered, with the first imported one selected and in view. */
-  const showImported = (firstId: string) => {
+  const showImported = () => {
     leaveImages();
     setKind("snippet");
     setView("all");
     clearFilters();
-    revealInAllSnippets(firstId);
   };
 
   const showItem = useCallback(

@@ -1,7 +1,6 @@
 // One row of the account list: chip, title and hint, copy, the more menu and its forms; in the
 // trash, restore and delete for good.
 import { useState } from "react";
-import { AnchoredMenu } from "../../ui/components/AnchoredMenu";
 import { Icon } from "../../ui/icons/Icon";
 import { useDismiss } from "../../ui/useDismiss";
 import { SiteBadge } from "../icons";
@@ -105,7 +104,7 @@ export function AccountRow(props: AccountRowProps) {
           </span>
         ) : (
           !selecting && (
-            <span className="account-row-actions">
+            <span className="account-row-actions" ref={menuRef}>
               <button
                 type="button"
                 className={props.copied ? "icon copy copied" : "icon copy"}
@@ -115,40 +114,42 @@ export function AccountRow(props: AccountRowProps) {
               >
                 <Icon name={props.copied ? "check" : "copy"} />
               </button>
-              <span className="account-row-more" ref={menuRef}>
-                <button
-                  type="button"
-                  className="icon"
+              <button
+                type="button"
+                className="icon"
+                aria-label={"更多操作 " + entry.title}
+                aria-haspopup="menu"
+                aria-expanded={menuOpen}
+                onClick={() => setMenuOpen((open) => !open)}
+              >
+                <Icon name="more" />
+              </button>
+              {menuOpen && (
+                <div
+                  role="menu"
                   aria-label={"更多操作 " + entry.title}
-                  aria-haspopup="menu"
-                  aria-expanded={menuOpen}
-                  onClick={() => setMenuOpen((open) => !open)}
+                  className="dropdown account-row-menu"
                 >
-                  <Icon name="more" />
-                </button>
-                {menuOpen && (
-                  <AnchoredMenu label={"更多操作 " + entry.title} className="account-row-menu">
-                    <button type="button" role="menuitem" onClick={pick(props.onOpen)}>
-                      打开 / 修改
-                    </button>
-                    <button type="button" role="menuitem" onClick={pick(props.onTogglePinned)}>
-                      {entry.pinned === true ? "取消收藏" : "收藏"}
-                    </button>
-                    <button type="button" role="menuitem" onClick={pick(() => setOverriding(true))}>
-                      改归类
-                    </button>
-                    <hr className="menu-divider" />
-                    <button
-                      type="button"
-                      role="menuitem"
-                      className="danger"
-                      onClick={pick(props.onTrash)}
-                    >
-                      移到回收站
-                    </button>
-                  </AnchoredMenu>
-                )}
-              </span>
+                  <button type="button" role="menuitem" onClick={pick(props.onOpen)}>
+                    打开 / 修改
+                  </button>
+                  <button type="button" role="menuitem" onClick={pick(props.onTogglePinned)}>
+                    {entry.pinned === true ? "取消收藏" : "收藏"}
+                  </button>
+                  <button type="button" role="menuitem" onClick={pick(() => setOverriding(true))}>
+                    改归类
+                  </button>
+                  <hr className="menu-divider" />
+                  <button
+                    type="button"
+                    role="menuitem"
+                    className="danger"
+                    onClick={pick(props.onTrash)}
+                  >
+                    移到回收站
+                  </button>
+                </div>
+              )}
             </span>
           )
         )}

@@ -3,8 +3,7 @@ import type { VaultItem, ViewId } from "../../vault/types";
 import { reorderMenuPlace } from "../../ui/components/DragHandle";
 import { emptyMessage, isFirstRun } from "./EmptyState";
 import { splitTitle } from "./HighlightedText";
-import { placeRowMenu } from "../../ui/components/popupPlacement";
-import { moveChoices } from "./RowMenu";
+import { moveChoices, placeRowMenu } from "./RowMenu";
 import { searchSpansFolders } from "./rowModel";
 import { valueMenuPlace } from "./ValueMemoryStrip";
 
