@@ -46,6 +46,7 @@ import {
   quitApp,
   saveNewPhrase,
 } from "./support-records";
+import { PAGE_WAITS } from "./pageScript";
 
 const seeded: VaultItem[] = [
   { id: "seed-1", kind: "snippet", label: "Seed one", secret: "Seeded text", folder: "询盘接待" },
@@ -82,12 +83,7 @@ function chooseTheme(
   return app.session.execute(
     "const [name] = arguments;" +
       "return (async () => {" +
-      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
-      `  const end = performance.now() + ${WAIT_MS};` +
-      "  const waitFor = async (find, what) => {" +
-      "    for (let found; performance.now() < end; await frame()) if ((found = find())) return found;" +
-      "    throw new Error('no ' + what);" +
-      "  };" +
+      PAGE_WAITS +
       "  [...document.querySelectorAll('.sidebar button')].find((b) => b.textContent.trim() === '设置').click();" +
       "  (await waitFor(() => [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === '外观'), 'the tab')).click();" +
       "  const radio = (text) => [...document.querySelectorAll('[role=radio]')].find((r) => r.textContent === text && r.offsetParent);" +
@@ -266,12 +262,7 @@ function pressSettingsRadio(
   return app.session.execute(
     "const [tab, name] = arguments;" +
       "return (async () => {" +
-      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
-      `  const end = performance.now() + ${WAIT_MS};` +
-      "  const waitFor = async (find, what) => {" +
-      "    for (let found; performance.now() < end; await frame()) if ((found = find())) return found;" +
-      "    throw new Error('no ' + what);" +
-      "  };" +
+      PAGE_WAITS +
       "  if (!document.querySelector('.settings-dialog')) {" +
       "    [...document.querySelectorAll('.sidebar button')].find((b) => b.textContent.trim() === '设置').click();" +
       "    (await waitFor(() => [...document.querySelectorAll('[role=tab]')].find((t) => t.textContent === tab), 'the tab')).click();" +

@@ -13,6 +13,7 @@ import { makeHome, type AppHome } from "./harness";
 import { endInstances, until } from "./support-app";
 import { seedVault, startEngineApp, type EngineApp } from "./support-engine";
 import { processTreeGone, processTreeOf } from "./support-hardkill";
+import { PAGE_SET_VALUE, PAGE_WAITS } from "./pageScript";
 
 vi.mock("../../page/crypto/params", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../../page/crypto/params")>()),
@@ -56,18 +57,10 @@ async function filesHolding(folder: string, text: string): Promise<boolean> {
 
 const SWITCH_ON =
   "return (async () => {" +
-  `  const end = performance.now() + ${WAIT_MS};` +
-  "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
-  "  const waitFor = async (find, what) => {" +
-  "    while (performance.now() < end) { const found = find(); if (found) return found; await frame(); }" +
-  "    throw new Error('not found: ' + what);" +
-  "  };" +
+  PAGE_WAITS +
   "  const button = (root, test) => [...root.querySelectorAll('button')].find((b) => !b.disabled && test(b));" +
   "  const named = (name) => (b) => b.textContent.trim() === name || b.getAttribute('aria-label') === name;" +
-  "  const setValue = (el, value) => {" +
-  "    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, value);" +
-  "    el.dispatchEvent(new Event('input', { bubbles: true }));" +
-  "  };" +
+  PAGE_SET_VALUE +
   // The seal after the switch never gets its files written: the run is as good as killed there.
   "  window.quilletDesktop.backupSave = () => new Promise(() => {});" +
   "  (await waitFor(() => button(document, (b) => (b.getAttribute('aria-label') || b.textContent).trim().startsWith('设置')), 'settings')).click();" +

@@ -6,8 +6,8 @@ import { readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { expect } from "vitest";
 
-import { WAIT_MS } from "./deadlines";
 import type { AppHome } from "./harness";
+import { PAGE_SET_VALUE, PAGE_WAITS } from "./pageScript";
 import type { EngineApp } from "./support-engine";
 import { processTreeGone } from "./support-hardkill";
 
@@ -66,18 +66,10 @@ export function addLogin(app: EngineApp, name: string, note: string): Promise<st
   return app.session.execute<string>(
     "const [name, note] = arguments;" +
       "return (async () => {" +
-      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
-      `  const end = performance.now() + ${WAIT_MS};` +
-      "  const waitFor = async (find, what) => {" +
-      "    for (let found; performance.now() < end; await frame()) if ((found = find())) return found;" +
-      "    throw new Error('no ' + what);" +
-      "  };" +
+      PAGE_WAITS +
       "  const button = (root, name) => [...root.querySelectorAll('button')].find((b) => !b.disabled && (b.textContent.trim() === name || b.getAttribute('aria-label') === name));" +
       "  const field = (label) => { const l = [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === label); return l && document.getElementById(l.htmlFor); };" +
-      "  const setValue = (el, value) => {" +
-      "    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);" +
-      "    el.dispatchEvent(new Event('input', { bubbles: true }));" +
-      "  };" +
+      PAGE_SET_VALUE +
       "  (await waitFor(() => button(document.querySelector('.kind-switch'), '账号'), '账号')).click();" +
       // A press while the page still swaps its views can land on a menu that is then replaced,
       // so the menu is opened and its item pressed again, a few frames apart, until the form shows.
@@ -121,13 +113,9 @@ export function saveNewPhrase(
   return app.session.execute<string>(
     "const [title, again, text] = arguments;" +
       "return (async () => {" +
-      "  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));" +
-      `  const end = performance.now() + ${WAIT_MS};` +
+      PAGE_WAITS +
       "  const button = (root, name) => [...root.querySelectorAll('button')].find((b) => !b.disabled && b.textContent.trim() === name);" +
-      "  const setValue = (el, value) => {" +
-      "    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);" +
-      "    el.dispatchEvent(new Event(el.tagName === 'SELECT' ? 'change' : 'input', { bubbles: true }));" +
-      "  };" +
+      PAGE_SET_VALUE +
       "  if (!again) {" +
       "    button(document.querySelector('.toolbar') || document, '新增').click();" +
       "    let form; while (!(form = document.querySelector('.inline-editor')) && performance.now() < end) await frame();" +
