@@ -58,9 +58,13 @@ export function lockIsWhole(text: string): boolean {
   return readEncryptedLock(storage) !== null || readDoorLock(storage) !== null;
 }
 
+/** The lock text read as a lock that encrypts the account stores, or null for any other text. */
+const encryptingLockOf = (text: string | null | undefined) =>
+  text === null || text === undefined ? null : readEncryptedLock(lockShape(text));
+
 /** Whether the lock text encrypts the account stores (they then open only with the password). */
 export function lockEncrypts(text: string | undefined): boolean {
-  return text !== undefined && readEncryptedLock(lockShape(text)) !== null;
+  return encryptingLockOf(text) !== null;
 }
 
 /**
@@ -68,8 +72,7 @@ export function lockEncrypts(text: string | undefined): boolean {
  * then on no copy may hold a store that the device key alone opens.
  */
 export function lockSealsEveryCopy(text: string | null | undefined): boolean {
-  if (text === null || text === undefined) return false;
-  const lock = readEncryptedLock(lockShape(text));
+  const lock = encryptingLockOf(text);
   return lock !== null && lock.resealOwed !== true;
 }
 
