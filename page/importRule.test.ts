@@ -10,7 +10,7 @@ import ts from "typescript";
 import { describe, expect, it } from "vitest";
 
 const pageRoot = dirname(fileURLToPath(import.meta.url));
-const BASE = new Set(["vault", "crypto", "bridge"]);
+const BASE = new Set(["storage", "vault", "crypto", "bridge"]);
 const KIT = "ui";
 const ROOT = "app";
 // Folders without code of their own.

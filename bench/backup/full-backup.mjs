@@ -16,7 +16,7 @@ const CEILING = 4;
 
 globalThis.indexedDB = new IDBFactory();
 const server = await pageModules();
-const { MemoryStorage } = await server.ssrLoadModule("/page/crypto/testing/memoryStorage.ts");
+const { MemoryStorage } = await server.ssrLoadModule("/page/storage/testing/memoryStorage.ts");
 globalThis.localStorage = new MemoryStorage();
 const { deriveBackupKey, fullBackupParts, sealWithKey } = await server.ssrLoadModule(
   "/page/backup/full/fullBackupFile.ts",

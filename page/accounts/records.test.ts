@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { openAccountItemStore } from "../crypto/accountItemStore";
-import { MemoryStorage } from "../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
 import { openTotpStore } from "../crypto/totpStore";
 import { saveSiteOverride, setEntriesTrashed } from "./page/listActions";
 import { buildAccountEntries } from "./entries";

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { openAccountItemStore } from "../crypto/accountItemStore";
-import { MemoryStorage } from "../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
 import { openTotpStore } from "../crypto/totpStore";
-import { KEY_ACCOUNT_ITEMS, KEY_TOTP, KEY_VAULT_SAMPLES } from "../vault/storageKeys";
+import { KEY_ACCOUNT_ITEMS, KEY_TOTP, KEY_VAULT_SAMPLES } from "../storage/storageKeys";
 import { buildAccountEntries } from "./entries";
 import { deleteAccountEntry, patchAccountEntry } from "./operations";
 import { validatePayment } from "./payment";

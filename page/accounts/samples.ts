@@ -2,7 +2,7 @@
 import { openAccountItemStore } from "../crypto/accountItemStore";
 import { hasId } from "../crypto/listStore";
 import { openTotpStore, type TotpStore } from "../crypto/totpStore";
-import { KEY_VAULT_SAMPLES } from "../vault/storageKeys";
+import { KEY_VAULT_SAMPLES } from "../storage/storageKeys";
 import { normalizePaymentFields } from "./payment";
 import { checkRecords, isAccountItem, isTotpAccount } from "./records";
 import type { TotpAccount } from "./totp/account";

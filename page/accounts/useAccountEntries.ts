@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { VAULT_CHANGED_EVENT } from "../crypto/vaultChanged";
-import { KEY_VAULT_SAMPLES } from "../vault/storageKeys";
+import { KEY_VAULT_SAMPLES } from "../storage/storageKeys";
 import { loadAccountEntries, type AccountEntries } from "./entries";
 import { addSamples } from "./samples";
 

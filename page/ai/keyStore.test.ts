@@ -1,7 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MemoryStorage } from "../crypto/testing/memoryStorage";
-import { KEY_AI_KEY_WEB } from "../vault/storageKeys";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
+import { KEY_AI_KEY_WEB } from "../storage/storageKeys";
 import { fetchModels, sendChat } from "./client";
 import { clearAiKey, readAiKeyStatus, readWebAiKey, saveAiKey } from "./keyStore";
 

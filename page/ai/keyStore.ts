@@ -3,7 +3,7 @@
 import type { QuilletAiKeyStatus } from "../bridge/desktop";
 import { desktopBridge } from "../bridge/desktop";
 import { unwrapText, wrapText } from "../crypto/wrappedText";
-import { KEY_AI_KEY_WEB } from "../vault/storageKeys";
+import { KEY_AI_KEY_WEB } from "../storage/storageKeys";
 import { endpointOrigin } from "./endpoint";
 import { settingsProblems } from "./settings";
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MemoryStorage } from "../crypto/testing/memoryStorage";
-import { KEY_AI_SETTINGS } from "../vault/storageKeys";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
+import { KEY_AI_SETTINGS } from "../storage/storageKeys";
 import { tidyText } from "../vault/text";
 import { localAiAvailable } from "./localModel";
 import { runAi } from "./runAi";

@@ -1,5 +1,5 @@
 // The AI settings record, its presets and default prompts.
-import { KEY_AI_SETTINGS } from "../vault/storageKeys";
+import { KEY_AI_SETTINGS } from "../storage/storageKeys";
 import { setItemMirrored } from "../vault/storageMirror";
 import { parseEndpoint } from "./endpoint";
 

@@ -17,7 +17,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deviceKeyOf, vaultOpensWith } from "../vault/recordProof";
 import { setItemMirrored } from "../vault/storageMirror";
-import { KEY_DEVICE_KEY, KEY_THEME, KEY_VAULT } from "../vault/storageKeys";
+import { KEY_DEVICE_KEY, KEY_THEME, KEY_VAULT } from "../storage/storageKeys";
 import { standardStages } from "../vault/stages";
 import { damageText, FaultWorld, type RunStorage } from "../vault/testing/faultWorld";
 import type { VaultData } from "../vault/types";
@@ -38,7 +38,7 @@ import {
 import { readStoreValue } from "../crypto/storeCodec";
 import { forgetUnsealedCopies } from "../vault/storageMirror";
 import { readReplacedRecords } from "../vault/replacedRecords";
-import { reopenWrites } from "../vault/writeGate";
+import { reopenWrites } from "../storage/writeGate";
 import {
   judgeLeftoverCopy,
   keepStoredOverLeftoverCopy,

@@ -4,7 +4,7 @@
 import fc from "fast-check";
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MemoryStorage, storageSnapshot } from "../crypto/testing/memoryStorage";
+import { MemoryStorage, storageSnapshot } from "../storage/testing/memoryStorage";
 import type { VaultItem } from "../vault/types";
 import { createVaultStore } from "../vault/vaultStore";
 import { handleAutomationCommand } from "./handle";

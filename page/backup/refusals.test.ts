@@ -1,7 +1,7 @@
 // What a backup refuses, and with which words.
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MemoryStorage } from "../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
 import { decodeBinary, encodeBinary } from "./snapshot/binary";
 import {
   BackupError,

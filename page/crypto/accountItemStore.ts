@@ -1,5 +1,5 @@
 // The account item store: logins, payment templates and display marks.
-import { KEY_ACCOUNT_ITEMS } from "../vault/storageKeys";
+import { KEY_ACCOUNT_ITEMS } from "../storage/storageKeys";
 import { hasId, listOperations, openListCore, replaceOrAppend } from "./listStore";
 import type { ListFormat } from "./listStore";
 import type { ListOperations, ListRecord } from "./listStore";

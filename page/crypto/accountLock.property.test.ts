@@ -3,7 +3,7 @@
 // reading or trying a password writes nothing.
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
-import { KEY_ACCOUNT_LOCK } from "../vault/storageKeys";
+import { KEY_ACCOUNT_LOCK } from "../storage/storageKeys";
 import {
   checkDoorPassword,
   lockPhase,
@@ -13,7 +13,7 @@ import {
   readEncryptedLock,
 } from "./accountLock";
 import { recoveryCodeUnconfirmed, unlockWithPassword } from "./encryptedLock";
-import { MemoryStorage, storageSnapshot } from "./testing/memoryStorage";
+import { MemoryStorage, storageSnapshot } from "../storage/testing/memoryStorage";
 
 const loose = fc.oneof(fc.string(), fc.integer(), fc.double(), fc.boolean(), fc.constant(null));
 // Only small counts: a door lock's count is used as it is stored.

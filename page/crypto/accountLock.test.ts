@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { KEY_ACCOUNT_LOCK } from "../vault/storageKeys";
+import { KEY_ACCOUNT_LOCK } from "../storage/storageKeys";
 import {
   checkAccountPassword,
   checkDoorPassword,
@@ -28,7 +28,7 @@ import {
   wrapDataKey,
 } from "./lockWrap";
 import { doorLockRecord } from "./testing/doorLock";
-import { MemoryStorage } from "./testing/memoryStorage";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
 
 vi.mock("./params", async (importOriginal) => ({
   ...(await importOriginal<typeof import("./params")>()),

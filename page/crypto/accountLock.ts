@@ -2,7 +2,7 @@
 // lock (version 1), which only gated the page. Every reader reads the stored
 // value fresh.
 import { codePointLength } from "../vault/text";
-import { KEY_ACCOUNT_LOCK } from "../vault/storageKeys";
+import { KEY_ACCOUNT_LOCK } from "../storage/storageKeys";
 import { setItemMirrored } from "../vault/storageMirror";
 import { fromBase64, utf8 } from "./base64";
 import type { LockWrap } from "./lockWrap";

@@ -5,8 +5,8 @@ import {
   KEY_ACCOUNT_PREMIGRATION,
   KEY_SITE_ICONS,
   KEY_TOTP,
-} from "../vault/storageKeys";
-import { reopenWrites } from "../vault/writeGate";
+} from "../storage/storageKeys";
+import { reopenWrites } from "../storage/writeGate";
 import { lockPhase, lockStatus } from "./accountLock";
 import { openAccountItemStore } from "./accountItemStore";
 import {
@@ -21,7 +21,7 @@ import { MIGRATION_RUNNING_MESSAGE } from "./migrationGate";
 import { countPremigrationUnlock, readPremigrationCopy } from "./premigration";
 import { writeSiteIcons } from "./siteIconCache";
 import { writeStoreValue } from "./storeCodec";
-import { MemoryStorage } from "./testing/memoryStorage";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
 import { openTotpStore } from "./totpStore";
 
 vi.mock("./params", async (importOriginal) => ({

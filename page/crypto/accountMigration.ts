@@ -1,7 +1,7 @@
 // Switching the encrypting lock on and off re-encrypts the three account
 // stores. Each direction either completes or puts every key back as it was;
 // a run cut off by the end of the process is finished at the next unlock.
-import { KEY_ACCOUNT_LOCK, KEY_ACCOUNT_PREMIGRATION } from "../vault/storageKeys";
+import { KEY_ACCOUNT_LOCK, KEY_ACCOUNT_PREMIGRATION } from "../storage/storageKeys";
 import {
   checkAccountPassword,
   lockPhase,

@@ -5,8 +5,8 @@ import {
   KEY_ACCOUNT_LOCK,
   KEY_SITE_ICONS,
   KEY_TOTP,
-} from "../vault/storageKeys";
-import { assertWritesOpen } from "../vault/writeGate";
+} from "../storage/storageKeys";
+import { assertWritesOpen } from "../storage/writeGate";
 import { accountItemFormat, openAccountItemStore } from "./accountItemStore";
 import type { ListRecord } from "./listStore";
 import { readSiteIcons, siteIconFormat, writeSiteIcons, type SiteIconCache } from "./siteIconCache";

@@ -1,7 +1,7 @@
 // The per-install device key: 32 random bytes held as their base64 text, the
 // password of the main vault. Stored wrapped; a plain key of the earlier form
 // is accepted once and rewritten.
-import { KEY_DEVICE_KEY } from "../vault/storageKeys";
+import { KEY_DEVICE_KEY } from "../storage/storageKeys";
 import { fromBase64, randomBytes, toBase64 } from "./base64";
 import { isWrappedText, unwrapText, wrapText } from "./wrappedText";
 

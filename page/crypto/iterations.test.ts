@@ -2,11 +2,11 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { normalizeVault } from "../vault/document";
-import { KEY_ACCOUNT_ITEMS } from "../vault/storageKeys";
+import { KEY_ACCOUNT_ITEMS } from "../storage/storageKeys";
 import { openAccountItemStore } from "./accountItemStore";
 import { fromBase64, toBase64, utf8 } from "./base64";
 import { deriveKey } from "./deriveKey";
-import { MemoryStorage } from "./testing/memoryStorage";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
 import { decryptVault, encryptVault } from "./vaultEnvelope";
 
 /** An envelope as an older writer made it, at a lower iteration count. */

@@ -1,6 +1,6 @@
 // Shared core of the account item store and the one-time-code store: a list
 // under one field of the plaintext, every operation run through the key queue.
-import { withKeyQueue, type Enqueue } from "./keyQueue";
+import { withKeyQueue, type Enqueue } from "../storage/keyQueue";
 import { readStoreValue, writeStoreValue, type StoreFormat } from "./storeCodec";
 import { notifyVaultChanged } from "./vaultChanged";
 

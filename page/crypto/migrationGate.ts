@@ -1,7 +1,7 @@
 // While the account stores are re-encrypted, store writes under any other key
 // text are refused: every such writer holds the key being replaced, so letting
 // it wait would only land its write under a stale key.
-import { waitForStoreWrites } from "./keyQueue";
+import { waitForStoreWrites } from "../storage/keyQueue";
 
 export const MIGRATION_RUNNING_MESSAGE = "账号数据正在重新加密，这次改动没有保存";
 

@@ -1,6 +1,6 @@
 // The copy of the account stores taken before the first switch-on. It goes
 // once the new encryption has opened every store in three later page loads.
-import { KEY_ACCOUNT_PREMIGRATION } from "../vault/storageKeys";
+import { KEY_ACCOUNT_PREMIGRATION } from "../storage/storageKeys";
 import { lockPhase, lockStatus } from "./accountLock";
 import { readAccountStores, type AccountKeySnapshot } from "./accountStores";
 import { pageSessionId } from "./pageSession";

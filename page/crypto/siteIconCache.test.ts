@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { KEY_SITE_ICONS } from "../vault/storageKeys";
-import { closeWrites, reopenWrites } from "../vault/writeGate";
+import { KEY_SITE_ICONS } from "../storage/storageKeys";
+import { closeWrites, reopenWrites } from "../storage/writeGate";
 import {
   boundSiteIcons,
   readSiteIcons,
@@ -8,7 +8,7 @@ import {
   writeSiteIcons,
   type SiteIconCache,
 } from "./siteIconCache";
-import { MemoryStorage } from "./testing/memoryStorage";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
 
 vi.mock("./params", async (importOriginal) => ({
   ...(await importOriginal<typeof import("./params")>()),

@@ -1,6 +1,6 @@
 // The site-icon cache: one fetched icon per website, newest first. Not queued:
 // its writers hold and write the whole map.
-import { KEY_SITE_ICONS } from "../vault/storageKeys";
+import { KEY_SITE_ICONS } from "../storage/storageKeys";
 import { readStoreValue, writeStoreValue, type StoreFormat } from "./storeCodec";
 
 export const SITE_ICON_LIMIT = 300;

@@ -1,7 +1,7 @@
 // Reading and writing one account-area store: an envelope of compact JSON with
 // the store's fixed additional data.
 import { setItemMirrored } from "../vault/storageMirror";
-import { assertWritesOpen } from "../vault/writeGate";
+import { assertWritesOpen } from "../storage/writeGate";
 import { fromBase64, fromUtf8, randomBytes, utf8 } from "./base64";
 import { openBytes, parseEnvelope, sealBytes } from "./envelope";
 import { assertMigrationAllows } from "./migrationGate";

@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { KEY_ACCOUNT_ITEMS, KEY_TOTP } from "../vault/storageKeys";
-import { closeWrites, reopenWrites } from "../vault/writeGate";
+import { KEY_ACCOUNT_ITEMS, KEY_TOTP } from "../storage/storageKeys";
+import { closeWrites, reopenWrites } from "../storage/writeGate";
 import { openAccountItemStore } from "./accountItemStore";
 import { fromBase64, toBase64 } from "./base64";
-import { MemoryStorage } from "./testing/memoryStorage";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
 import { openTotpStore, type TotpRecord } from "./totpStore";
 import { VAULT_CHANGED_EVENT } from "./vaultChanged";
 

@@ -1,5 +1,5 @@
 // The one-time-code store: accounts of time-based one-time codes.
-import { KEY_TOTP } from "../vault/storageKeys";
+import { KEY_TOTP } from "../storage/storageKeys";
 import { isStoredObject, listOperations, openListCore, replaceOrAppend } from "./listStore";
 import type { ListFormat } from "./listStore";
 import type { ListOperations, ListRecord } from "./listStore";

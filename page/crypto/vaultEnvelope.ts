@@ -1,6 +1,6 @@
 // Encryption of the main vault document and reading of the stored vault.
 import { normalizeVault } from "../vault/document";
-import { KEY_VAULT } from "../vault/storageKeys";
+import { KEY_VAULT } from "../storage/storageKeys";
 import type { VaultData } from "../vault/types";
 import { fromBase64, fromUtf8, randomBytes, utf8View } from "./base64";
 import { readDeviceKey } from "./deviceKey";

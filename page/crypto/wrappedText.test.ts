@@ -1,8 +1,8 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { KEY_DEVICE_KEY } from "../vault/storageKeys";
+import { KEY_DEVICE_KEY } from "../storage/storageKeys";
 import { newDeviceKey, readDeviceKey, writeDeviceKey } from "./deviceKey";
-import { MemoryStorage } from "./testing/memoryStorage";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
 import { isWrappedText, unwrapText, wrapText } from "./wrappedText";
 import { getWrappingKey, KEYS_DB_NAME, KEYS_STORE, WRAPPING_KEY_ID } from "./wrappingKey";
 

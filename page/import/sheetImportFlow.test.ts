@@ -1,9 +1,9 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import Papa from "papaparse";
-import { MemoryStorage } from "../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
 import { saveMessages } from "../vault/saveMessages";
-import { KEY_VAULT } from "../vault/storageKeys";
+import { KEY_VAULT } from "../storage/storageKeys";
 import { createVaultStore } from "../vault/vaultStore";
 import { REQUIRED_COLUMNS } from "./messages";
 import { readSnippetSheet } from "./records";

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { MemoryStorage } from "../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
 import type { VaultData, VaultItem } from "../vault/types";
 import { applyLibrary } from "./apply";
 import { libraryContent, pickContent, type SharedLibraryItem } from "./content";

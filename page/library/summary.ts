@@ -1,5 +1,5 @@
 // The text of a sync summary, and the stored URL and last summary.
-import { KEY_SHARED_LIBRARY_LAST, KEY_SHARED_LIBRARY_URL } from "../vault/storageKeys";
+import { KEY_SHARED_LIBRARY_LAST, KEY_SHARED_LIBRARY_URL } from "../storage/storageKeys";
 import { flushMirror } from "../vault/storageMirror";
 import type { SyncSummary } from "./merge";
 import { UP_TO_DATE } from "./messages";

@@ -8,7 +8,7 @@ import {
   KEY_MINI_HIDE_POLICY,
   KEY_THEME,
   KEY_TRASH_RETENTION_DAYS,
-} from "../vault/storageKeys";
+} from "../storage/storageKeys";
 import { defaultTrashRetentionDays, trashRetentionOptions } from "../vault/trash";
 
 /** A bridge member that takes one word and answers nothing. */

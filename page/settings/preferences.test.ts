@@ -1,8 +1,8 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { MemoryStorage } from "../crypto/testing/memoryStorage";
-import { KEY_THEME } from "../vault/storageKeys";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
+import { KEY_THEME } from "../storage/storageKeys";
 import { FakeMirrorShell } from "../vault/testing/fakeMirror";
 import { preferenceTable } from "./preferenceTable";
 import { readPreference, readPreferences, writePreference } from "./preferences";

@@ -1,5 +1,5 @@
 // The expanded row, remembered across restarts.
-import { KEY_OPEN_CARD } from "../vault/storageKeys";
+import { KEY_OPEN_CARD } from "../storage/storageKeys";
 
 export function readOpenCard(): string {
   try {

@@ -1,7 +1,7 @@
 // The banner announcing a newer desktop version, at the top of the full window's content.
 import { useEffect, useState } from "react";
 import { desktopBridge } from "../bridge/desktop";
-import { KEY_UPDATE_DISMISSED } from "../vault/storageKeys";
+import { KEY_UPDATE_DISMISSED } from "../storage/storageKeys";
 
 export const UPDATE_CHECK_INTERVAL_MS = 86_400_000;
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { readDeviceKey } from "../crypto/deviceKey";
-import { MemoryStorage, storageSnapshot } from "../crypto/testing/memoryStorage";
+import { MemoryStorage, storageSnapshot } from "../storage/testing/memoryStorage";
 import { KEYS_DB_NAME } from "../crypto/wrappingKey";
 import { createFirstVault, openVaultAtStart } from "./loadVault";
 import { saveMessages } from "./saveMessages";

@@ -10,10 +10,10 @@ import { parseEnvelope } from "../crypto/envelope";
 import { decryptVault, encryptVault, readVault } from "../crypto/vaultEnvelope";
 import { buildVault } from "./document";
 import { saveMessages } from "./saveMessages";
-import { KEY_DEVICE_KEY, KEY_VAULT } from "./storageKeys";
+import { KEY_DEVICE_KEY, KEY_VAULT } from "../storage/storageKeys";
 import { storageMirror } from "./storageMirror";
 import type { VaultData } from "./types";
-import { assertWritesOpen } from "./writeGate";
+import { assertWritesOpen } from "../storage/writeGate";
 
 export type OpenedVault =
   | { ok: true; data: VaultData; deviceKey: string; firstRun: boolean }

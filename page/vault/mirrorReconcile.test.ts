@@ -1,6 +1,6 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MemoryStorage, storageSnapshot } from "../crypto/testing/memoryStorage";
+import { MemoryStorage, storageSnapshot } from "../storage/testing/memoryStorage";
 import { encodeMirror, parseMirror } from "./mirrorFile";
 import { mirrorRecordFit, mirrorStanding } from "./mirrorReconcile";
 import { readReplacedRecords } from "./replacedRecords";
@@ -13,7 +13,7 @@ import {
   KEY_OPEN_CARD,
   KEY_THEME,
   KEY_VAULT,
-} from "./storageKeys";
+} from "../storage/storageKeys";
 import { reconcileWithMirror } from "./storageMirror";
 import { FakeMirrorShell } from "./testing/fakeMirror";
 import { withRecords } from "./testing/mirrorHead";

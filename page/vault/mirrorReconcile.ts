@@ -28,7 +28,7 @@ import {
   KEY_MIRROR_SEQ,
   KEY_TOTP,
   KEY_VAULT,
-} from "./storageKeys";
+} from "../storage/storageKeys";
 
 export type ReconcileOutcome =
   /** No mirror kept here, or nothing to do. */

@@ -3,7 +3,7 @@ import type { QuilletDesktop } from "../bridge/desktop";
 import { DebouncedWriter } from "./debouncedWriter";
 import { answerFlushRequests } from "./flushHandshake";
 import { isQuotaError, saveMessages, saveToastMs } from "./saveMessages";
-import { registerFlusher, writesClosed, WritesClosedError } from "./writeGate";
+import { registerFlusher, writesClosed, WritesClosedError } from "../storage/writeGate";
 
 export type ToastTone = "ok" | "error";
 /** Shows one message; `ms` 0 keeps it until the next one. */

@@ -14,7 +14,7 @@ import {
   KEY_SITE_ICONS,
   KEY_TOTP,
   KEY_VAULT,
-} from "./storageKeys";
+} from "../storage/storageKeys";
 
 /** `unknown`: nothing at hand tells; the record may be whole. */
 export type Proof = "opens" | "fails" | "unknown";

@@ -1,5 +1,5 @@
 // The one-shot view memo that a reload leaves for the next page load.
-import { KEY_REFRESH_CONTEXT } from "./storageKeys";
+import { KEY_REFRESH_CONTEXT } from "../storage/storageKeys";
 import type { ItemKind, VaultData, ViewId } from "./types";
 import { viewForKind } from "./views";
 

@@ -6,7 +6,7 @@
 import { ACCOUNT_AREA_KEYS } from "../crypto/accountStores";
 import { keepWhatOpens, lockEncrypts } from "./recordProof";
 import { copiedRecordsOf } from "./snapshotKeys";
-import { KEY_ACCOUNT_LOCK, KEY_VAULT, KEY_DEVICE_KEY } from "./storageKeys";
+import { KEY_ACCOUNT_LOCK, KEY_VAULT, KEY_DEVICE_KEY } from "../storage/storageKeys";
 
 const DB_NAME = "quillet-replaced-records";
 const STORE = "copy";

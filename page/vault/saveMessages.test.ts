@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { MemoryStorage } from "../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
 import { isQuotaError, saveMessages, trySave } from "./saveMessages";
 import { isStorageNearlyFull, storageUsage } from "./storageBudget";
 

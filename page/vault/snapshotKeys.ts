@@ -7,7 +7,7 @@ import {
   KEY_MIRROR_SEQ,
   KEY_WEB_BACKUPS,
   STORAGE_KEY_PREFIX,
-} from "./storageKeys";
+} from "../storage/storageKeys";
 
 /** Never leave this install: a snapshot holding one is refused, a restore leaves them. */
 export const NEVER_EXPORTED_KEYS: ReadonlySet<string> = new Set([KEY_AI_KEY_WEB, KEY_WEB_BACKUPS]);

@@ -1,5 +1,5 @@
 // How much of the web view's local storage the page's own keys take up.
-import { STORAGE_KEY_PREFIX } from "./storageKeys";
+import { STORAGE_KEY_PREFIX } from "../storage/storageKeys";
 
 /** Characters (UTF-16 code units) that the `quillet.` keys may take, names included. */
 export const STORAGE_BUDGET = 5_000_000;

@@ -1,7 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { QuilletDesktop } from "../bridge/desktop";
-import { MemoryStorage } from "../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
 import { readVault } from "../crypto/vaultEnvelope";
 import { standardStages } from "./stages";
 import { saveMessages, trySave } from "./saveMessages";
@@ -12,7 +12,7 @@ import {
   KEY_THEME,
   KEY_VAULT,
   KEY_WEB_BACKUPS,
-} from "./storageKeys";
+} from "../storage/storageKeys";
 import { localMirrorSeq, setItemMirrored } from "./storageMirror";
 import { FakeMirrorShell } from "./testing/fakeMirror";
 import type { VaultData, VaultItem } from "./types";

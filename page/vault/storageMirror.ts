@@ -14,7 +14,7 @@ import {
   readReplacedRecords,
   type ReplacedRecords,
 } from "./replacedRecords";
-import { KEY_MIRROR_SEQ } from "./storageKeys";
+import { KEY_MIRROR_SEQ } from "../storage/storageKeys";
 
 /** The shell found the disk or the quota full; named so the pipeline's quota test catches it. */
 class MirrorNoSpaceError extends Error {

@@ -1,5 +1,5 @@
 // Automatic removal of items that have stayed in the trash longer than the retention.
-import { KEY_TRASH_RETENTION_DAYS } from "./storageKeys";
+import { KEY_TRASH_RETENTION_DAYS } from "../storage/storageKeys";
 import { parseTrashRetentionDays } from "./trash";
 import type { VaultData, VaultItem } from "./types";
 import { isTrashed } from "./views";

@@ -2,16 +2,16 @@ import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { QuilletDesktop } from "../bridge/desktop";
 import { newDeviceKey, writeDeviceKey } from "../crypto/deviceKey";
-import { MemoryStorage } from "../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../storage/testing/memoryStorage";
 import { encryptVault, readVault } from "../crypto/vaultEnvelope";
 import { buildVault } from "./document";
 import type { ToastTone } from "./pipeline";
 import { saveMessages } from "./saveMessages";
 import { standardStages } from "./stages";
-import { KEY_DEVICE_KEY, KEY_REFRESH_CONTEXT, KEY_VAULT } from "./storageKeys";
+import { KEY_DEVICE_KEY, KEY_REFRESH_CONTEXT, KEY_VAULT } from "../storage/storageKeys";
 import type { VaultData, VaultItem } from "./types";
 import { markItemUsed } from "./usage";
-import { closeWrites, reopenWrites } from "./writeGate";
+import { closeWrites, reopenWrites } from "../storage/writeGate";
 import { createVaultStore, type VaultStore } from "./vaultStore";
 
 vi.mock("../crypto/params", async (importOriginal) => ({

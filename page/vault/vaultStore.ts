@@ -1,7 +1,7 @@
 // The page's one owner of the decrypted vault: the current document, the task
 // chain every change and write passes through, and the save pipeline around it.
 import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
-import { waitForStoreWrites } from "../crypto/keyQueue";
+import { waitForStoreWrites } from "../storage/keyQueue";
 import { parseEnvelope } from "../crypto/envelope";
 import { sealVaultText } from "../crypto/vaultEnvelope";
 import { buildVault } from "./document";
@@ -29,11 +29,11 @@ import {
 import { runRefresh, type RefreshOutcome, type RefreshRequest } from "./refreshVault";
 import { saveMessages, saveToastMs } from "./saveMessages";
 import { isStorageNearlyFull } from "./storageBudget";
-import { KEY_VAULT } from "./storageKeys";
+import { KEY_VAULT } from "../storage/storageKeys";
 import { reconcileWithMirror, setItemMirrored, storageMirror } from "./storageMirror";
 import { expiredTrashIds, withoutTrashed } from "./trashPurge";
 import type { VaultData } from "./types";
-import { assertWritesOpen, waitForTrackedOperations } from "./writeGate";
+import { assertWritesOpen, waitForTrackedOperations } from "../storage/writeGate";
 
 export type VaultStatus = "loading" | "loaded" | "failed";
 

@@ -8,7 +8,7 @@ import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { openAccountItemStore } from "../../page/crypto/accountItemStore";
-import { KEY_ACCOUNT_ITEMS } from "../../page/vault/storageKeys";
+import { KEY_ACCOUNT_ITEMS } from "../../page/storage/storageKeys";
 import { sampleItems } from "../fixtures/sample-items";
 import { forPictures, WAIT_MS } from "./deadlines";
 import { makeHome, type AppHome } from "./harness";

@@ -9,7 +9,7 @@ import { describe, expect, it } from "vitest";
 
 import { openAccountItemStore } from "../../page/crypto/accountItemStore";
 import { parseEnvelope } from "../../page/crypto/envelope";
-import { MemoryStorage } from "../../page/crypto/testing/memoryStorage";
+import { MemoryStorage } from "../../page/storage/testing/memoryStorage";
 import { decryptVault } from "../../page/crypto/vaultEnvelope";
 import { formatDateTime } from "../../page/vault/datetime";
 import { saveMessages } from "../../page/vault/saveMessages";
@@ -19,7 +19,7 @@ import {
   KEY_AUTO_BACKUP_ENABLED,
   KEY_THEME,
   KEY_VAULT,
-} from "../../page/vault/storageKeys";
+} from "../../page/storage/storageKeys";
 import type { VaultItem } from "../../page/vault/types";
 import { forLaunches, WAIT_MS } from "./deadlines";
 import { REPO, makeHome, type AppHome } from "./harness";

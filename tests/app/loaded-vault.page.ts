@@ -11,7 +11,7 @@ import { openTotpStore } from "../../page/crypto/totpStore";
 import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { openImageStore } from "../../page/images/store/imageStore";
 import { buildVault } from "../../page/vault/document";
-import { KEY_VAULT } from "../../page/vault/storageKeys";
+import { KEY_VAULT } from "../../page/storage/storageKeys";
 import { setItemMirrored } from "../../page/vault/storageMirror";
 import type { VaultItem } from "../../page/vault/types";
 

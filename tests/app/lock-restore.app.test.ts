@@ -7,8 +7,12 @@ import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
 
 import { openAccountItemStore } from "../../page/crypto/accountItemStore";
-import { MemoryStorage } from "../../page/crypto/testing/memoryStorage";
-import { KEY_ACCOUNT_ITEMS, KEY_ACCOUNT_LOCK, KEY_DEVICE_KEY } from "../../page/vault/storageKeys";
+import { MemoryStorage } from "../../page/storage/testing/memoryStorage";
+import {
+  KEY_ACCOUNT_ITEMS,
+  KEY_ACCOUNT_LOCK,
+  KEY_DEVICE_KEY,
+} from "../../page/storage/storageKeys";
 import { makeHome, type AppHome } from "./harness";
 import { endInstances, until } from "./support-app";
 import {

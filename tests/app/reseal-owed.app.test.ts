@@ -6,8 +6,8 @@ import { join } from "node:path";
 import { afterAll, describe, expect, it, vi } from "vitest";
 
 import { openAccountItemStore } from "../../page/crypto/accountItemStore";
-import { MemoryStorage } from "../../page/crypto/testing/memoryStorage";
-import { KEY_ACCOUNT_ITEMS, KEY_ACCOUNT_LOCK } from "../../page/vault/storageKeys";
+import { MemoryStorage } from "../../page/storage/testing/memoryStorage";
+import { KEY_ACCOUNT_ITEMS, KEY_ACCOUNT_LOCK } from "../../page/storage/storageKeys";
 import { WAIT_MS, forLaunches } from "./deadlines";
 import { makeHome, type AppHome } from "./harness";
 import { endInstances, until } from "./support-app";

@@ -13,7 +13,7 @@ import { rolledBackText } from "../../page/backup/restore/restoreWords";
 import { parseEnvelope } from "../../page/crypto/envelope";
 import { decryptVault } from "../../page/crypto/vaultEnvelope";
 import { libraryMessages } from "../../page/images/store/useImageLibrary";
-import { KEY_VAULT } from "../../page/vault/storageKeys";
+import { KEY_VAULT } from "../../page/storage/storageKeys";
 import type { VaultItem } from "../../page/vault/types";
 import { forLaunches } from "./deadlines";
 import { REPO, makeHome, type AppHome } from "./harness";

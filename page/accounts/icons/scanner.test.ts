@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { openAccountItemStore } from "../../crypto/accountItemStore";
 import { readSiteIcons, writeSiteIcons } from "../../crypto/siteIconCache";
-import { MemoryStorage } from "../../crypto/testing/memoryStorage";
-import { KEY_ACCOUNT_ITEMS, KEY_SITE_ICONS } from "../../vault/storageKeys";
+import { MemoryStorage } from "../../storage/testing/memoryStorage";
+import { KEY_ACCOUNT_ITEMS, KEY_SITE_ICONS } from "../../storage/storageKeys";
 import type { AccountItem, LoginEntry } from "../types";
 import type { SiteIconEntry, SiteIcons } from "./iconCache";
 import { iconCandidates, SiteIconScanner } from "./scanner";

@@ -3,10 +3,10 @@ import { lockStatus, readEmailHint } from "../../crypto/accountLock";
 import { writeEncryptedLock, unlockWithPassword } from "../../crypto/encryptedLock";
 import { newDataKey } from "../../crypto/lockWrap";
 import { doorLockRecord } from "../../crypto/testing/doorLock";
-import { MemoryStorage } from "../../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../../storage/testing/memoryStorage";
 import { ENABLE_FAILED } from "../../crypto/accountMigration";
 import { isQuotaError, saveMessages } from "../../vault/saveMessages";
-import { KEY_ACCOUNT_ITEMS, KEY_ACCOUNT_LOCK } from "../../vault/storageKeys";
+import { KEY_ACCOUNT_ITEMS, KEY_ACCOUNT_LOCK } from "../../storage/storageKeys";
 import { FakeMirrorShell } from "../../vault/testing/fakeMirror";
 import {
   failureText,

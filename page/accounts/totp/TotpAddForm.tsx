@@ -1,6 +1,6 @@
 import { useRef, useState, type ClipboardEvent } from "react";
 import { TOTP_ACCOUNT_LIMIT, openTotpStore } from "../../crypto/totpStore";
-import { WRITES_CLOSED_MESSAGE } from "../../vault/writeGate";
+import { WRITES_CLOSED_MESSAGE } from "../../storage/writeGate";
 import { clipName } from "../names";
 import { groupByFour } from "../payment";
 import { SAMPLE_SECRET } from "../samples";

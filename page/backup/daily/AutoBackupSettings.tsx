@@ -2,7 +2,7 @@
 // the last failure, and the way into a restore.
 import { useCallback, useEffect, useState } from "react";
 import { SegmentedControl } from "../../ui/components";
-import { KEY_AUTO_BACKUP_ENABLED } from "../../vault/storageKeys";
+import { KEY_AUTO_BACKUP_ENABLED } from "../../storage/storageKeys";
 import { saveFailureText } from "../../vault/saveMessages";
 import { setItemMirrored } from "../../vault/storageMirror";
 import { AutoRestoreDialog } from "./AutoRestoreDialog";

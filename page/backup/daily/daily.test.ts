@@ -1,14 +1,14 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { newDeviceKey, writeDeviceKey } from "../../crypto/deviceKey";
-import { MemoryStorage } from "../../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../../storage/testing/memoryStorage";
 import {
   KEY_AUTO_BACKUP_LAST_ERROR,
   KEY_DEVICE_KEY,
   KEY_THEME,
   KEY_WEB_BACKUPS,
-} from "../../vault/storageKeys";
-import { reopenWrites } from "../../vault/writeGate";
+} from "../../storage/storageKeys";
+import { reopenWrites } from "../../storage/writeGate";
 import { dailyBackupName, imageFileName, isImageRef } from "./dailyFile";
 import { autoBackupErrorText, backupSizeText, dailyBackupLabel } from "./dailyLabels";
 import { DAILY_IMAGE_BROKEN, dailyBackupSize, readDailyBackup } from "./dailyRead";

@@ -9,7 +9,7 @@
 import { OLD_BACKUPS_LEFT_OPEN } from "../../accounts";
 import { backupsResealOwed, markBackupsResealed } from "../../crypto/encryptedLock";
 import { lockPhase, lockTextOwing } from "../../crypto/accountLock";
-import { KEY_ACCOUNT_LOCK } from "../../vault/storageKeys";
+import { KEY_ACCOUNT_LOCK } from "../../storage/storageKeys";
 import { forgetUnsealedCopies } from "../../vault/storageMirror";
 import { ACCOUNT_AREA_KEYS } from "../../crypto/accountStores";
 import { AUTO_BACKUP_FORMAT, DAILY_BACKUP_VERSIONS } from "./dailyFile";

@@ -1,7 +1,7 @@
 // The device key text the newest daily backup file carries: the key that opens
 // this install's vault when the page's own key record can no longer be opened.
 import { isDeviceKeyText } from "../../crypto/deviceKey";
-import { KEY_DEVICE_KEY } from "../../vault/storageKeys";
+import { KEY_DEVICE_KEY } from "../../storage/storageKeys";
 import type { BackupStore } from "./dailyStores";
 
 export async function newestDailyDeviceKey(store: BackupStore): Promise<string | undefined> {

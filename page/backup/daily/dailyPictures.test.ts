@@ -1,9 +1,9 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { newDeviceKey, writeDeviceKey } from "../../crypto/deviceKey";
-import { MemoryStorage } from "../../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../../storage/testing/memoryStorage";
 import { addStoredPictures, storedPictureTitles } from "../../images/testing/storedPictures";
-import { KEY_THEME } from "../../vault/storageKeys";
+import { KEY_THEME } from "../../storage/storageKeys";
 import { DamagingIndexedDb } from "../../vault/testing/damagingIndexedDb";
 import { IMAGES_DB, THUMBS_DB } from "../snapshot/snapshot";
 import { MemoryBackupStore } from "../testing/memoryBackupStore";

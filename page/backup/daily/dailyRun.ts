@@ -1,7 +1,7 @@
 // One daily backup attempt: at most one file a local day, a failure noted
 // for the settings, and picture files no kept day refers to pruned.
-import { KEY_AUTO_BACKUP_ENABLED, KEY_AUTO_BACKUP_LAST_ERROR } from "../../vault/storageKeys";
-import { registerFlusher, writesClosed } from "../../vault/writeGate";
+import { KEY_AUTO_BACKUP_ENABLED, KEY_AUTO_BACKUP_LAST_ERROR } from "../../storage/storageKeys";
+import { registerFlusher, writesClosed } from "../../storage/writeGate";
 import {
   AUTO_BACKUP_FORMAT,
   DAILY_BACKUP_VERSIONS,

@@ -1,7 +1,7 @@
 // Where daily backups live: files the shell keeps, or one local-storage entry
 // in a plain browser.
 import { desktopBridge, type QuilletDesktop } from "../../bridge/desktop";
-import { KEY_WEB_BACKUPS } from "../../vault/storageKeys";
+import { KEY_WEB_BACKUPS } from "../../storage/storageKeys";
 import { isDailyBackupName, isImageFileName } from "./dailyFile";
 import { fromUtf8InSlices, utf8InSlices } from "./slicedText";
 

@@ -6,7 +6,7 @@ import { ACCOUNT_STORE_KEYS } from "../../crypto/accountStores";
 import { deviceKeyOfRecord } from "../../crypto/deviceKey";
 import { parseEnvelope } from "../../crypto/envelope";
 import { decryptVault } from "../../crypto/vaultEnvelope";
-import { KEY_DEVICE_KEY, KEY_VAULT } from "../../vault/storageKeys";
+import { KEY_DEVICE_KEY, KEY_VAULT } from "../../storage/storageKeys";
 import { kindOf } from "../../vault/types";
 import { isTrashed } from "../../vault/views";
 import { AUTO_BACKUP_FORMAT, DAILY_BACKUP_VERSIONS } from "./dailyFile";

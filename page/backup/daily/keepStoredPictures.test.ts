@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { wellFormedLogin, wellFormedTotpAccount } from "../../accounts/testing/records";
 import { openAccountItemStore } from "../../crypto/accountItemStore";
 import { newDeviceKey, readDeviceKey, writeDeviceKey } from "../../crypto/deviceKey";
-import { MemoryStorage } from "../../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../../storage/testing/memoryStorage";
 import { writeEncryptedLock } from "../../crypto/encryptedLock";
 import { newRecoveryCode } from "../../crypto/lockWrap";
 import { openTotpStore } from "../../crypto/totpStore";
@@ -15,8 +15,8 @@ import {
   KEY_ACCOUNT_LOCK,
   KEY_DEVICE_KEY,
   KEY_VAULT,
-} from "../../vault/storageKeys";
-import { reopenWrites } from "../../vault/writeGate";
+} from "../../storage/storageKeys";
+import { reopenWrites } from "../../storage/writeGate";
 import { dailyBackupName } from "./dailyFile";
 import { readDailyBackup } from "./dailyRead";
 import { runDailyBackup } from "./dailyRun";

@@ -3,7 +3,7 @@
 // the pictures it ends with. Restores from the settings replace as they always did.
 import { deviceKeyOfRecord } from "../../crypto/deviceKey";
 import { addBackStoredPictures } from "../../images";
-import { KEY_DEVICE_KEY } from "../../vault/storageKeys";
+import { KEY_DEVICE_KEY } from "../../storage/storageKeys";
 import { DamagedDatabaseError } from "../errors";
 import { encodeBinary } from "../snapshot/binary";
 import { readPictureDatabase, readPictureRecords } from "../snapshot/pictureDatabases";

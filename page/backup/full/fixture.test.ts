@@ -6,9 +6,9 @@ import { resolve } from "node:path";
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { readDeviceKey } from "../../crypto/deviceKey";
-import { MemoryStorage } from "../../crypto/testing/memoryStorage";
-import { KEY_TINIFY_KEY } from "../../vault/storageKeys";
-import { reopenWrites } from "../../vault/writeGate";
+import { MemoryStorage } from "../../storage/testing/memoryStorage";
+import { KEY_TINIFY_KEY } from "../../storage/storageKeys";
+import { reopenWrites } from "../../storage/writeGate";
 import {
   fullBackupParts,
   openFullBackup,

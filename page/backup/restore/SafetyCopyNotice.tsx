@@ -4,7 +4,7 @@
 // records, and nothing else until the user chose. Putting it back is a restore like any other:
 // over a locked account area it asks for the password first.
 import { useCallback, useEffect, useState, type ReactNode } from "react";
-import { writesClosed } from "../../vault/writeGate";
+import { writesClosed } from "../../storage/writeGate";
 import { restoreNeedsAccountSecret } from "./accountCheck";
 import { useAccountSecretGate } from "./AccountSecretStep";
 import { SAFETY_COPY_FIRST } from "../errors";

@@ -2,8 +2,13 @@ import { describe, expect, it, vi } from "vitest";
 import { writeEncryptedLock } from "../../crypto/encryptedLock";
 import { newDataKey, newRecoveryCode } from "../../crypto/lockWrap";
 import { doorLockRecord } from "../../crypto/testing/doorLock";
-import { MemoryStorage } from "../../crypto/testing/memoryStorage";
-import { KEY_ACCOUNT_ITEMS, KEY_ACCOUNT_LOCK, KEY_THEME, KEY_TOTP } from "../../vault/storageKeys";
+import { MemoryStorage } from "../../storage/testing/memoryStorage";
+import {
+  KEY_ACCOUNT_ITEMS,
+  KEY_ACCOUNT_LOCK,
+  KEY_THEME,
+  KEY_TOTP,
+} from "../../storage/storageKeys";
 import { accountSecretOpensLock, restoreNeedsAccountSecret } from "./accountCheck";
 import type { DataSnapshot } from "../snapshot/snapshot";
 

@@ -1,7 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { newDeviceKey, readDeviceKey, writeDeviceKey } from "../../crypto/deviceKey";
-import { MemoryStorage } from "../../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../../storage/testing/memoryStorage";
 import { unwrapText, wrapText } from "../../crypto/wrappedText";
 import { encryptVault, readVault } from "../../crypto/vaultEnvelope";
 import { DebouncedWriter } from "../../vault/debouncedWriter";
@@ -17,14 +17,14 @@ import {
   KEY_TINIFY_KEY,
   KEY_VAULT,
   KEY_WEB_BACKUPS,
-} from "../../vault/storageKeys";
+} from "../../storage/storageKeys";
 import {
   assertWritesOpen,
   registerFlusher,
   reopenWrites,
   WritesClosedError,
   writesClosed,
-} from "../../vault/writeGate";
+} from "../../storage/writeGate";
 import {
   CAUSE_KEY_STORE,
   CAUSE_NO_SPACE,

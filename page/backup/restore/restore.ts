@@ -8,8 +8,8 @@ import {
   KEY_ACCOUNT_PREMIGRATION,
   KEY_DEVICE_KEY,
   KEY_TINIFY_KEY,
-} from "../../vault/storageKeys";
-import { closeWrites, reopenWrites } from "../../vault/writeGate";
+} from "../../storage/storageKeys";
+import { closeWrites, reopenWrites } from "../../storage/writeGate";
 import { isWrappedText, unwrapText } from "../../crypto/wrappedText";
 import {
   BackupError,

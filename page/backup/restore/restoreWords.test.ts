@@ -5,7 +5,7 @@ import {
   KEY_DEVICE_KEY,
   KEY_THEME,
   KEY_VAULT,
-} from "../../vault/storageKeys";
+} from "../../storage/storageKeys";
 import { CAUSE_NO_SPACE } from "../errors";
 import { IMAGES_DB, THUMBS_DB, type DataSnapshot } from "../snapshot/snapshot";
 import {

@@ -2,7 +2,7 @@
 // what storage holds against the pre-import copy, never which step of the restore failed: a
 // step that failed may have changed nothing, and one that worked may have been undone.
 import { ACCOUNT_STORE_KEYS } from "../../crypto/accountStores";
-import { KEY_ACCOUNT_LOCK, KEY_DEVICE_KEY, KEY_VAULT } from "../../vault/storageKeys";
+import { KEY_ACCOUNT_LOCK, KEY_DEVICE_KEY, KEY_VAULT } from "../../storage/storageKeys";
 import { IMAGES_DB, type DataSnapshot, type DatabaseRecords } from "../snapshot/snapshot";
 
 /** The parts of the stored contents a user knows by name, in the order they are named. */

@@ -5,7 +5,7 @@ import { resolve } from "node:path";
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { openAccountItemStore } from "../../crypto/accountItemStore";
-import { MemoryStorage } from "../../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../../storage/testing/memoryStorage";
 import { openTotpStore } from "../../crypto/totpStore";
 import { kindOf } from "../../vault/types";
 import { createVaultStore } from "../../vault/vaultStore";

@@ -6,7 +6,7 @@ import { openTotpStore } from "../../crypto/totpStore";
 import { mergeImport, vaultSubsetForKind, type ImportMode } from "../../vault/document";
 import type { ToastTone } from "../../vault/pipeline";
 import { trySave } from "../../vault/saveMessages";
-import { KEY_LAST_BACKUP_AT } from "../../vault/storageKeys";
+import { KEY_LAST_BACKUP_AT } from "../../storage/storageKeys";
 import type { ItemKind } from "../../vault/types";
 import type { VaultStore } from "../../vault/vaultStore";
 import {

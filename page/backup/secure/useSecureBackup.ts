@@ -3,7 +3,7 @@
 import { useCallback, useRef, useState } from "react";
 import type { ImportMode } from "../../vault/document";
 import type { ToastSink } from "../../vault/pipeline";
-import { KEY_LAST_BACKUP_AT } from "../../vault/storageKeys";
+import { KEY_LAST_BACKUP_AT } from "../../storage/storageKeys";
 import type { ItemKind } from "../../vault/types";
 import type { VaultStore } from "../../vault/vaultStore";
 import type { PendingImport } from "./secureBackupFile";

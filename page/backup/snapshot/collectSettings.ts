@@ -3,7 +3,7 @@
 import { lockTextOwing } from "../../crypto/accountLock";
 import { readDeviceKey } from "../../crypto/deviceKey";
 import { isWrappedText, unwrapText } from "../../crypto/wrappedText";
-import { KEY_ACCOUNT_LOCK, KEY_DEVICE_KEY, KEY_TINIFY_KEY } from "../../vault/storageKeys";
+import { KEY_ACCOUNT_LOCK, KEY_DEVICE_KEY, KEY_TINIFY_KEY } from "../../storage/storageKeys";
 import { copiedKeysOf } from "../../vault/snapshotKeys";
 import { writeCompressionKey } from "./compressionKey";
 

@@ -7,7 +7,7 @@ import {
   KEY_SITE_ICONS,
   KEY_TOTP,
   KEY_VAULT,
-} from "../../vault/storageKeys";
+} from "../../storage/storageKeys";
 import { BackupError, WRONG_SNAPSHOT } from "../errors";
 import { isPageKey, NEVER_EXPORTED_KEYS } from "./keySets";
 

@@ -1,7 +1,7 @@
 // Taking and applying whole snapshots of the page's data.
 import { deviceKeyRecord } from "../../crypto/deviceKey";
 import { isWrappedText } from "../../crypto/wrappedText";
-import { KEY_DEVICE_KEY, KEY_TINIFY_KEY } from "../../vault/storageKeys";
+import { KEY_DEVICE_KEY, KEY_TINIFY_KEY } from "../../storage/storageKeys";
 import { storageMirror } from "../../vault/storageMirror";
 import { collectSettings, type SnapshotDestination } from "./collectSettings";
 import { compressionKeyRecord } from "./compressionKey";

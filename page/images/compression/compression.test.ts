@@ -1,8 +1,8 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MemoryStorage } from "../../crypto/testing/memoryStorage";
+import { MemoryStorage } from "../../storage/testing/memoryStorage";
 import { isWrappedText, unwrapText, wrapText } from "../../crypto/wrappedText";
-import { KEY_TINIFY_KEY, KEY_TINIFY_ROTATION, KEY_TINIFY_USAGE } from "../../vault/storageKeys";
+import { KEY_TINIFY_KEY, KEY_TINIFY_ROTATION, KEY_TINIFY_USAGE } from "../../storage/storageKeys";
 import { hasPictureSignature } from "./compressedResult";
 import { compressForStore, compressionMessages, type CompressReply } from "./compression";
 import { userCompressionKey, writeCompressionKey } from "./compressionKey";

@@ -1,6 +1,6 @@
 // The user's own compression-service key, kept wrapped under the page's wrapping key.
 import { isWrappedText, unwrapText, wrapText } from "../../crypto/wrappedText";
-import { KEY_TINIFY_KEY } from "../../vault/storageKeys";
+import { KEY_TINIFY_KEY } from "../../storage/storageKeys";
 import { setItemMirrored } from "../../vault/storageMirror";
 
 /**

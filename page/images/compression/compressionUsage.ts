@@ -1,7 +1,7 @@
 // The month's compression count and the rotation of the default service keys, both kept in
 // local storage and reset by the local calendar month. Write failures are ignored: a lost
 // count never stops a picture from being added.
-import { KEY_TINIFY_ROTATION, KEY_TINIFY_USAGE } from "../../vault/storageKeys";
+import { KEY_TINIFY_ROTATION, KEY_TINIFY_USAGE } from "../../storage/storageKeys";
 
 export const MONTHLY_COMPRESSIONS = 100;
 

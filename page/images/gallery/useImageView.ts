@@ -1,7 +1,7 @@
 // The hub's side of the gallery: whether it is shown, its layout, the selection switch, the
 // counts it reports, the picture undo offer, and the library behind it.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { KEY_IMAGE_VIEW } from "../../vault/storageKeys";
+import { KEY_IMAGE_VIEW } from "../../storage/storageKeys";
 import { parseGalleryLayout, type GalleryLayout } from "../galleryModel/gallery";
 import type { GalleryCommands, GalleryCounts } from "./ImageGallery";
 import type { ImageMeta } from "../store/records";

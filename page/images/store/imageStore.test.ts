@@ -1,6 +1,6 @@
 import { IDBFactory, IDBObjectStore } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { closeWrites, reopenWrites, WRITES_CLOSED_MESSAGE } from "../../vault/writeGate";
+import { closeWrites, reopenWrites, WRITES_CLOSED_MESSAGE } from "../../storage/writeGate";
 import { openImageStore, type ImageStore, type ImageStoreDeps } from "./imageStore";
 import { saveMessages } from "../../vault/saveMessages";
 import { SAVE_FAILED } from "../gallery/addPictures";

@@ -3,9 +3,9 @@
 // records in one read-write transaction with nothing awaited in between, so IndexedDB never
 // commits half of it and two writes of one picture never lose each other's change.
 import { fromBase64, randomBytes, toBase64 } from "../../crypto/base64";
-import { withKeyQueue } from "../../crypto/keyQueue";
+import { withKeyQueue } from "../../storage/keyQueue";
 import { SALT_BYTES } from "../../crypto/params";
-import { assertWritesOpen } from "../../vault/writeGate";
+import { assertWritesOpen } from "../../storage/writeGate";
 import { openDatabase, requestResult, transactionDone, writeTransaction } from "./idb";
 import { imageMessages } from "./messages";
 import { FOLDER_COLOR, clipImageTitle, findImageFolder, validNewFolderName } from "./names";

@@ -1,5 +1,5 @@
 // Page-wide count of running picture writes, so the flush and the restores wait for them.
-import { registerOperationWaiter } from "../../vault/writeGate";
+import { registerOperationWaiter } from "../../storage/writeGate";
 
 const running = new Set<Promise<unknown>>();
 

@@ -1,6 +1,6 @@
 // Persistence of the pinned values and of the value strip's collapsed flag.
 // Storage failures never reach the user: reads fall back, writes are dropped.
-import { KEY_PINNED_VALUES, KEY_VALUES_COLLAPSED } from "../../vault/storageKeys";
+import { KEY_PINNED_VALUES, KEY_VALUES_COLLAPSED } from "../../storage/storageKeys";
 import { parsePinnedValues, type PinnedValues } from "./valueMemory";
 
 export type ValueStorage = Pick<Storage, "getItem" | "setItem">;

@@ -6,7 +6,7 @@
 import type { QuilletDesktop } from "../../bridge/desktop";
 import { parseMirror } from "../mirrorFile";
 import { mirrorHeadReply } from "./mirrorHead";
-import { KEY_MIRROR_SEQ } from "../storageKeys";
+import { KEY_MIRROR_SEQ } from "../../storage/storageKeys";
 
 /** Thrown into every step of a run the world killed; nothing of it reaches disk any more. */
 export class Killed extends Error {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { saveMessages } from "../../../vault/saveMessages";
-import { WRITES_CLOSED_MESSAGE } from "../../../vault/writeGate";
+import { WRITES_CLOSED_MESSAGE } from "../../../storage/writeGate";
 import { saveFailureText } from "./storeFailure";
 
 const quota = Object.assign(new Error("The storage mirror could not be written: no space"), {

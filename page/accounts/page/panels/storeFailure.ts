@@ -1,6 +1,6 @@
 import { ACCOUNT_ITEM_LIMIT } from "../../../crypto/accountItemStore";
 import { isQuotaError, saveMessages } from "../../../vault/saveMessages";
-import { WRITES_CLOSED_MESSAGE } from "../../../vault/writeGate";
+import { WRITES_CLOSED_MESSAGE } from "../../../storage/writeGate";
 
 /** Store failures whose wording is meant for the user; anything else gets the generic text. */
 const USER_MESSAGES = new Set([

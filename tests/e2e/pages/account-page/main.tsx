@@ -13,7 +13,7 @@ import { confirmRecoveryCode } from "../../../../page/crypto/encryptedLock";
 import { toBase64, utf8 } from "../../../../page/crypto/base64";
 import { App } from "../../../../page/app/App";
 import { createVaultStore } from "../../../../page/vault/vaultStore";
-import { KEY_ACCOUNT_LOCK } from "../../../../page/vault/storageKeys";
+import { KEY_ACCOUNT_LOCK } from "../../../../page/storage/storageKeys";
 
 async function openVault(): Promise<string> {
   const store = createVaultStore();

@@ -15,7 +15,7 @@ import {
 } from "../../../../page/accounts/page/panels";
 import { openAccountItemStore } from "../../../../page/crypto/accountItemStore";
 import { openTotpStore } from "../../../../page/crypto/totpStore";
-import { KEY_ACCOUNT_ITEMS } from "../../../../page/vault/storageKeys";
+import { KEY_ACCOUNT_ITEMS } from "../../../../page/storage/storageKeys";
 
 const KEY_TEXT = "test-page-account-key";
 

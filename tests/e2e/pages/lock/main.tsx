@@ -16,7 +16,7 @@ import { openAccountItemStore } from "../../../../page/crypto/accountItemStore";
 import { enableAccountEncryption } from "../../../../page/crypto/accountMigration";
 import { toBase64, utf8 } from "../../../../page/crypto/base64";
 import { unlockWithPassword } from "../../../../page/crypto/encryptedLock";
-import { KEY_ACCOUNT_LOCK } from "../../../../page/vault/storageKeys";
+import { KEY_ACCOUNT_LOCK } from "../../../../page/storage/storageKeys";
 
 const DEVICE_KEY = "dGVzdC1kZXZpY2Uta2V5LXRlc3QtZGV2aWNlLWtleSE=";
 const log: unknown[][] = [];

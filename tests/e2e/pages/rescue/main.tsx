@@ -11,7 +11,7 @@ import { sealVaultText } from "../../../../page/crypto/vaultEnvelope";
 import { openImageStore } from "../../../../page/images/store/imageStore";
 import { buildVault } from "../../../../page/vault/document";
 import { saveMessages } from "../../../../page/vault/saveMessages";
-import { KEY_VAULT } from "../../../../page/vault/storageKeys";
+import { KEY_VAULT } from "../../../../page/storage/storageKeys";
 import type { VaultItem } from "../../../../page/vault/types";
 import { installBackupStub } from "../daily/backupStub";
 

@@ -1,6 +1,6 @@
 // Gate that a backup restore closes so that no store write lands between its
 // safety copy and the reload that follows.
-import { waitForStoreWrites } from "../crypto/keyQueue";
+import { waitForStoreWrites } from "./keyQueue";
 
 export const WRITES_CLOSED_MESSAGE = "正在从备份恢复，这次改动没有保存";
 

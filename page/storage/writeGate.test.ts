@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { withKeyQueue, waitForStoreWrites } from "../crypto/keyQueue";
-import { MemoryStorage } from "../crypto/testing/memoryStorage";
+import { withKeyQueue, waitForStoreWrites } from "./keyQueue";
+import { MemoryStorage } from "./testing/memoryStorage";
 import {
   assertWritesOpen,
   closeWrites,
