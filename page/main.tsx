@@ -4,6 +4,10 @@ import "./styles/global.css";
 import { App } from "./app/App";
 import { loadAppWindow } from "./app/useAppWindow";
 import { loadPinyinDictionary } from "./vault/search/pinyinDictionary";
+import { registerStorageMirror } from "./vault/storageMirror";
+
+// Before anything can write: every store's writes are confirmed through the shell's mirror.
+registerStorageMirror();
 
 // The document's loading markup stays on screen until the page's own loading screen has
 // rendered in its place, so no blank frame shows between the two.

@@ -1,6 +1,6 @@
 // The AI settings record, its presets and default prompts.
 import { KEY_AI_SETTINGS } from "../storage/storageKeys";
-import { setItemMirrored } from "../vault/storageMirror";
+import { setItemMirrored } from "../storage/mirroredWrite";
 import { parseEndpoint } from "./endpoint";
 
 export interface AiSettings {

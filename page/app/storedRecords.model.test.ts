@@ -16,7 +16,7 @@ import fc from "fast-check";
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deviceKeyOf, vaultOpensWith } from "../vault/recordProof";
-import { setItemMirrored } from "../vault/storageMirror";
+import { setItemMirrored } from "../storage/mirroredWrite";
 import { KEY_DEVICE_KEY, KEY_THEME, KEY_VAULT } from "../storage/storageKeys";
 import { standardStages } from "../vault/stages";
 import { damageText, FaultWorld, type RunStorage } from "../vault/testing/faultWorld";

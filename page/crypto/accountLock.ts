@@ -3,7 +3,7 @@
 // value fresh.
 import { codePointLength } from "../vault/text";
 import { KEY_ACCOUNT_LOCK } from "../storage/storageKeys";
-import { setItemMirrored } from "../vault/storageMirror";
+import { setItemMirrored } from "../storage/mirroredWrite";
 import { fromBase64, utf8 } from "./base64";
 import type { LockWrap } from "./lockWrap";
 import { isFileIterationCount } from "./params";

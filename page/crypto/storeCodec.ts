@@ -1,6 +1,6 @@
 // Reading and writing one account-area store: an envelope of compact JSON with
 // the store's fixed additional data.
-import { setItemMirrored } from "../vault/storageMirror";
+import { setItemMirrored } from "../storage/mirroredWrite";
 import { assertWritesOpen } from "../storage/writeGate";
 import { fromBase64, fromUtf8, randomBytes, utf8 } from "./base64";
 import { openBytes, parseEnvelope, sealBytes } from "./envelope";

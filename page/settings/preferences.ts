@@ -1,6 +1,6 @@
 // Reading, storing and pushing the preferences of the table.
 import { desktopBridge } from "../bridge/desktop";
-import { setItemMirrored } from "../vault/storageMirror";
+import { setItemMirrored } from "../storage/mirroredWrite";
 import {
   preferenceRow,
   preferencesFrom,

@@ -13,7 +13,8 @@ import {
   KEY_VAULT,
   KEY_WEB_BACKUPS,
 } from "../storage/storageKeys";
-import { localMirrorSeq, setItemMirrored } from "./storageMirror";
+import { setItemMirrored } from "../storage/mirroredWrite";
+import { localMirrorSeq } from "./storageMirror";
 import { FakeMirrorShell } from "./testing/fakeMirror";
 import type { VaultData, VaultItem } from "./types";
 import { createVaultStore, type VaultStore } from "./vaultStore";

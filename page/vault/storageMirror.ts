@@ -14,6 +14,7 @@ import {
   readReplacedRecords,
   type ReplacedRecords,
 } from "./replacedRecords";
+import { registerMirrorSink, type MirrorSink } from "../storage/mirroredWrite";
 import { KEY_MIRROR_SEQ } from "../storage/storageKeys";
 
 /** The shell found the disk or the quota full; named so the pipeline's quota test catches it. */
@@ -45,23 +46,13 @@ export function localMirrorSeq(storage: Storage): number {
 
 function ignore(): void {}
 
-export interface StorageMirror {
-  /**
-   * Writes every copied record as stored now under the next sequence number; settles once the
-   * shell has it on disk. Callers arriving while a write runs share the one after it.
-   */
-  commit(): Promise<void>;
+export interface StorageMirror extends MirrorSink {
   /** Commits when the records changed since the last confirmed write; never fails. */
   flush(): Promise<void>;
   /** Whether the last write failed and nothing confirmed since. */
   owed(): boolean;
-  /** The start's check, which every write of this run waits for; never fails. */
+  /** The start's check, with what it found. */
   checked(): Promise<ReconcileOutcome>;
-  /**
-   * The record's text in the last write the shell confirmed (null: it held none), or as the
-   * start's check left it while no write of this run is confirmed; undefined before the check.
-   */
-  confirmed(key: string): string | null | undefined;
 }
 
 interface MirrorShell {
@@ -231,6 +222,11 @@ export function storageMirror(
   return mirror;
 }
 
+/** Hands this mirror to the mirrored writes of every store; the page calls it at start. */
+export function registerStorageMirror(): void {
+  registerMirrorSink(storageMirror);
+}
+
 /** Runs (once per storage) the start's check against the shell's mirror; none in a browser. */
 export function reconcileWithMirror(
   storage: Storage,
@@ -240,61 +236,6 @@ export function reconcileWithMirror(
     storageMirror(storage, bridge)?.checked() ??
     Promise.resolve({ action: "none", mirrorFound: false })
   );
-}
-
-/** Per storage and key, the number of the last write `setItemMirrored` made. */
-const latestWrites = new WeakMap<Storage, Map<string, number>>();
-
-function nextWriteOf(storage: Storage, key: string): number {
-  let writes = latestWrites.get(storage);
-  if (!writes) {
-    writes = new Map();
-    latestWrites.set(storage, writes);
-  }
-  const write = (writes.get(key) ?? 0) + 1;
-  writes.set(key, write);
-  return write;
-}
-
-/**
- * Sets one record (null removes it) and confirms it through the mirror. When the mirror fails
- * the record goes back to what the mirror last confirmed for it, unless a later write has
- * replaced it meanwhile (that write is confirmed or rolled back by its own commit), so local
- * storage never holds a change the user was told failed, and the failure is thrown.
- */
-export async function setItemMirrored(
-  storage: Storage,
-  key: string,
-  value: string | null,
-  bridge: QuilletDesktop | undefined = desktopBridge(),
-): Promise<void> {
-  const put = (text: string | null) => {
-    if (text === null) storage.removeItem(key);
-    else storage.setItem(key, text);
-  };
-  const mirror = storageMirror(storage, bridge);
-  if (!mirror) {
-    put(value);
-    return;
-  }
-  // The start's check goes first: a record set before it would be taken for a stale one.
-  await mirror.checked();
-  put(value);
-  const own = storage.getItem(key);
-  const write = nextWriteOf(storage, key);
-  try {
-    await mirror.commit();
-  } catch (error) {
-    try {
-      // A later write of the same text is still a later write: it is not this one's to undo.
-      const latest = latestWrites.get(storage)?.get(key) === write;
-      const confirmed = mirror.confirmed(key);
-      if (latest && storage.getItem(key) === own && confirmed !== undefined) put(confirmed);
-    } catch {
-      // The failure below is what the caller reports.
-    }
-    throw error;
-  }
 }
 
 /** Brings the mirror up to date after a write no one waits on; a failure waits for the next save. */

@@ -30,7 +30,8 @@ import { runRefresh, type RefreshOutcome, type RefreshRequest } from "./refreshV
 import { saveMessages, saveToastMs } from "./saveMessages";
 import { isStorageNearlyFull } from "./storageBudget";
 import { KEY_VAULT } from "../storage/storageKeys";
-import { reconcileWithMirror, setItemMirrored, storageMirror } from "./storageMirror";
+import { setItemMirrored } from "../storage/mirroredWrite";
+import { reconcileWithMirror, storageMirror } from "./storageMirror";
 import { expiredTrashIds, withoutTrashed } from "./trashPurge";
 import type { VaultData } from "./types";
 import { assertWritesOpen, waitForTrackedOperations } from "../storage/writeGate";

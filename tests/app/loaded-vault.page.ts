@@ -12,7 +12,8 @@ import { encryptVault } from "../../page/crypto/vaultEnvelope";
 import { openImageStore } from "../../page/images/store/imageStore";
 import { buildVault } from "../../page/vault/document";
 import { KEY_VAULT } from "../../page/storage/storageKeys";
-import { setItemMirrored } from "../../page/vault/storageMirror";
+import { setItemMirrored } from "../../page/storage/mirroredWrite";
+import { registerStorageMirror } from "../../page/vault/storageMirror";
 import type { VaultItem } from "../../page/vault/types";
 
 export interface LoadSize {
@@ -56,6 +57,8 @@ const BASE32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
 
 /** Fills the stores; resolves with the device key text (for checks outside the page). */
 export async function seedLoadedVault(size: LoadSize, pictureBase64: string): Promise<string> {
+  // This bundle has modules of its own: its stores write through the mirror as the page's do.
+  registerStorageMirror();
   const deviceKey = await readDeviceKey();
   if (!deviceKey) throw new Error("the page has no device key yet");
   const envelope = await encryptVault(

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useState } from "react";
 import { SegmentedControl } from "../../ui/components";
 import { KEY_AUTO_BACKUP_ENABLED } from "../../storage/storageKeys";
 import { saveFailureText } from "../../vault/saveMessages";
-import { setItemMirrored } from "../../vault/storageMirror";
+import { setItemMirrored } from "../../storage/mirroredWrite";
 import { AutoRestoreDialog } from "./AutoRestoreDialog";
 import { autoBackupErrorText, dailyBackupLabel } from "./dailyLabels";
 import { autoBackupEnabled, readAutoBackupError, type AutoBackupError } from "./dailyRun";

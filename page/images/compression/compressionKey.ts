@@ -1,7 +1,7 @@
 // The user's own compression-service key, kept wrapped under the page's wrapping key.
 import { isWrappedText, unwrapText, wrapText } from "../../crypto/wrappedText";
 import { KEY_TINIFY_KEY } from "../../storage/storageKeys";
-import { setItemMirrored } from "../../vault/storageMirror";
+import { setItemMirrored } from "../../storage/mirroredWrite";
 
 /**
  * The own key, or "" when none is set or the stored one cannot be opened (that value is left

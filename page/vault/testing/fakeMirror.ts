@@ -2,6 +2,7 @@
 // held open, or fail as a full disk or another device failure does.
 import type { QuilletDesktop } from "../../bridge/desktop";
 import { parseMirror, type MirrorFile } from "../mirrorFile";
+import { registerStorageMirror } from "../storageMirror";
 import { mirrorHeadReply } from "./mirrorHead";
 
 export class FakeMirrorShell {
@@ -32,7 +33,9 @@ export class FakeMirrorShell {
     return this.held.length;
   }
 
+  /** The bridge of this shell; the page's writes go through its mirror, as they do at start. */
   bridge(extra: QuilletDesktop = {}): QuilletDesktop {
+    registerStorageMirror();
     return {
       ...extra,
       mirrorSave: async (bytes) => {

@@ -5,6 +5,7 @@
 // mirror replaced by an older copy, a record damaged or lost on one side.
 import type { QuilletDesktop } from "../../bridge/desktop";
 import { parseMirror } from "../mirrorFile";
+import { registerStorageMirror } from "../storageMirror";
 import { mirrorHeadReply } from "./mirrorHead";
 import { KEY_MIRROR_SEQ } from "../../storage/storageKeys";
 
@@ -81,6 +82,8 @@ export class FaultWorld {
     this.faults = { refuseMirrorWrites: this.faults.refuseMirrorWrites };
     const storage = new RunStorage(this, this.disk);
     this.live = storage;
+    // As the page does at start: its stores' writes go through the mirror.
+    registerStorageMirror();
     return { storage, bridge: this.bridgeFor(storage) };
   }
 
