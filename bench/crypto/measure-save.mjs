@@ -3,7 +3,7 @@
 import { fromBase64 } from "/page/crypto/base64.ts";
 import { deriveKey } from "/page/crypto/deriveKey.ts";
 import { PBKDF2_ITERATIONS } from "/page/crypto/params.ts";
-import { decryptVault, encryptVault, sealVaultText } from "/page/crypto/vaultEnvelope.ts";
+import { decryptVault, encryptVault, sealVaultText } from "/page/vault/vaultEnvelope.ts";
 import { normalizeVault } from "/page/vault/document.ts";
 import { standardStages } from "/page/vault/stages.ts";
 import { sideBySide } from "../support/timing.mjs";

@@ -2,7 +2,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { importSecureBackup, openVaultEnvelope, readSecureBackupFile } from "../backup";
 import { MemoryStorage } from "../storage/testing/memoryStorage";
-import { readVault } from "../crypto/vaultEnvelope";
+import { readVault } from "../vault/vaultEnvelope";
 import { KEY_VAULT } from "../storage/storageKeys";
 import type { VaultItem } from "../vault/types";
 import { createVaultStore, type VaultStore } from "../vault/vaultStore";

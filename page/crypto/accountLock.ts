@@ -1,7 +1,6 @@
 // The account lock record: the encrypting lock (version 2) and the older door
 // lock (version 1), which only gated the page. Every reader reads the stored
 // value fresh.
-import { codePointLength } from "../vault/text";
 import { KEY_ACCOUNT_LOCK } from "../storage/storageKeys";
 import { setItemMirrored } from "../storage/mirroredWrite";
 import { fromBase64, utf8 } from "./base64";
@@ -148,7 +147,7 @@ export async function removeAccountLock(storage?: Storage): Promise<void> {
 
 /** "" when the password is long enough, else the message. Counted in code points, not trimmed. */
 export function checkAccountPassword(password: string): string {
-  return codePointLength(password) < PASSWORD_MIN_LENGTH ? PASSWORD_TOO_SHORT : "";
+  return [...password].length < PASSWORD_MIN_LENGTH ? PASSWORD_TOO_SHORT : "";
 }
 
 const EMAIL_SHAPE = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;

@@ -7,7 +7,7 @@ import {
   writeDeviceKey,
 } from "../crypto/deviceKey";
 import { parseEnvelope } from "../crypto/envelope";
-import { decryptVault, encryptVault, readVault } from "../crypto/vaultEnvelope";
+import { decryptVault, encryptVault, readVault } from "./vaultEnvelope";
 import { buildVault } from "./document";
 import { saveMessages } from "./saveMessages";
 import { KEY_DEVICE_KEY, KEY_VAULT } from "../storage/storageKeys";

@@ -6,7 +6,7 @@ import { deviceKeyOfRecord } from "../crypto/deviceKey";
 import { accountStoreFormat } from "../crypto/accountStores";
 import { parseEnvelope } from "../crypto/envelope";
 import { readStoreValue } from "../crypto/storeCodec";
-import { decryptVault } from "../crypto/vaultEnvelope";
+import { decryptVault } from "./vaultEnvelope";
 import {
   KEY_ACCOUNT_ITEMS,
   KEY_ACCOUNT_LOCK,

@@ -1,7 +1,7 @@
 // The settings dialog's reload: re-read the stored vault after everything is
 // written; on the desktop restart the program with the view kept for the next load.
 import type { QuilletDesktop } from "../bridge/desktop";
-import { readVault } from "../crypto/vaultEnvelope";
+import { readVault } from "./vaultEnvelope";
 import type { ToastSink } from "./pipeline";
 import { clearRefreshContext, storeRefreshContext } from "./refreshContext";
 import { saveMessages, saveToastMs } from "./saveMessages";

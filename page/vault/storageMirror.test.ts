@@ -2,7 +2,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { QuilletDesktop } from "../bridge/desktop";
 import { MemoryStorage } from "../storage/testing/memoryStorage";
-import { readVault } from "../crypto/vaultEnvelope";
+import { readVault } from "./vaultEnvelope";
 import { standardStages } from "./stages";
 import { saveMessages, trySave } from "./saveMessages";
 import {

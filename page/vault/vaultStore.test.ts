@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { QuilletDesktop } from "../bridge/desktop";
 import { newDeviceKey, writeDeviceKey } from "../crypto/deviceKey";
 import { MemoryStorage } from "../storage/testing/memoryStorage";
-import { encryptVault, readVault } from "../crypto/vaultEnvelope";
+import { encryptVault, readVault } from "./vaultEnvelope";
 import { buildVault } from "./document";
 import type { ToastTone } from "./pipeline";
 import { saveMessages } from "./saveMessages";

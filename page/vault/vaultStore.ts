@@ -3,7 +3,7 @@
 import { desktopBridge, type QuilletDesktop } from "../bridge/desktop";
 import { waitForStoreWrites } from "../storage/keyQueue";
 import { parseEnvelope } from "../crypto/envelope";
-import { sealVaultText } from "../crypto/vaultEnvelope";
+import { sealVaultText } from "./vaultEnvelope";
 import { buildVault } from "./document";
 import type { DebouncedWriter } from "./debouncedWriter";
 import {

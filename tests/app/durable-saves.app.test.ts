@@ -10,7 +10,7 @@ import { describe, expect, it } from "vitest";
 import { openAccountItemStore } from "../../page/crypto/accountItemStore";
 import { parseEnvelope } from "../../page/crypto/envelope";
 import { MemoryStorage } from "../../page/storage/testing/memoryStorage";
-import { decryptVault } from "../../page/crypto/vaultEnvelope";
+import { decryptVault } from "../../page/vault/vaultEnvelope";
 import { formatDateTime } from "../../page/vault/datetime";
 import { saveMessages } from "../../page/vault/saveMessages";
 import type { MirrorFile } from "../../page/vault/mirrorFile";

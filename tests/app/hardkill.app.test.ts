@@ -6,7 +6,7 @@ import { resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { parseEnvelope } from "../../page/crypto/envelope";
-import { decryptVault } from "../../page/crypto/vaultEnvelope";
+import { decryptVault } from "../../page/vault/vaultEnvelope";
 import type { VaultItem } from "../../page/vault/types";
 import { forLaunches } from "./deadlines";
 import { REPO, makeHome, type AppHome } from "./harness";

@@ -8,7 +8,7 @@ import type { TotpAccount } from "../../page/accounts/totp/account";
 import { openAccountItemStore } from "../../page/crypto/accountItemStore";
 import { readDeviceKey } from "../../page/crypto/deviceKey";
 import { openTotpStore } from "../../page/crypto/totpStore";
-import { encryptVault } from "../../page/crypto/vaultEnvelope";
+import { encryptVault } from "../../page/vault/vaultEnvelope";
 import { openImageStore } from "../../page/images/store/imageStore";
 import { buildVault } from "../../page/vault/document";
 import { KEY_VAULT } from "../../page/storage/storageKeys";

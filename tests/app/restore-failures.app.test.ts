@@ -11,7 +11,7 @@ import { describe, expect, it } from "vitest";
 import { CAUSE_NO_SPACE } from "../../page/backup/errors";
 import { rolledBackText } from "../../page/backup/restore/restoreWords";
 import { parseEnvelope } from "../../page/crypto/envelope";
-import { decryptVault } from "../../page/crypto/vaultEnvelope";
+import { decryptVault } from "../../page/vault/vaultEnvelope";
 import { libraryMessages } from "../../page/images/store/useImageLibrary";
 import { KEY_VAULT } from "../../page/storage/storageKeys";
 import type { VaultItem } from "../../page/vault/types";

@@ -9,7 +9,7 @@ import { promisify } from "node:util";
 
 import { newDeviceKey } from "../../page/crypto/deviceKey";
 import { parseEnvelope } from "../../page/crypto/envelope";
-import { decryptVault, encryptVault } from "../../page/crypto/vaultEnvelope";
+import { decryptVault, encryptVault } from "../../page/vault/vaultEnvelope";
 import { buildVault } from "../../page/vault/document";
 import { isCopiedKey } from "../../page/vault/snapshotKeys";
 import type { VaultData, VaultItem } from "../../page/vault/types";

@@ -4,7 +4,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import type { QuilletUpdateCheck } from "../../page/bridge/desktop";
 import { parseEnvelope } from "../../page/crypto/envelope";
-import { decryptVault } from "../../page/crypto/vaultEnvelope";
+import { decryptVault } from "../../page/vault/vaultEnvelope";
 import { libraryContent } from "../../page/library/content";
 import { libraryHash } from "../../page/library/hash";
 import { mergeLibrary } from "../../page/library/merge";

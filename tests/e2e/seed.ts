@@ -1,6 +1,6 @@
 // The encrypted vault a page starts with, stored before any page script runs.
 import { newDeviceKey } from "../../page/crypto/deviceKey";
-import { encryptVault } from "../../page/crypto/vaultEnvelope";
+import { encryptVault } from "../../page/vault/vaultEnvelope";
 import { KEY_DEVICE_KEY, KEY_VAULT } from "../../page/storage/storageKeys";
 import type { VaultData } from "../../page/vault/types";
 

@@ -5,7 +5,7 @@ import { lockStatus } from "../../crypto/accountLock";
 import { ACCOUNT_STORE_KEYS } from "../../crypto/accountStores";
 import { deviceKeyOfRecord } from "../../crypto/deviceKey";
 import { parseEnvelope } from "../../crypto/envelope";
-import { decryptVault } from "../../crypto/vaultEnvelope";
+import { decryptVault } from "../../vault/vaultEnvelope";
 import { KEY_DEVICE_KEY, KEY_VAULT } from "../../storage/storageKeys";
 import { kindOf } from "../../vault/types";
 import { isTrashed } from "../../vault/views";

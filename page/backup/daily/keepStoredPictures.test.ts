@@ -7,7 +7,7 @@ import { MemoryStorage } from "../../storage/testing/memoryStorage";
 import { writeEncryptedLock } from "../../crypto/encryptedLock";
 import { newRecoveryCode } from "../../crypto/lockWrap";
 import { openTotpStore } from "../../crypto/totpStore";
-import { sealVaultText } from "../../crypto/vaultEnvelope";
+import { sealVaultText } from "../../vault/vaultEnvelope";
 import { openTestImageStore, testPicture } from "../../images/testing/pictureStore";
 import { buildVault } from "../../vault/document";
 import {

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { newDeviceKey, readDeviceKey, writeDeviceKey } from "../../crypto/deviceKey";
 import { MemoryStorage } from "../../storage/testing/memoryStorage";
 import { unwrapText, wrapText } from "../../crypto/wrappedText";
-import { encryptVault, readVault } from "../../crypto/vaultEnvelope";
+import { encryptVault, readVault } from "../../vault/vaultEnvelope";
 import { DebouncedWriter } from "../../vault/debouncedWriter";
 import { normalizeVault } from "../../vault/document";
 import {

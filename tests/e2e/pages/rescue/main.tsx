@@ -7,7 +7,7 @@ import { StartupErrorScreen } from "../../../../page/app/layout/StartScreens";
 import { pickBackupStore } from "../../../../page/backup";
 import { runDailyBackup } from "../../../../page/backup/daily/dailyRun";
 import { newDeviceKey, readDeviceKey, writeDeviceKey } from "../../../../page/crypto/deviceKey";
-import { sealVaultText } from "../../../../page/crypto/vaultEnvelope";
+import { sealVaultText } from "../../../../page/vault/vaultEnvelope";
 import { openImageStore } from "../../../../page/images/store/imageStore";
 import { buildVault } from "../../../../page/vault/document";
 import { saveMessages } from "../../../../page/vault/saveMessages";

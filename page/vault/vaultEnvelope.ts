@@ -1,11 +1,11 @@
 // Encryption of the main vault document and reading of the stored vault.
-import { normalizeVault } from "../vault/document";
+import { normalizeVault } from "./document";
 import { KEY_VAULT } from "../storage/storageKeys";
-import type { VaultData } from "../vault/types";
-import { fromBase64, fromUtf8, randomBytes, utf8View } from "./base64";
-import { readDeviceKey } from "./deviceKey";
-import { openBytes, parseEnvelope, sealBytes, type EncryptedEnvelope } from "./envelope";
-import { SALT_BYTES } from "./params";
+import type { VaultData } from "./types";
+import { fromBase64, fromUtf8, randomBytes, utf8View } from "../crypto/base64";
+import { readDeviceKey } from "../crypto/deviceKey";
+import { openBytes, parseEnvelope, sealBytes, type EncryptedEnvelope } from "../crypto/envelope";
+import { SALT_BYTES } from "../crypto/params";
 
 /**
  * Encrypts the document as given (callers pass a normalised one) under the

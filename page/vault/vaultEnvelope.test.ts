@@ -1,20 +1,20 @@
 import fc from "fast-check";
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { normalizeVault } from "../vault/document";
+import { normalizeVault } from "./document";
 import { KEY_DEVICE_KEY, KEY_VAULT } from "../storage/storageKeys";
-import type { VaultData } from "../vault/types";
-import { fromBase64, toBase64 } from "./base64";
-import { deriveKey } from "./deriveKey";
-import { newDeviceKey, writeDeviceKey } from "./deviceKey";
-import { parseEnvelope } from "./envelope";
+import type { VaultData } from "./types";
+import { fromBase64, toBase64 } from "../crypto/base64";
+import { deriveKey } from "../crypto/deriveKey";
+import { newDeviceKey, writeDeviceKey } from "../crypto/deviceKey";
+import { parseEnvelope } from "../crypto/envelope";
 import { MemoryStorage } from "../storage/testing/memoryStorage";
-import { isWrappedText } from "./wrappedText";
-import { PBKDF2_ITERATIONS } from "./params";
+import { isWrappedText } from "../crypto/wrappedText";
+import { PBKDF2_ITERATIONS } from "../crypto/params";
 import { decryptVault, encryptVault, readVault, sealVaultText } from "./vaultEnvelope";
 
-vi.mock("./params", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("./params")>()),
+vi.mock("../crypto/params", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../crypto/params")>()),
   PBKDF2_ITERATIONS: 1000,
 }));
 
@@ -90,7 +90,7 @@ describe("vault envelope", () => {
     const envelope = await encryptVault(document, newDeviceKey());
     await expect(decryptVault(envelope, newDeviceKey())).rejects.toThrow();
     const key = newDeviceKey();
-    const { sealBytes } = await import("./envelope");
+    const { sealBytes } = await import("../crypto/envelope");
     const notJson = await sealBytes(new TextEncoder().encode("{oops"), key, new Uint8Array(16));
     await expect(decryptVault(notJson, key)).rejects.toThrow();
   });

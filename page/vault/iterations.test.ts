@@ -1,11 +1,11 @@
 // Runs at the real iteration count, so it is kept to the cases about that count.
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { normalizeVault } from "../vault/document";
+import { normalizeVault } from "./document";
 import { KEY_ACCOUNT_ITEMS } from "../storage/storageKeys";
-import { openAccountItemStore } from "./accountItemStore";
-import { fromBase64, toBase64, utf8 } from "./base64";
-import { deriveKey } from "./deriveKey";
+import { openAccountItemStore } from "../crypto/accountItemStore";
+import { fromBase64, toBase64, utf8 } from "../crypto/base64";
+import { deriveKey } from "../crypto/deriveKey";
 import { MemoryStorage } from "../storage/testing/memoryStorage";
 import { decryptVault, encryptVault } from "./vaultEnvelope";
 
