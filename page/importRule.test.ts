@@ -1,7 +1,7 @@
 // The page's import rule, checked over the source tree: `app/` may import anything; a feature
-// imports the kit (`ui/`), `vault/`, `crypto/`, `bridge/` and other features only through their
-// `index.ts`; `ui/` imports nothing outside itself; `vault/`, `crypto/` and `bridge/` import no
-// feature, no `ui/` and no `app/`. Tests may also use another feature's `testing/` helpers.
+// imports the kit (`ui/`), the base (`storage/`, `vault/`, `crypto/`, `bridge/`) and other
+// features only through their `index.ts`; `ui/` imports nothing outside itself; the base imports
+// no feature, no `ui/` and no `app/`. Tests may also use another feature's `testing/` helpers.
 // Between the top folders the imports point one way: no folder reaches itself through others.
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve, sep } from "node:path";
@@ -61,10 +61,6 @@ export function ruleBreak(file: string, target: string): string {
   const index = rest.length === 1 && /^index\.tsx?$/.test(rest[0]!);
   return index ? "" : `another feature only through ${toFolder}/index.ts`;
 }
-
-// The one loop between folders still allowed: the storage code both hold is moving out of them.
-// Remove this entry once it has; the check fails while it names a loop that is gone.
-const LOOP_BEING_REMOVED = "crypto <-> vault";
 
 function importsOf(path: string): string[] {
   const text = readFileSync(path, "utf8");
@@ -127,7 +123,7 @@ describe("the page's import rule", () => {
     expect(breaks).toEqual([]);
   });
 
-  it("leaves no loop between the top folders but the one being removed", () => {
+  it("leaves no loop between the top folders", () => {
     const arrows = new Map<string, Set<string>>();
     // One import per arrow, to show where a loop closes.
     const firstImport = new Map<string, string>();
@@ -149,7 +145,7 @@ describe("the page's import rule", () => {
         );
       })
       .map(([, example]) => example);
-    expect(loops, inLoops.join("\n")).toEqual([LOOP_BEING_REMOVED]);
+    expect(loops, inLoops.join("\n")).toEqual([]);
   });
 
   it("finds the loops of a small graph", () => {
@@ -200,7 +196,8 @@ describe("the page's import rule", () => {
       ["ui/components/TabStrip.tsx", "snippets/index.ts", false],
       ["ui/components/TabStrip.tsx", "vault/types.ts", false],
       ["vault/samples.ts", "import/index.ts", false],
-      ["crypto/accountLock.ts", "vault/text.ts", true],
+      ["crypto/accountLock.ts", "storage/storageKeys.ts", true],
+      ["storage/writeGate.ts", "images/index.ts", false],
       ["backup/flow.test.ts", "accounts/testing/records.ts", true],
       ["backup/flow.ts", "accounts/testing/records.ts", false],
     ];
