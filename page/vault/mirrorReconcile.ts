@@ -20,6 +20,7 @@ import {
 import { ACCOUNT_AREA_KEYS } from "../crypto/accountStores";
 import { keepWhatOpens, lockSealsEveryCopy, proveRecord, type Proof } from "./recordProof";
 import type { ReplacedRecords } from "./replacedRecords";
+import { recordDigester, type RecordDigester } from "./recordDigests";
 import { copiedRecordsOf, isCopiedKey } from "./snapshotKeys";
 import {
   KEY_ACCOUNT_ITEMS,
@@ -141,13 +142,6 @@ export interface MirrorReads {
   whole(): Promise<Uint8Array | null>;
 }
 
-/** The digest of each record, taken side by side. */
-async function digestsOf(records: Records): Promise<Records> {
-  const entries = Object.entries(records);
-  const digests = await Promise.all(entries.map(([, text]) => recordDigest(text)));
-  return Object.fromEntries(entries.map(([key], index) => [key, digests[index]]));
-}
-
 /**
  * Whether the file holds exactly local storage's records: its records are whole (the digest the
  * shell took of them is the one its save wrote) and each is local storage's by its digest.
@@ -193,6 +187,8 @@ export interface StartCheckSteps {
   setAside?(): Promise<void>;
   /** Keeps the local records about to be replaced; a failure does not stop the write-back. */
   keep?(copy: ReplacedRecords): Promise<void>;
+  /** Takes the records' digests; the saves after the check share it, so none is taken twice. */
+  digestsOf?: RecordDigester;
 }
 
 interface Weighing {
@@ -241,7 +237,7 @@ export async function reconcileAtStart(
   // of its records run: most starts need nothing more.
   const reading = readHead(reads);
   const local = copiedRecordsOf(storage);
-  const localDigests = digestsOf(local);
+  const localDigests = (steps.digestsOf ?? recordDigester())(local);
   localDigests.catch(() => {});
   const storedSeq = Number(storage.getItem(KEY_MIRROR_SEQ));
   const localSeq = Number.isSafeInteger(storedSeq) ? storedSeq : 0;

@@ -23,10 +23,15 @@ export function parseSnippetNumber(value: unknown): number {
   return Number.isSafeInteger(n) && n > 0 ? n : 0;
 }
 
+/** The shown form of a number of at least 1: "#" and the number padded to three digits. */
+export function shownSnippetNumber(n: number): string {
+  return "#" + String(n).padStart(3, "0");
+}
+
 /** Shown form: "#" and the number padded to three digits. */
 export function displaySnippetNumber(value: unknown): string {
   const n = parseSnippetNumber(value);
-  if (n > 0) return "#" + String(n).padStart(3, "0");
+  if (n > 0) return shownSnippetNumber(n);
   return typeof value === "string" ? value : "";
 }
 

@@ -14,6 +14,7 @@ import {
   KEY_WEB_BACKUPS,
 } from "../storage/storageKeys";
 import { setItemMirrored } from "../storage/mirroredWrite";
+import { recordDigest } from "./mirrorFile";
 import { localMirrorSeq } from "./storageMirror";
 import { FakeMirrorShell } from "./testing/fakeMirror";
 import type { VaultData, VaultItem } from "./types";
@@ -63,8 +64,11 @@ interface Opened {
   toasts: string[];
 }
 
-async function openStore(extra: QuilletDesktop = {}, storage = new MemoryStorage()) {
-  const shell = new FakeMirrorShell();
+async function openStore(
+  extra: QuilletDesktop = {},
+  storage = new MemoryStorage(),
+  shell = new FakeMirrorShell(),
+) {
   const toasts: string[] = [];
   const bridge = shell.bridge(extra);
   const store = createVaultStore({
@@ -92,6 +96,7 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
 });
 
 describe("a save through the mirror", () => {
@@ -214,6 +219,31 @@ describe("a save through the mirror", () => {
     request();
     await until(() => flushDone.mock.calls.length === 2);
     expect(shell.file()?.records[KEY_THEME]).toBe("dark");
+  });
+
+  it("hashes at a run's first save only the records changed since the start's check", async () => {
+    const theme = "a theme record the start's check hashes";
+    const earlier = await openStore();
+    earlier.storage.setItem(KEY_THEME, theme);
+    await earlier.store.commitVault(withItem("a"));
+    // The next run: the same records and the same file, which agree.
+    const storage = new MemoryStorage();
+    for (const [key, value] of Object.entries(earlier.shell.file()?.records ?? {})) {
+      storage.setItem(key, value);
+    }
+    const digested: string[] = [];
+    const digest = crypto.subtle.digest.bind(crypto.subtle);
+    vi.spyOn(crypto.subtle, "digest").mockImplementation(async (algorithm, data) => {
+      digested.push(new TextDecoder().decode(data as Uint8Array));
+      return digest(algorithm, data);
+    });
+    const next = await openStore({}, storage, earlier.shell);
+    expect(digested).toContain(theme);
+    digested.length = 0;
+    await next.store.commitVault(withItem("b"));
+    expect(await mirroredItems(next)).toEqual(["b", "a"]);
+    expect(digested).not.toContain(theme);
+    expect(next.shell.file()?.digests?.[KEY_THEME]).toBe(await recordDigest(theme));
   });
 
   it("shares one write among saves that arrive while one is on its way", async () => {

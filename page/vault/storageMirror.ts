@@ -4,8 +4,9 @@
 // task of each run compares local storage with it (mirrorReconcile.ts): nothing
 // of the run writes the mirror before local storage holds what it confirmed.
 import { desktopBridge, type QuilletDesktop, type QuilletMirrorHead } from "../bridge/desktop";
-import { encodeMirrorFile, recordDigest } from "./mirrorFile";
+import { encodeMirrorFile } from "./mirrorFile";
 import { reconcileAtStart, type ReconcileOutcome } from "./mirrorReconcile";
+import { recordDigester } from "./recordDigests";
 import { copiedRecordsOf } from "./snapshotKeys";
 import {
   forgetReplacedAccountRecords,
@@ -70,24 +71,6 @@ function sameRecords(a: Records, b: Records): boolean {
   return keys.length === Object.keys(b).length && keys.every((key) => a[key] === b[key]);
 }
 
-/** Digests of the records, each taken again (side by side) only when its text changed. */
-function digestCache() {
-  const known = new Map<string, { text: string; digest: string }>();
-  const digestOf = async (key: string, text: string): Promise<string> => {
-    const hit = known.get(key);
-    if (hit && hit.text === text) return hit.digest;
-    const digest = await recordDigest(text);
-    known.set(key, { text, digest });
-    return digest;
-  };
-  return async (records: Records): Promise<Records> => {
-    const entries = Object.entries(records);
-    const digests = await Promise.all(entries.map(([key, text]) => digestOf(key, text)));
-    for (const key of known.keys()) if (!(key in records)) known.delete(key);
-    return Object.fromEntries(entries.map(([key], index) => [key, digests[index]]));
-  };
-}
-
 function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
   let lastSeq = 0;
   let confirmedRecords: Records | undefined;
@@ -98,7 +81,8 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
   // Records damaged on both sides at start: the file keeps its own text for them until local
   // storage's changes, so a save never puts one damaged copy over the other.
   const held = new Map<string, { local: string | undefined; mirror: string }>();
-  const digestsOf = digestCache();
+  // Shared with the start's check, so the first save hashes only what changed since.
+  const digestsOf = recordDigester();
 
   const recordsNow = (): Records => {
     const records = copiedRecordsOf(storage);
@@ -146,6 +130,7 @@ function openMirror(storage: Storage, shell: MirrorShell): StorageMirror {
       },
       setAside: shell.setAside,
       keep: keepReplacedRecords,
+      digestsOf,
     });
     const agreed =
       outcome.action === "restored" || (outcome.action === "none" && outcome.mirrorFound);

@@ -1,6 +1,6 @@
 // The full backup file: one snapshot sealed with AES-GCM under a key derived
 // from the user's password.
-import { fromBase64, fromUtf8, randomBytes, toBase64, utf8 } from "../../crypto/base64";
+import { fromBase64, fromUtf8, randomBytes, toBase64, utf8, utf8View } from "../../crypto/base64";
 import { deriveAesGcmKey } from "../../crypto/deriveKey";
 import {
   FULL_BACKUP_ITERATIONS,
@@ -67,7 +67,8 @@ export async function sealWithKey(
   const sealed = await crypto.subtle.encrypt(
     { name: "AES-GCM", iv, additionalData: additionalData(FULL_BACKUP_VERSION), tagLength: 128 },
     key,
-    utf8(JSON.stringify(snapshot)),
+    // Encoded in place: the snapshot's text runs to tens of megabytes with pictures.
+    utf8View(JSON.stringify(snapshot)),
   );
   return {
     format: FULL_BACKUP_FORMAT,

@@ -2,7 +2,7 @@
 // record). The four weighted fields are held as one lower-cased text, so one scan per token finds
 // the best field: tokens never contain white space, so no hit spans the line break between two
 // fields, and the first hit lies in the field of the highest weight.
-import { displaySnippetNumber, parseSnippetNumber } from "../numbering";
+import { parseSnippetNumber, shownSnippetNumber } from "../numbering";
 import type { RecordPinyin, WeightedPinyinField } from "./recordPinyin";
 import type { VaultItem } from "../types";
 
@@ -80,7 +80,8 @@ function writeFields(item: VaultItem, sink: FieldSink): void {
   sink.end();
   const number = parseSnippetNumber(item.snippetNumber);
   sink.part(item.snippetNumber);
-  sink.part(item.snippetNumber ? displaySnippetNumber(item.snippetNumber) : "");
+  // The shown form, from the number parsed once.
+  sink.part(number > 0 ? shownSnippetNumber(number) : item.snippetNumber);
   sink.part(number > 0 ? "#" + number : "");
   sink.part(item.folder);
   sink.part(meta?.stage);
@@ -97,12 +98,22 @@ class FieldText implements FieldSink {
   notesAt = 0;
   textAt = 0;
   factsAt = 0;
+  // The pieces are joined once at the end: one flat text instead of a chain of partial ones,
+  // which the lower-casing would flatten again.
+  private readonly pieces: string[] = [];
+  private length = 0;
   private fields = 0;
   private fieldParts = 0;
 
+  private add(piece: string): void {
+    this.pieces.push(piece);
+    this.length += piece.length;
+  }
+
   part(text: unknown): void {
     if (typeof text !== "string" || text === "") return;
-    this.text += this.fieldParts > 0 ? " " + text : text;
+    if (this.fieldParts > 0) this.add(" ");
+    this.add(text);
     this.fieldParts += 1;
   }
 
@@ -110,16 +121,19 @@ class FieldText implements FieldSink {
     this.fieldParts = 0;
     this.fields += 1;
     if (this.fields === 4) return;
-    this.text += "\n";
-    if (this.fields === 1) this.notesAt = this.text.length;
-    else if (this.fields === 2) this.textAt = this.text.length;
-    else this.factsAt = this.text.length;
+    this.add("\n");
+    if (this.fields === 1) this.notesAt = this.length;
+    else if (this.fields === 2) this.textAt = this.length;
+    else this.factsAt = this.length;
   }
 
   of(item: VaultItem): this {
-    this.text = "";
+    this.pieces.length = 0;
+    this.length = 0;
     this.fields = 0;
     writeFields(item, this);
+    this.text = this.pieces.join("");
+    this.pieces.length = 0;
     return this;
   }
 }
