@@ -38,5 +38,5 @@ function afterStartScreen(task: () => void): void {
 }
 
 afterStartScreen(() => {
-  void import("./startApp");
+  void import("./startApp").then((module) => module.startApp());
 });
