@@ -531,6 +531,19 @@ describe("trash and undo", () => {
 });
 
 describe("plain browser, start-up and locked accounts", () => {
+  it("reaches the load event on the document's own start screen, and runs the application after it", async () => {
+    const chunk = holdScript(/\/startApp-[^/]*\.js$/);
+    const page = await openHub({ beforeWindow: true, prepare: chunk.prepare });
+    await chunk.asked;
+    expect(await page.evaluate(() => document.readyState)).toBe("complete");
+    // Nothing of the application has run: the screen is the document's markup, not a render.
+    expect(await countOf(page.locator("#root"))).toBe(0);
+    expect(await textOf(page.locator("main.loading-page"))).toContain("正在打开 Quillett…");
+    chunk.release();
+    await row(page, "欢迎语").waitFor();
+    expect(await countOf(page.locator(".loading-page"))).toBe(0);
+  });
+
   it("fetches the opened window after the load event and keeps the start screen until it is in", async () => {
     const chunk = holdScript(/\/AppWindow-[^/]*\.js$/);
     const page = await openHub({ beforeWindow: true, prepare: chunk.prepare });
