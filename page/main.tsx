@@ -1,43 +1,42 @@
-import { flushSync } from "react-dom";
-import { createRoot } from "react-dom/client";
+// The page's first chunk: only the styles of the start screen, which the document's own markup
+// draws. Everything else waits until the window has shown that screen: a request still open
+// holds back the load event, and a long task the first frames.
 import "./styles/global.css";
-import { App } from "./app/App";
-import { loadAppWindow } from "./app/useAppWindow";
-import { loadPinyinDictionary } from "./vault/search/pinyinDictionary";
-import { registerStorageMirror } from "./vault/storageMirror";
 
-// Before anything can write: every store's writes are confirmed through the shell's mirror.
-registerStorageMirror();
+// A hidden document runs no animation frames. The window is shown on the load event, so a
+// hidden document waits until it has become visible and drawn its first frames, but no longer
+// than a short while: one that stays hidden (a start at login) must open its vault all the same.
+const HIDDEN_WAIT_MS = 1000;
 
-// The document's loading markup stays on screen until the page's own loading screen has
-// rendered in its place, so no blank frame shows between the two.
-const host = document.querySelector("main.loading-page");
-if (host) {
-  const root = document.createElement("div");
-  root.id = "root";
-  host.before(root);
-  flushSync(() => createRoot(root).render(<App />));
-  host.remove();
+function afterTwoFrames(task: () => void): void {
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(task)));
 }
 
-// Work the start screen does not need waits until the window has shown it: a request still
-// open holds back the load event, and a long task the first frames. A hidden document runs no
-// animation frames, so it starts at once.
+function whenShown(task: () => void): void {
+  let done = false;
+  const once = () => {
+    if (done) return;
+    done = true;
+    document.removeEventListener("visibilitychange", onVisible);
+    clearTimeout(fallback);
+    task();
+  };
+  const onVisible = () => {
+    if (!document.hidden) afterTwoFrames(once);
+  };
+  document.addEventListener("visibilitychange", onVisible);
+  const fallback = setTimeout(once, HIDDEN_WAIT_MS);
+}
+
 function afterStartScreen(task: () => void): void {
   const schedule = () => {
-    if (document.hidden) setTimeout(task);
-    else requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(task)));
+    if (document.hidden) whenShown(task);
+    else afterTwoFrames(task);
   };
   if (document.readyState === "complete") schedule();
   else addEventListener("load", schedule, { once: true });
 }
 
 afterStartScreen(() => {
-  void loadAppWindow();
-  // The mark lets a driver of the page wait for pinyin search; without the dictionary a search
-  // finds what it finds without pinyin.
-  loadPinyinDictionary().then(
-    () => document.documentElement.setAttribute("data-pinyin", "loaded"),
-    () => undefined,
-  );
+  void import("./startApp").then((module) => module.startApp());
 });

@@ -26,7 +26,7 @@ export function useNavigation(deps: NavigationDependencies) {
     (ms: number) => later(() => searchRef.current?.focus(), ms),
     [later, searchRef],
   );
-  const { startOver, clearFilters, searchFor, closeMenus } = snippets;
+  const { startOver, clearFilters, searchFor, closeMenus, revealInAllSnippets } = snippets;
   const { enter: enterImages, leave: leaveImages } = images;
 
   const switchKind = useCallback(
@@ -56,11 +56,13 @@ export function useNavigation(deps: NavigationDependencies) {
     [setWindowModeState, closeMenus, focusSearch],
   );
 
-  const showImported = () => {
+  /** Every snippet, unfiltered, with the first imported one selected and in view. */
+  const showImported = (firstId: string) => {
     leaveImages();
     setKind("snippet");
     setView("all");
     clearFilters();
+    revealInAllSnippets(firstId);
   };
 
   const showItem = useCallback(

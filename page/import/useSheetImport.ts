@@ -8,8 +8,8 @@ import { previewSheetFile, saveSheetImport, type SheetPreview } from "./sheetImp
 export interface SheetImportOptions {
   store: VaultStore;
   notify: ToastSink;
-  /** Shows the imported snippets: kind snippet, view all, no filter, no query. */
-  onImported: () => void;
+  /** Shows the imported snippets (kind snippet, view all, no filter, no query) from the first. */
+  onImported: (firstId: string) => void;
 }
 
 export function useSheetImport({ store, notify, onImported }: SheetImportOptions) {
@@ -39,7 +39,7 @@ export function useSheetImport({ store, notify, onImported }: SheetImportOptions
       return;
     }
     setPreview(null);
-    importedRef.current();
+    importedRef.current(plan.items[0].id);
     notify(importedText(plan.importableCount), "ok", IMPORTED_TOAST_MS);
   }, [preview, store, notify]);
 

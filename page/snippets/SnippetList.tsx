@@ -9,6 +9,7 @@ import { moveByStep, moveWithinPinGroup } from "../vault/ordering";
 import type { ItemKind, ViewId } from "../vault/types";
 import { rowElement } from "./dom";
 import { ItemList, type ItemListActions } from "./list/ItemList";
+import { useExpandedRowInView } from "./list/useExpandedRowInView";
 import type { FolderChoice } from "./list/RowMenu";
 import type { Snippets } from "./useSnippets";
 import type { SnippetEditor } from "./useSnippetEditor";
@@ -126,6 +127,8 @@ export function SnippetList({
   ]);
 
   useRowCollapse(snippets.collapsingIds, snippets.expandedId);
+  // The row the user opened comes into view whole; the one a search opens by itself is left.
+  useExpandedRowInView(snippets.expandedId === snippets.openCard ? snippets.expandedId : "");
 
   const folders: FolderChoice[] = useMemo(() => {
     const list = snippets.folders.map((name) => ({

@@ -27,7 +27,13 @@ import { useTrashActions } from "./useTrashActions";
 import type { useUndoOffer } from "./useUndoOffer";
 import { useValueMemory } from "./useValueMemory";
 import { useVisibleItems } from "./useVisibleItems";
-import { collapsedKeyOf, expandedRowId, isBlankQuery, selectedIndexOf } from "./visible";
+import {
+  collapsedKeyOf,
+  expandedRowId,
+  isBlankQuery,
+  selectedIndexOf,
+  visibleItems,
+} from "./visible";
 
 type Timer = ReturnType<typeof setTimeout>;
 
@@ -71,9 +77,18 @@ export function useSnippets(deps: SnippetDependencies) {
   const [placeholderFocused, setPlaceholderFocused] = useState(false);
   const collapseTimersRef = useRef(new Map<string, Timer>());
 
+  // Set with a cursor move that must leave the list where it is; every commit clears it.
+  const holdScrollRef = useRef(false);
+  // Raised to scroll the selected row into view again, where it stands or not.
+  const [revealCount, setRevealCount] = useState(0);
+
   const valueStore = useValueMemory(notify);
   const { valueMemory, rememberFilled } = valueStore;
-  const resetCursor = useCallback(() => setCursor(0), []);
+  // After a trash, an undo, a restore or a purge: the cursor goes to the top, the list stays.
+  const resetCursor = useCallback(() => {
+    holdScrollRef.current = true;
+    setCursor(0);
+  }, []);
   const trash = useTrashActions({ store, notify, clearToast, ...undo, resetCursor });
   const { trashWithUndo } = trash;
   const folderOps = useFolderOps({ store, kind, notify, showView, setView });
@@ -130,9 +145,29 @@ export function useSnippets(deps: SnippetDependencies) {
     };
   }, []);
 
+  // The selected row comes into view when the selection moves or the list is shown anew. A
+  // change of the items alone that moves it (a row pinned or added above it, a save landing late)
+  // leaves the list where it is: the user may be working on another row by then.
+  const selectedIndexRef = useRef(selectedIndex);
+  selectedIndexRef.current = selectedIndex;
+  // The index the last render showed: a search or filter brings the selected row along only
+  // where it moves it, so one that leaves it where it stood keeps the list's place.
+  const shownIndexRef = useRef(selectedIndex);
   useEffect(() => {
-    if (loaded) scrollRowIntoView(selectedIndex);
-  }, [loaded, selectedIndex, windowMode, view, kind]);
+    if (loaded && !holdScrollRef.current) scrollRowIntoView(selectedIndexRef.current);
+  }, [loaded, cursor, openCard, windowMode, view, kind, revealCount]);
+  useEffect(() => {
+    if (!loaded || holdScrollRef.current) return;
+    if (selectedIndexRef.current !== shownIndexRef.current) {
+      scrollRowIntoView(selectedIndexRef.current);
+    }
+  }, [loaded, query, searchAllFolders, englishSearch, productFilter]);
+  useEffect(() => {
+    shownIndexRef.current = selectedIndex;
+  });
+  useEffect(() => {
+    holdScrollRef.current = false;
+  });
 
   // Search ----------------------------------------------------------------------------------
   const setOpenCard = useCallback((id: string) => {
@@ -250,6 +285,31 @@ export function useSnippets(deps: SnippetDependencies) {
     later,
   });
 
+  /**
+   * Selects the item, unexpanded, in the list of every snippet with no search or filter (what an
+   * import shows), and scrolls it into view.
+   */
+  const revealInAllSnippets = useCallback(
+    (id: string) => {
+      const shown = visibleItems({
+        items: store.currentVault().items,
+        kind: "snippet",
+        view: "all",
+        query: "",
+        searchAllFolders: false,
+        englishSearch: false,
+        productFilter: ALL_PRODUCTS,
+      });
+      const index = shown.findIndex((item) => item.id === id);
+      if (index < 0) return;
+      if (expandedId !== "") startCollapse(expandedId);
+      setOpenCard("");
+      setCursor(index);
+      setRevealCount((count) => count + 1);
+    },
+    [store, expandedId, startCollapse, setOpenCard],
+  );
+
   // Leaving what the list showed ------------------------------------------------------------
   const closeTransientUi = useCallback(() => {
     setRowMenuId("");
@@ -351,6 +411,7 @@ export function useSnippets(deps: SnippetDependencies) {
     moveCursor,
     selectRow,
     collapseExpandedRow,
+    revealInAllSnippets,
     setCursor,
     setOpenCard,
     setPlaceholderFocused,

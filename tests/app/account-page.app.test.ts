@@ -1,6 +1,8 @@
-// The account page in the real program: a password copied from the list reaches the X clipboard,
-// a login's website link reaches the default web handler through the shell's opener, and
-// pictures of the list and the editors in both themes (build/screenshots/webkit-account-*).
+// The account page in the real program, in the smallest full window: a password copied from the
+// list reaches the X clipboard, a login's website link reaches the default web handler through the
+// shell's opener, pictures of the list and the editors in both themes
+// (build/screenshots/webkit-account-*), and what the X pointer reaches of the last row's menu
+// and of the last phrase row once opened.
 import { execFile } from "node:child_process";
 import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
@@ -8,18 +10,26 @@ import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { openAccountItemStore } from "../../page/crypto/accountItemStore";
+import type { ListRecord } from "../../page/crypto/listStore";
 import { KEY_ACCOUNT_ITEMS } from "../../page/storage/storageKeys";
+import type { VaultItem } from "../../page/vault/types";
 import { sampleItems } from "../fixtures/sample-items";
 import { forPictures, WAIT_MS } from "./deadlines";
 import { makeHome, type AppHome } from "./harness";
 import { endInstances, isMapped, until, windowOf } from "./support-app";
 import {
   animationsSettled,
+  centreOf,
+  menuItemsReached,
+  pointerClick,
   reloadPage,
   seedVault,
   startEngineApp,
   storeRecords,
+  viewportOrigin,
   type EngineApp,
+  type EngineSession,
+  type Rect,
 } from "./support-engine";
 import { readPng, saveScreenshot } from "./support-engine-screens";
 
@@ -63,15 +73,56 @@ const ACCOUNT_ITEMS = [
   },
 ];
 
+/** Ten logins, each of a site of its own: a list taller than the window. */
+const TEN_LOGINS = Array.from({ length: 10 }, (_, i) => ({
+  ...ACCOUNT_ITEMS[1],
+  id: "login-" + i,
+  name: "Login " + i,
+  url: `https://shop${i}.test/login`,
+}));
+
+/** More phrase rows than the window shows. */
+const LONG_LIST: VaultItem[] = Array.from({ length: 30 }, (_, i) => ({
+  id: "row-" + i,
+  kind: "snippet",
+  label: "Row " + i,
+  secret: "Thanks for your order, we ship it today. ".repeat(3),
+  folder: "询盘接待",
+}));
+
+/** Scrolls the list (the first element matching `css`) to its end. */
+const scrollToEnd = (session: EngineSession, css: string) =>
+  session.execute(
+    "const list = document.querySelector(arguments[0]);" +
+      "list.scrollTop = list.scrollHeight;" +
+      "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));",
+    [css],
+  );
+
+/** The box of the element that `script` returns, in CSS pixels of the viewport. */
+const boxOf = (session: EngineSession, what: string, script: string) =>
+  session.waitFor<Rect>(
+    what,
+    "const el = (() => {" +
+      script +
+      "})();" +
+      "if (!el) return null;" +
+      "const r = el.getBoundingClientRect();" +
+      "return { x: r.x, y: r.y, width: r.width, height: r.height };",
+  );
+
 /** The account item store's stored text for `items` under `deviceKey`. */
-async function accountStoreText(deviceKey: string): Promise<string> {
+async function accountStoreText(
+  deviceKey: string,
+  items: ListRecord[] = ACCOUNT_ITEMS,
+): Promise<string> {
   const values = new Map<string, string>();
   const memory = {
     getItem: (key: string) => values.get(key) ?? null,
     setItem: (key: string, value: string) => void values.set(key, value),
     removeItem: (key: string) => void values.delete(key),
   } as unknown as Storage;
-  await openAccountItemStore(deviceKey, memory).replaceAll(ACCOUNT_ITEMS);
+  await openAccountItemStore(deviceKey, memory).replaceAll(items);
   return values.get(KEY_ACCOUNT_ITEMS)!;
 }
 
@@ -100,12 +151,13 @@ describe("the account page in the program", () => {
   let app: EngineApp;
   let opened: string;
   let deviceKey: string;
+  let window: string;
   const session = () => app.session;
 
   /** Stores the account entries and the theme, reloads, and opens the account page. */
-  const openAccounts = async (theme: "light" | "dark") => {
+  const openAccounts = async (theme: "light" | "dark", items: ListRecord[] = ACCOUNT_ITEMS) => {
     await storeRecords(session(), {
-      [KEY_ACCOUNT_ITEMS]: await accountStoreText(deviceKey),
+      [KEY_ACCOUNT_ITEMS]: await accountStoreText(deviceKey, items),
       "quillet.vault.samples.v2": "1",
       "quillet.theme": theme,
     });
@@ -115,7 +167,7 @@ describe("the account page in the program", () => {
       "the account rows",
       "return document.querySelectorAll('.account-row').length === arguments[0];",
       WAIT_MS,
-      [ACCOUNT_ITEMS.length],
+      [items.length],
     );
   };
   const openRow = async (title: string) => {
@@ -137,8 +189,14 @@ describe("the account page in the program", () => {
   beforeAll(async () => {
     home = await makeHome();
     opened = await installWebOpener(home);
+    // The smallest full window.
+    await mkdir(home.dataDir, { recursive: true, mode: 0o700 });
+    await writeFile(
+      join(home.dataDir, "window-state.json"),
+      '{"x":120.0,"y":100.0,"width":680.0,"height":620.0}\n',
+    );
     app = await startEngineApp(home);
-    const window = await until("the main window", () => windowOf(app.pid));
+    window = await until("the main window", () => windowOf(app.pid));
     deviceKey = await seedVault(app.session, sampleItems);
     await until("the window shown", () => isMapped(window));
     await openAccounts("light");
@@ -192,4 +250,69 @@ describe("the account page in the program", () => {
     },
     forPictures(6),
   );
+
+  it("reaches every item of the last row's menu with the pointer, and presses one", async () => {
+    await openAccounts("light", TEN_LOGINS);
+    expect(await session().execute<number[]>("return [innerWidth, innerHeight];")).toEqual([
+      680, 620,
+    ]);
+    await scrollToEnd(session(), ".account-page");
+    const title = await session().execute<string>(
+      "return [...document.querySelectorAll('.account-row .vault-entry-title')].pop().textContent;",
+    );
+    const origin = await viewportOrigin(session(), window);
+    const label = "更多操作 " + title;
+    const more = await boxOf(
+      session(),
+      "the last row's more button",
+      "return [...document.querySelectorAll('.account-row')].pop()" +
+        ".querySelector('[aria-haspopup=menu]');",
+    );
+    await pointerClick(origin, centreOf(more));
+    await menuItemsReached(session(), label);
+    await animationsSettled(session());
+    expect(await menuItemsReached(session(), label)).toEqual(
+      ["打开 / 修改", "收藏", "改归类", "移到回收站"].map((name) => [name, true]),
+    );
+    const trash = await boxOf(
+      session(),
+      "移到回收站",
+      "return [...document.querySelectorAll('[role=menuitem]')].find((b) => b.textContent === '移到回收站');",
+    );
+    await pointerClick(origin, centreOf(trash));
+    await session().waitFor(
+      "the row gone",
+      "return document.querySelectorAll('.account-row').length === 9 &&" +
+        " !document.querySelector('[role=menu]');",
+    );
+  });
+
+  it("shows the whole of the last phrase row opened after a scroll, its copy under the pointer", async () => {
+    await seedVault(session(), LONG_LIST);
+    await session().click(await session().button("话术", ".kind-switch"));
+    await session().waitFor(
+      "the rows",
+      "return document.querySelectorAll('.native-row').length > 10;",
+    );
+    await animationsSettled(session());
+    await scrollToEnd(session(), ".list-frame > .native-list");
+    const origin = await viewportOrigin(session(), window);
+    await pointerClick(origin, centreOf(await session().rect("[aria-label='展开 Row 29']")));
+    await session().waitFor(
+      "the opened row",
+      "return !!document.querySelector('.native-row.selected .row-detail');",
+    );
+    await animationsSettled(session());
+    expect(
+      await session().execute(
+        "const list = document.querySelector('.list-frame > .native-list').getBoundingClientRect();" +
+          "const row = document.querySelector('.native-row.selected').getBoundingClientRect();" +
+          "const copy = document.querySelector('.native-row.selected .copy-main');" +
+          "const box = copy.getBoundingClientRect();" +
+          "const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);" +
+          "return { inList: row.top >= list.top && row.bottom <= list.bottom," +
+          "  copyReached: !!hit && copy.contains(hit) };",
+      ),
+    ).toEqual({ inList: true, copyReached: true });
+  });
 });

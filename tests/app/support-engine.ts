@@ -331,13 +331,26 @@ export async function viewportOrigin(session: EngineSession, window: string): Pr
   return { x: probe.x - seen.client[0], y: probe.y - seen.client[1] };
 }
 
+/** Where a point of the viewport lies on the screen, in whole pixels for xdotool. */
+const onScreen = (origin: Point, p: Point) => [
+  String(Math.round(origin.x + p.x)),
+  String(Math.round(origin.y + p.y)),
+];
+
+/** Clicks the left button of the X server's own pointer at `at` (viewport coordinates). */
+export async function pointerClick(origin: Point, at: Point): Promise<void> {
+  await xdotool("mousemove", "--sync", ...onScreen(origin, at));
+  await sleep(50);
+  await xdotool("click", "1");
+}
+
 /**
  * Presses the left button at `from` (viewport coordinates), moves through
  * `path` in small steps and releases at its last point: the X server's own
  * pointer, so GTK and WebKit see what a user's mouse makes.
  */
 export async function pointerDrag(origin: Point, from: Point, path: Point[]): Promise<void> {
-  const at = (p: Point) => [String(Math.round(origin.x + p.x)), String(Math.round(origin.y + p.y))];
+  const at = (p: Point) => onScreen(origin, p);
   await xdotool("mousemove", "--sync", ...at(from));
   await sleep(50);
   await xdotool("mousedown", "1");

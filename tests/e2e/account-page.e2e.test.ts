@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { wellFormedTotpAccount } from "../../page/accounts/testing/records";
 import { desktopStubScript, type StubbedWindow } from "./desktopStub";
-import { nextFrames, screenshotPath, useBrowser, type Page } from "./harness";
+import { pressAtCentre, reachedAtCentre } from "./geometry";
+import { nextFrames, screenshotPath, useBrowser, type OpenOptions, type Page } from "./harness";
 
 const e2e = useBrowser();
 
@@ -53,7 +54,7 @@ interface Prepared {
 /** Opens the vault, lets `prepare` seed it under the device key, then mounts the App. */
 async function openApp(
   prepare: (page: Page, deviceKey: string) => Promise<void>,
-  options: { colorScheme?: "light" | "dark" } = {},
+  options: Pick<OpenOptions, "colorScheme" | "viewport"> = {},
 ): Promise<Prepared> {
   const opened = await e2e.openTestPage("account-page", {
     path: "?view=prepare",
@@ -75,13 +76,19 @@ async function openApp(
 }
 
 /** The App over these records, stored under the device key. */
-const openSeeded = (items: readonly unknown[], accounts: readonly unknown[] = []) =>
-  openApp((p, key) =>
-    p.evaluate(([k, i, a]) => window.accountPageTest.seed(k, i, a), [
-      key,
-      items,
-      accounts,
-    ] as const),
+const openSeeded = (
+  items: readonly unknown[],
+  accounts: readonly unknown[] = [],
+  options: Pick<OpenOptions, "viewport"> = {},
+) =>
+  openApp(
+    (p, key) =>
+      p.evaluate(([k, i, a]) => window.accountPageTest.seed(k, i, a), [
+        key,
+        items,
+        accounts,
+      ] as const),
+    options,
   );
 
 async function itemsOf(page: Page, keyText: string) {
@@ -303,6 +310,52 @@ describe("account list", () => {
     }
     expect(errors).toEqual([]);
   });
+});
+
+describe("the row menu over the list", () => {
+  const logins = Array.from({ length: 10 }, (_, i) =>
+    login("l" + i, "Login " + i, `https://shop${i}.test`),
+  );
+
+  // The smallest full window and a large one; the last row's menu turns upwards in both.
+  it.each([
+    [680, 620, "移到回收站"],
+    [1280, 900, "打开 / 修改"],
+  ] as const)(
+    "draws the last row's menu on top, where real presses reach it, at %i × %i",
+    async (width, height, choice) => {
+      const { page, errors } = await openSeeded(logins, [], { viewport: { width, height } });
+      await toAccounts(page);
+      const last = page.locator(".account-row").last();
+      await rowOf(page, "Login 9").waitFor();
+      expect(await page.locator(".account-row").count()).toBe(10);
+      const list = page.locator(".account-page");
+      await list.hover();
+      await page.mouse.wheel(0, 3_000);
+      await expect
+        .poll(() => list.evaluate((el) => el.scrollTop + el.clientHeight >= el.scrollHeight - 1))
+        .toBe(true);
+      const title = await last.locator(".vault-entry-title").innerText();
+
+      await pressAtCentre(page, last.getByRole("button", { name: "更多操作 " + title }));
+      const menu = page.getByRole("menu", { name: "更多操作 " + title });
+      await menu.waitFor();
+      // The menu measures its room a frame after it opens, and may turn upwards.
+      await nextFrames(page, 3);
+      expect(await reachedAtCentre(menu.getByRole("menuitem"))).toEqual(
+        ["打开 / 修改", "收藏", "改归类", "移到回收站"].map((name) => [name, true]),
+      );
+      await pressAtCentre(page, menu.getByRole("menuitem", { name: choice }));
+      if (choice === "移到回收站") {
+        await expect.poll(() => toastText(page)).toContain("已移到回收站，可以恢复");
+        await expect.poll(() => rowOf(page, title).count()).toBe(0);
+      } else {
+        await page.getByRole("button", { name: "‹ 返回列表" }).waitFor();
+      }
+      expect(await menu.count()).toBe(0);
+      expect(errors).toEqual([]);
+    },
+  );
 });
 
 describe("account page with its editors", () => {

@@ -5,6 +5,7 @@ import { describe, expect, it, beforeAll } from "vitest";
 import { preferenceTable } from "../../page/settings/preferenceTable";
 import { buildVault } from "../../page/vault/document";
 import { standardStages } from "../../page/vault/stages";
+import type { VaultItem } from "../../page/vault/types";
 import { sampleItems } from "../fixtures/sample-items";
 import type { Locator } from "playwright-core";
 import { desktopStubScript, FRAME_MEMBERS, type StubbedWindow } from "./desktopStub";
@@ -45,6 +46,8 @@ interface AppOptions extends OpenOptions {
   stub?: StubOptions | false;
   /** Without the seeded vault the page starts from what `storage` holds. */
   seeded?: boolean;
+  /** The vault seeded in place of the sample items'. */
+  vault?: Seed;
   storage?: Record<string, string>;
   /** Opens without waiting for the pinyin dictionary, which loads after the start screen. */
   beforePinyin?: boolean;
@@ -57,12 +60,13 @@ async function openHub(options: AppOptions = {}): Promise<Page> {
     stub = {},
     storage = {},
     seeded = true,
+    vault = seed,
     beforePinyin = false,
     beforeWindow = false,
     ...rest
   } = options;
   const scripts: NonNullable<OpenOptions["initScript"]> = [
-    seeded ? seedScript(seed) : { content: "" },
+    seeded ? seedScript(vault) : { content: "" },
     {
       content: `for (const [k, v] of Object.entries(${JSON.stringify(storage)})) if (localStorage.getItem(k) === null) localStorage.setItem(k, v);`,
     },
@@ -527,6 +531,19 @@ describe("trash and undo", () => {
 });
 
 describe("plain browser, start-up and locked accounts", () => {
+  it("reaches the load event on the document's own start screen, and runs the application after it", async () => {
+    const chunk = holdScript(/\/startApp-[^/]*\.js$/);
+    const page = await openHub({ beforeWindow: true, prepare: chunk.prepare });
+    await chunk.asked;
+    expect(await page.evaluate(() => document.readyState)).toBe("complete");
+    // Nothing of the application has run: the screen is the document's markup, not a render.
+    expect(await countOf(page.locator("#root"))).toBe(0);
+    expect(await textOf(page.locator("main.loading-page"))).toContain("正在打开 Quillett…");
+    chunk.release();
+    await row(page, "欢迎语").waitFor();
+    expect(await countOf(page.locator(".loading-page"))).toBe(0);
+  });
+
   it("fetches the opened window after the load event and keeps the start screen until it is in", async () => {
     const chunk = holdScript(/\/AppWindow-[^/]*\.js$/);
     const page = await openHub({ beforeWindow: true, prepare: chunk.prepare });
@@ -740,6 +757,125 @@ describe("menus over the list", () => {
     expect(await focused()).toBe("更多操作 欢迎语");
     await page.keyboard.press("Escape");
     await expect.poll(() => countOf(rowMenu(page, "欢迎语"))).toBe(0);
+  });
+});
+
+describe("what was opened stays in view", () => {
+  // Two pinned rows first, then more rows than the smallest full window shows.
+  const rows: VaultItem[] = Array.from({ length: 30 }, (_, i) => ({
+    id: "row-" + i,
+    kind: "snippet",
+    label: "Row " + i,
+    secret: "Thanks for your order, we ship it today. ".repeat(3),
+    folder: "询盘接待",
+    ...(i < 2 ? { pinned: true } : {}),
+  }));
+  let long: Seed;
+  beforeAll(async () => {
+    long = await sealSeed(buildVault(rows, undefined, 1));
+  });
+  const LIST = ".list-frame > .native-list";
+  const list = (page: Page) => page.locator(LIST);
+  const scrollTop = (page: Page) => list(page).evaluate((element) => element.scrollTop);
+  const settled = (page: Page) =>
+    page.evaluate(() =>
+      Promise.all(document.getAnimations().map((animation) => animation.finished)),
+    );
+  /** Turns the wheel over the list until it stands at its end. */
+  async function wheelToEnd(page: Page) {
+    await list(page).hover();
+    await page.mouse.wheel(0, 5_000);
+    await expect
+      .poll(() =>
+        list(page).evaluate((el) => el.scrollTop + el.clientHeight >= el.scrollHeight - 1),
+      )
+      .toBe(true);
+  }
+
+  it("scrolls just enough to show the whole of the last row once it opened", async () => {
+    const page = await openHub({
+      vault: long,
+      reducedMotion: "no-preference",
+      viewport: { width: 680, height: 620 },
+    });
+    await settled(page);
+    await wheelToEnd(page);
+    await pressAtCentre(page, row(page, "Row 29").locator(".row-main"));
+    await page.locator(".native-row.selected .row-detail").waitFor();
+    await settled(page);
+    await nextFrames(page);
+    expect(await withinScroller(page, ".native-row.selected", LIST)).toBe(true);
+    const actions = page.locator(".native-row.selected .row-actions").getByRole("button");
+    expect(await actions.count()).toBe(3);
+    expect((await reachedAtCentre(actions)).map(([, reached]) => reached)).toEqual([
+      true,
+      true,
+      true,
+    ]);
+    await pressAtCentre(page, page.getByRole("button", { name: "复制", exact: true }));
+    await expect.poll(() => callsNamed(page, "copyText")).toHaveLength(1);
+  });
+
+  it("leaves the list where the user is when a row pinned there moves the opened row", async () => {
+    // Twelve pinned rows first: where the engine keeps the pinned row in place as it moves up
+    // (scroll anchoring), the opened row below the pinned ones still stays out of sight.
+    const page = await openHub({
+      vault: await sealSeed(
+        buildVault(
+          rows
+            .concat(rows.map((item) => ({ ...item, id: item.id + "b", label: item.label + "b" })))
+            .slice(0, 40)
+            .map((item, i) => ({ ...item, pinned: i < 12 ? true : undefined })),
+          undefined,
+          1,
+        ),
+      ),
+      viewport: { width: 680, height: 620 },
+    });
+    const byId = (id: string) => `${LIST} [data-sort-id="${id}"]`;
+    // Rows far from the viewport are not in the document: out of view.
+    const inView = async (id: string) =>
+      (await countOf(page.locator(byId(id)))) > 0 && withinScroller(page, byId(id), LIST);
+    const opened = page.locator(byId("row-14"));
+    await opened.evaluate((element) => element.scrollIntoView({ block: "start" }));
+    await pressAtCentre(page, opened.locator(".row-main"));
+    await page.locator(".native-row.selected .row-detail").waitFor();
+    await list(page).hover();
+    for (let turns = 0; turns < 40 && !(await inView("row-0b")); turns++) {
+      await page.mouse.wheel(0, 120);
+      await nextFrames(page);
+    }
+    expect([await inView("row-14"), await inView("row-0b")]).toEqual([false, true]);
+    // Pinned, the row joins the pinned ones above the opened row, which moves down by one.
+    const pin = page.locator(byId("row-0b") + " .native-pin");
+    await pressAtCentre(page, pin);
+    await expect.poll(() => pin.getAttribute("aria-pressed")).toBe("true");
+    await settled(page);
+    await nextFrames(page, 3);
+    expect(await inView("row-14")).toBe(false);
+    expect(await scrollTop(page)).toBeGreaterThan(100);
+  });
+
+  it("keeps the list where it was when a row's menu moves the row to the trash", async () => {
+    const page = await openHub({ vault: long, viewport: { width: 680, height: 620 } });
+    await row(page, "Row 15").evaluate((element) => element.scrollIntoView({ block: "start" }));
+    await pressAtCentre(page, row(page, "Row 15").locator(".row-main"));
+    await page.locator(".native-row.selected .row-detail").waitFor();
+    await pressAtCentre(page, page.getByRole("button", { name: "更多操作 Row 15" }));
+    const menu = page.getByRole("menu", { name: "更多操作 Row 15" });
+    await menu.waitFor();
+    await nextFrames(page, 3);
+    const topOf = (title: string) =>
+      row(page, title).evaluate((element) => Math.round(element.getBoundingClientRect().top));
+    const places = [await topOf("Row 15"), await topOf("Row 16")];
+    expect(await scrollTop(page)).toBeGreaterThan(300);
+    await pressAtCentre(page, menu.getByRole("menuitem", { name: "移到回收站" }));
+    await expect.poll(() => countOf(row(page, "Row 15"))).toBe(0);
+    await page.locator(".toast-host").getByRole("button", { name: "撤销" }).waitFor();
+    await nextFrames(page, 3);
+    // The next row moves up into the gap, or (where the engine anchors the scroll on it) the
+    // rows before it move down: either way the list stays where it was.
+    expect(places).toContain(await topOf("Row 16"));
   });
 });
 

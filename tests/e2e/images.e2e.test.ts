@@ -507,6 +507,39 @@ describe("the gallery in the window", () => {
     expect(await coveredAt(page, ".status-bar")).toEqual({ onScreen: true, under: [] });
   });
 
+  it("shows the whole detail of the last picture opened at the end of a scrolled gallery", async () => {
+    const { page } = await openGallery(true, "", { width: 680, height: 620 });
+    const files: Picture[] = [];
+    for (let i = 0; i < 14; i++) {
+      files.push(await picture(page, `p${i}.png`, { width: 400, height: 300 }));
+    }
+    await pick(page, files);
+    await eventually(() => tiles(page).count()).toBe(14);
+    // The toast of the add lies over the foot of the gallery while it shows.
+    await eventually(() => toastText(page)).toBe("");
+    const gallery = page.locator(".image-gallery");
+    await gallery.hover();
+    await page.mouse.wheel(0, 3_000);
+    await eventually(() =>
+      gallery.evaluate(
+        (el) => el.scrollTop > 0 && el.scrollTop + el.clientHeight >= el.scrollHeight - 1,
+      ),
+    ).toBe(true);
+
+    await pressAtCentre(page, tiles(page).last().locator(".image-tile-thumb"));
+    await page.waitForFunction(
+      () => document.querySelector<HTMLImageElement>(".image-detail img")?.complete,
+    );
+    // The card grows once its full picture is in; it is followed until then.
+    const actions = page.locator(".image-detail .image-actions").getByRole("button");
+    const shownWhole = async () =>
+      (await withinScroller(page, ".image-detail", ".image-gallery")) &&
+      (await reachedAtCentre(actions)).every(([, reached]) => reached);
+    await eventually(shownWhole).toBe(true);
+    expect(await actions.count()).toBe(5);
+    expect(await coveredAt(page, ".status-bar")).toEqual({ onScreen: true, under: [] });
+  });
+
   // The default and the smallest full window; the mini window's grid only copies.
   it.each([
     [1024, 720],

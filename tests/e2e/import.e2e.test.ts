@@ -7,7 +7,11 @@ import {
   sharedRunArchive,
   type WorkbookCell,
 } from "../fixtures/workbook";
+import { buildVault } from "../../page/vault/document";
+import type { VaultItem } from "../../page/vault/types";
+import { reachedAtCentre } from "./geometry";
 import { useBrowser, type Page } from "./harness";
+import { sealSeed, seedScript } from "./seed";
 
 const e2e = useBrowser();
 
@@ -63,6 +67,18 @@ async function pickSheet(page: Page, name: string, buffer: Buffer) {
   await (await chooser).setFiles({ name, mimeType: "application/octet-stream", buffer });
 }
 
+/** Picks a phrase table with the settings' 数据 tab, as the settings open from the sidebar. */
+async function pickSheetInSettings(page: Page, buffer: Buffer) {
+  await page.locator(".sidebar .nav-item", { hasText: "设置" }).click();
+  const settings = page.getByRole("dialog", { name: "设置" });
+  await settings.getByRole("tab", { name: "数据", exact: true }).click();
+  const chooser = page.waitForEvent("filechooser");
+  await settings.getByRole("button", { name: "选择表格…" }).click();
+  await (
+    await chooser
+  ).setFiles({ name: "话术.xlsx", mimeType: "application/octet-stream", buffer });
+}
+
 describe("phrase-table import", () => {
   it("previews a workbook from the empty state and imports it into stage folders", async () => {
     const { page, errors } = await e2e.openApp({ reducedMotion: "reduce" });
@@ -109,23 +125,63 @@ describe("phrase-table import", () => {
     page.setDefaultTimeout(5_000);
     await page.locator(".kind-switch button", { hasText: "图片" }).click();
     await page.getByText("还没有图片，先添加第一张").waitFor();
-    await page.locator(".sidebar .nav-item", { hasText: "设置" }).click();
-    const settings = page.getByRole("dialog", { name: "设置" });
-    await settings.getByRole("tab", { name: "数据", exact: true }).click();
-    const chooser = page.waitForEvent("filechooser");
-    await settings.getByRole("button", { name: "选择表格…" }).click();
-    await (
-      await chooser
-    ).setFiles({
-      name: "话术.xlsx",
-      mimeType: "application/octet-stream",
-      buffer: phraseWorkbook([["t", "跟进", "回访", "问候", "Any news?", "", ""]]),
-    });
+    await pickSheetInSettings(
+      page,
+      phraseWorkbook([["t", "跟进", "回访", "问候", "Any news?", "", ""]]),
+    );
     const dialog = page.getByRole("dialog", { name: "导入话术表格" });
     await dialog.getByRole("button", { name: "导入 1 条话术" }).click();
     await expect.poll(() => toastText(page)).toBe("已导入 1 条话术");
     await page.locator("article.native-row").first().waitFor();
     expect(await page.getByText("还没有图片，先添加第一张").count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
+  it("shows the first imported row in place of the open row deep down the list", async () => {
+    const rows: VaultItem[] = Array.from({ length: 30 }, (_, i) => ({
+      id: "row-" + i,
+      kind: "snippet",
+      label: "Row " + i,
+      secret: "Thanks for your order, we ship it today.",
+      folder: "询盘接待",
+      // Pinned rows stay first: the imported ones come after them.
+      ...(i < 2 ? { pinned: true } : {}),
+    }));
+    const seed = await sealSeed(buildVault(rows, undefined, 1));
+    const { page, errors } = await e2e.openApp({
+      reducedMotion: "reduce",
+      viewport: { width: 680, height: 620 },
+      initScript: seedScript(seed),
+    });
+    const list = page.locator(".list-frame > .native-list");
+    await list.locator("article.native-row").first().waitFor();
+    await list.hover();
+    await page.mouse.wheel(0, 5_000);
+    await expect
+      .poll(() => list.evaluate((el) => el.scrollTop + el.clientHeight >= el.scrollHeight - 1))
+      .toBe(true);
+    await page.getByRole("button", { name: "展开 Row 29" }).click();
+    await page.locator(".native-row.selected").waitFor();
+
+    await pickSheetInSettings(
+      page,
+      phraseWorkbook([
+        ["t", "跟进", "回访", "问候", "Any news?", "", ""],
+        ["t", "售后", "退款", "道歉", "Sorry about that.", "", ""],
+      ]),
+    );
+    await page
+      .getByRole("dialog", { name: "导入话术表格" })
+      .getByRole("button", { name: "导入 2 条话术" })
+      .click();
+    await expect.poll(() => toastText(page)).toBe("已导入 2 条话术");
+    await expect.poll(() => page.getByRole("dialog").count()).toBe(0);
+
+    const imported = page.getByRole("button", { name: "展开 回访" });
+    await expect
+      .poll(async () => (await reachedAtCentre(imported)).map(([, reached]) => reached))
+      .toEqual([true]);
+    expect(await page.getByRole("button", { name: "已展开 Row 29" }).count()).toBe(0);
     expect(errors).toEqual([]);
   });
 

@@ -264,6 +264,36 @@ describe("a 10,000-item list", () => {
     await viewSettled(page);
   });
 
+  it("keeps a grip's step menu open and working while the list moves far away under it", async () => {
+    const page = await openHub();
+    await page.evaluate(() => {
+      const list = document.querySelector<HTMLElement>(".native-list")!;
+      list.scrollTop = list.scrollHeight * 0.5;
+    });
+    const deep = await viewSettled(page);
+    const title = deep.shown[2];
+    const row = page.locator(".native-list > .native-row").filter({
+      has: page.getByRole("button", { name: "展开 " + title, exact: true }),
+    });
+    const index = Number(await row.getAttribute("data-row-index"));
+    const grip = (await row.locator(".drag-handle").boundingBox())!;
+    await page.mouse.click(grip.x + grip.width / 2, grip.y + grip.height / 2);
+    const menu = page.getByRole("menu", { name: "拖动排序 " + title, exact: true });
+    await menu.waitFor();
+
+    // Something else moves the list (a late save, a row that was following its opening): the
+    // grip's row is thousands of rows from the viewport now.
+    await page.evaluate(() => {
+      document.querySelector<HTMLElement>(".native-list")!.scrollTop = 0;
+    });
+    await viewSettled(page, (state) => state.shown[0] === "Row 0");
+    expect(await menu.isVisible()).toBe(true);
+    const down = (await menu.getByRole("menuitem", { name: "下移" }).boundingBox())!;
+    await page.mouse.click(down.x + down.width / 2, down.y + down.height / 2);
+    await expect.poll(() => row.getAttribute("data-row-index")).toBe(String(index + 1));
+    expect(await menu.count()).toBe(0);
+  });
+
   it("selects all 10,000 in bulk mode, rows scrolled into the document included", async () => {
     const page = await openHub();
     await page.locator(".select-toggle").click();

@@ -1,6 +1,7 @@
 // One row of the account list: chip, title and hint, copy, the more menu and its forms; in the
 // trash, restore and delete for good.
 import { useState } from "react";
+import { AnchoredMenu } from "../../ui/components/AnchoredMenu";
 import { Icon } from "../../ui/icons/Icon";
 import { useDismiss } from "../../ui/useDismiss";
 import { SiteBadge } from "../icons";
@@ -104,7 +105,7 @@ export function AccountRow(props: AccountRowProps) {
           </span>
         ) : (
           !selecting && (
-            <span className="account-row-actions" ref={menuRef}>
+            <span className="account-row-actions">
               <button
                 type="button"
                 className={props.copied ? "icon copy copied" : "icon copy"}
@@ -114,42 +115,40 @@ export function AccountRow(props: AccountRowProps) {
               >
                 <Icon name={props.copied ? "check" : "copy"} />
               </button>
-              <button
-                type="button"
-                className="icon"
-                aria-label={"更多操作 " + entry.title}
-                aria-haspopup="menu"
-                aria-expanded={menuOpen}
-                onClick={() => setMenuOpen((open) => !open)}
-              >
-                <Icon name="more" />
-              </button>
-              {menuOpen && (
-                <div
-                  role="menu"
+              <span className="account-row-more" ref={menuRef}>
+                <button
+                  type="button"
+                  className="icon"
                   aria-label={"更多操作 " + entry.title}
-                  className="dropdown account-row-menu"
+                  aria-haspopup="menu"
+                  aria-expanded={menuOpen}
+                  onClick={() => setMenuOpen((open) => !open)}
                 >
-                  <button type="button" role="menuitem" onClick={pick(props.onOpen)}>
-                    打开 / 修改
-                  </button>
-                  <button type="button" role="menuitem" onClick={pick(props.onTogglePinned)}>
-                    {entry.pinned === true ? "取消收藏" : "收藏"}
-                  </button>
-                  <button type="button" role="menuitem" onClick={pick(() => setOverriding(true))}>
-                    改归类
-                  </button>
-                  <hr className="menu-divider" />
-                  <button
-                    type="button"
-                    role="menuitem"
-                    className="danger"
-                    onClick={pick(props.onTrash)}
-                  >
-                    移到回收站
-                  </button>
-                </div>
-              )}
+                  <Icon name="more" />
+                </button>
+                {menuOpen && (
+                  <AnchoredMenu label={"更多操作 " + entry.title} className="account-row-menu">
+                    <button type="button" role="menuitem" onClick={pick(props.onOpen)}>
+                      打开 / 修改
+                    </button>
+                    <button type="button" role="menuitem" onClick={pick(props.onTogglePinned)}>
+                      {entry.pinned === true ? "取消收藏" : "收藏"}
+                    </button>
+                    <button type="button" role="menuitem" onClick={pick(() => setOverriding(true))}>
+                      改归类
+                    </button>
+                    <hr className="menu-divider" />
+                    <button
+                      type="button"
+                      role="menuitem"
+                      className="danger"
+                      onClick={pick(props.onTrash)}
+                    >
+                      移到回收站
+                    </button>
+                  </AnchoredMenu>
+                )}
+              </span>
             </span>
           )
         )}

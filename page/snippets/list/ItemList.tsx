@@ -1,7 +1,7 @@
 // The full window's list: the new-item editor row, then the empty state, the
 // trash rows or the full rows. Rows mark themselves entered once their entrance ended.
 // Only the rows near the viewport are in the document (useRowWindow).
-import { useMemo, type AnimationEvent, type ReactNode } from "react";
+import { useCallback, useMemo, useState, type AnimationEvent, type ReactNode } from "react";
 import type { MoveAvailability } from "../../vault/ordering";
 import { kindOf, type ItemKind, type VaultItem, type ViewId } from "../../vault/types";
 import type { DragReorder } from "../../ui/components/useDragReorder";
@@ -89,12 +89,22 @@ export function ItemList(props: ItemListProps) {
   const focus = useFocusedRow(items);
   const enteredBefore = useRowEntrance(items);
   const editedId = editor?.itemId ?? null;
+  // The row whose grip menu is open: the menu lives in the row, so the row stays in the document
+  // whatever scrolls the list (a row followed open, a seek, a late save moving rows) until the
+  // menu is closed.
+  const [gripMenuId, setGripMenuId] = useState<string | null>(null);
+  const gripMenuChange = useCallback(
+    (id: string, open: boolean) =>
+      setGripMenuId((current) => (open ? id : current === id ? null : current)),
+    [],
+  );
   const isOpen = (id: string) => !props.bulk && (props.expandedId === id || collapsing.has(id));
   const keptIds = [
     props.expandedId,
     ...props.collapsingIds,
     editedId,
     props.rowMenuId,
+    gripMenuId,
     drag.draggingId,
     focus.focusedId,
   ];
@@ -173,6 +183,7 @@ export function ItemList(props: ItemListProps) {
         pins={props.pins}
         valuesCollapsed={props.valuesCollapsed}
         menuOpen={props.rowMenuId === item.id}
+        onGripMenuChange={(open) => gripMenuChange(item.id, open)}
         folders={props.folders}
         actions={actions}
       />

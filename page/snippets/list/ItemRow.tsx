@@ -77,6 +77,8 @@ export interface ItemRowProps {
   pins: PinnedValues;
   valuesCollapsed: boolean;
   menuOpen: boolean;
+  /** The grip's step menu opened (true) or closed (false). */
+  onGripMenuChange?: (open: boolean) => void;
   folders: readonly FolderChoice[];
   actions: ItemRowActions;
 }
@@ -139,6 +141,7 @@ export function ItemRow(props: ItemRowProps) {
             canMoveDown={props.canMoveDown}
             onMove={(step) => actions.moveByStep(item, step)}
             onDragStart={(event) => actions.beginCardDrag(event, item.id)}
+            onMenuChange={props.onGripMenuChange}
           >
             <span className="grip-pill" style={{ ["--grip-color" as string]: props.folderColor }} />
           </DragHandle>

@@ -3,7 +3,8 @@ import type { VaultItem, ViewId } from "../../vault/types";
 import { reorderMenuPlace } from "../../ui/components/DragHandle";
 import { emptyMessage, isFirstRun } from "./EmptyState";
 import { splitTitle } from "./HighlightedText";
-import { moveChoices, placeRowMenu } from "./RowMenu";
+import { placeRowMenu } from "../../ui/components/popupPlacement";
+import { moveChoices } from "./RowMenu";
 import { searchSpansFolders } from "./rowModel";
 import { valueMenuPlace } from "./ValueMemoryStrip";
 

@@ -25,6 +25,12 @@ export interface DragHandleProps {
   onMove: (step: -1 | 1) => void;
   /** The owner's drag start. */
   onDragStart?: (event: PointerEvent<HTMLButtonElement>) => void;
+  /**
+   * The menu opened (true) or closed (false). The menu lives with the grip: an owner that may
+   * take the grip out of the document (a list that keeps only the rows near its viewport) keeps
+   * it there while this says open.
+   */
+  onMenuChange?: (open: boolean) => void;
   /** Keep the focus where it is when the grip is pressed. */
   keepFocus?: boolean;
   className?: string;
@@ -56,6 +62,7 @@ export function DragHandle({
   canMoveDown,
   onMove,
   onDragStart,
+  onMenuChange,
   keepFocus = false,
   className = "drag-handle",
   children,
@@ -63,6 +70,24 @@ export function DragHandle({
   const press = useRef<{ x: number; y: number; travel: number } | null>(null);
   const [menu, setMenu] = useState<MenuPlace | null>(null);
   const buttonRef = useRef<HTMLButtonElement>(null);
+  const menuChangeRef = useRef(onMenuChange);
+  menuChangeRef.current = onMenuChange;
+  const openRef = useRef(false);
+  // Reported in the same update as the menu's own state, so the owner keeps the grip from the
+  // first frame the menu shows.
+  const showMenu = (place: MenuPlace | null) => {
+    setMenu(place);
+    if (openRef.current === (place !== null)) return;
+    openRef.current = place !== null;
+    menuChangeRef.current?.(place !== null);
+  };
+  // A grip removed with its menu open (its owner gone) leaves no menu counted as open.
+  useEffect(
+    () => () => {
+      if (openRef.current) menuChangeRef.current?.(false);
+    },
+    [],
+  );
 
   const pointerDown = (event: PointerEvent<HTMLButtonElement>) => {
     press.current = { x: event.clientX, y: event.clientY, travel: 0 };
@@ -83,7 +108,7 @@ export function DragHandle({
       if (Math.max(start.travel, travel) > CLICK_TRAVEL_PX) return;
     }
     const box = event.currentTarget.getBoundingClientRect();
-    setMenu(reorderMenuPlace(box, window.innerWidth, window.innerHeight));
+    showMenu(reorderMenuPlace(box, window.innerWidth, window.innerHeight));
   };
 
   return (
@@ -112,13 +137,13 @@ export function DragHandle({
             canMoveUp={canMoveUp}
             canMoveDown={canMoveDown}
             onMove={(step) => {
-              setMenu(null);
+              showMenu(null);
               onMove(step);
               // Keyboard users keep their place on the grip, which moved with its row.
               if (!keepFocus) buttonRef.current?.focus();
             }}
             onClose={() => {
-              setMenu(null);
+              showMenu(null);
               if (!keepFocus) buttonRef.current?.focus();
             }}
           />,

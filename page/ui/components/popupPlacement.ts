@@ -47,6 +47,23 @@ export function fixedPlace(
   return { ...vertical, ...horizontal, hidden };
 }
 
+export interface MenuPlacement {
+  upwards: boolean;
+  maxHeight: number;
+}
+
+/** Open upwards when the menu does not fit below and there is more room above. */
+export function placeRowMenu(
+  menuHeight: number,
+  button: { top: number; bottom: number },
+  windowHeight: number,
+): MenuPlacement {
+  const below = windowHeight - button.bottom - 12;
+  const above = button.top - 12;
+  const upwards = menuHeight > below && above > below;
+  return { upwards, maxHeight: Math.max(120, Math.floor(upwards ? above : below)) };
+}
+
 export function samePlace(a: FixedPlace | null, b: FixedPlace): boolean {
   return (
     a !== null &&
