@@ -1,10 +1,14 @@
 // In-memory Storage for tests that run outside a browser.
 
 export class MemoryStorage implements Storage {
-  private readonly entries = new Map<string, string>();
+  protected readonly entries: Map<string, string>;
   /** Every setItem call, in order, so tests can assert that nothing was written. */
   readonly writes: Array<[string, string]> = [];
   [name: string]: unknown;
+
+  constructor(entries: Iterable<[string, string]> = []) {
+    this.entries = new Map(entries);
+  }
 
   get length(): number {
     return this.entries.size;

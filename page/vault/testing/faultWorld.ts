@@ -8,6 +8,7 @@ import { parseMirror } from "../mirrorFile";
 import { registerStorageMirror } from "../storageMirror";
 import { mirrorHeadReply } from "./mirrorHead";
 import { KEY_MIRROR_SEQ } from "../../storage/storageKeys";
+import { MemoryStorage } from "../../storage/testing/memoryStorage";
 
 /** Thrown into every step of a run the world killed; nothing of it reaches disk any more. */
 export class Killed extends Error {
@@ -17,40 +18,25 @@ export class Killed extends Error {
 }
 
 /** Local storage of one run: every write reaches the page at once and the disk unless dropped. */
-export class RunStorage implements Storage {
-  private readonly entries: Map<string, string>;
-  [name: string]: unknown;
-
+export class RunStorage extends MemoryStorage {
   constructor(
     private readonly world: FaultWorld,
     disk: Map<string, string>,
   ) {
-    this.entries = new Map(disk);
+    super(disk);
   }
 
-  get length(): number {
-    return this.entries.size;
-  }
-
-  clear(): void {
+  override clear(): void {
     for (const key of [...this.entries.keys()]) this.removeItem(key);
   }
 
-  getItem(key: string): string | null {
-    return this.entries.get(key) ?? null;
-  }
-
-  key(index: number): string | null {
-    return [...this.entries.keys()][index] ?? null;
-  }
-
-  removeItem(key: string): void {
-    this.entries.delete(key);
+  override removeItem(key: string): void {
+    super.removeItem(key);
     this.world.persist(this, key, null);
   }
 
-  setItem(key: string, value: string): void {
-    this.entries.set(key, String(value));
+  override setItem(key: string, value: string): void {
+    super.setItem(key, value);
     this.world.persist(this, key, String(value));
   }
 }
