@@ -1,7 +1,7 @@
 // The settings' state on the hub's side: whether the dialog is open, the stored preferences of
 // the table with their setter (each change stored, applied and pushed to the shell at once), the
 // shell's version and the reload.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useState } from "react";
 import { desktopBridge } from "../bridge/desktop";
 import type { ToastTone } from "../vault/pipeline";
 import { saveFailureText } from "../vault/saveMessages";
@@ -46,7 +46,8 @@ export function useSettings({ store, notify }: SettingsDependencies) {
     // eslint-disable-next-line react-hooks/exhaustive-deps -- pushed once at mount; the setter pushes every change
   }, []);
 
-  useEffect(() => {
+  // Before paint, so no frame shows the list in one theme and the picker on another.
+  useLayoutEffect(() => {
     applyThemeAttribute(preferences.theme, document.documentElement);
   }, [preferences.theme]);
 

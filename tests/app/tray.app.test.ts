@@ -161,6 +161,12 @@ describe("the close button", () => {
     window = await until("the main window", () => windowOf(app.pid));
     await item.click("打开 Quillett");
     await until("the window shown", () => isMapped(window));
+    // The library pushes its stored close behaviour to the shell once it has mounted, which
+    // would replace a behaviour the tests set before then.
+    await app.driver.waitFor("return !!document.querySelector('.app-shell');");
+    await app.driver.execute(
+      "return new Promise((done) => requestAnimationFrame(() => setTimeout(() => done(true))));",
+    );
   });
 
   afterAll(async () => {

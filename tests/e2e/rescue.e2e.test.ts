@@ -45,11 +45,12 @@ describe("the lost-data screen", () => {
           "恢复前会先留一份现有内容，出错会自动恢复。",
       )
       .waitFor();
+    // The restore reloads the page once it has replaced what it restores.
+    const reloaded = page.waitForEvent("load");
     await dialog.getByRole("button", { name: "确认恢复" }).click();
+    await reloaded;
 
-    await poll(() => page.evaluate(() => localStorage.getItem("quillet.vault.v1") !== null)).toBe(
-      true,
-    );
+    expect(await page.evaluate(() => localStorage.getItem("quillet.vault.v1") !== null)).toBe(true);
     await page.getByRole("button", { name: "从自动备份恢复" }).waitFor();
     expect(await page.evaluate(() => (window as unknown as RescueWindow).__pictures())).toEqual({
       pictures: [
