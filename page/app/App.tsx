@@ -8,6 +8,7 @@ import {
   StartupErrorScreen,
 } from "./layout/StartScreens";
 import { useAutomation } from "../automation";
+import { putBackCutOffRestore } from "../backup";
 import { useAppWindow } from "./useAppWindow";
 import { useClickAway } from "./useClickAway";
 import { useHub } from "./useHub";
@@ -20,6 +21,7 @@ export function App({ store }: { store?: VaultStore }) {
       createVaultStore({
         hasDailyBackups: async () => (await desktopDailyBackups()).length > 0,
         dailyDeviceKey: desktopDailyDeviceKey,
+        putBackCutOffRestore,
       }),
   );
   // The hub reads stored records as it first renders (preferences, the lock): it waits for the

@@ -42,6 +42,7 @@ import { reopenWrites } from "../storage/writeGate";
 import {
   judgeLeftoverCopy,
   keepStoredOverLeftoverCopy,
+  putBackCutOffRestore,
   restoreSnapshot,
 } from "../backup/restore/restore";
 import { rolledBackText } from "../backup/restore/restoreWords";
@@ -349,6 +350,7 @@ async function playOut(steps: Step[]): Promise<void> {
       bridge: () => bridge,
       lifecycle: {},
       dailyDeviceKey: async () => dailyKey,
+      putBackCutOffRestore,
     });
     run = { storage, bridge, store, opened: false };
     await checkStart(world, told, run, before);
@@ -607,6 +609,15 @@ const SEEDS: Step[][] = [
     { kind: "dropLocal", limit: 0 },
     { kind: "enablePassword" },
     { kind: "reseal" },
+  ],
+  // A restore killed part-way, beside a mirror from before the confirmed save put back.
+  [
+    { kind: "save" },
+    { kind: "backup" },
+    { kind: "kill", after: 2 },
+    { kind: "olderMirror", pick: 0 },
+    { kind: "restore" },
+    { kind: "backup" },
   ],
 ];
 

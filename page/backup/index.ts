@@ -12,3 +12,4 @@ export { AutoBackupSettings } from "./daily/AutoBackupSettings";
 export { PictureRestoreOffer } from "./daily/PictureRestoreOffer";
 export { sealVaultEnvelope, openVaultEnvelope } from "./secure/secureBackupFile";
 export { resealOwedBackups } from "./daily/dailyAccountPart";
+export { putBackCutOffRestore } from "./restore/restore";

@@ -29,7 +29,7 @@ import {
 import { runRefresh, type RefreshOutcome, type RefreshRequest } from "./refreshVault";
 import { saveMessages, saveToastMs } from "./saveMessages";
 import { isStorageNearlyFull } from "./storageBudget";
-import { KEY_VAULT } from "../storage/storageKeys";
+import { KEY_DEVICE_KEY, KEY_VAULT } from "../storage/storageKeys";
 import { setItemMirrored } from "../storage/mirroredWrite";
 import { reconcileWithMirror, storageMirror } from "./storageMirror";
 import { expiredTrashIds, withoutTrashed } from "./trashPurge";
@@ -68,6 +68,11 @@ export interface VaultStoreOptions {
   hasDailyBackups?: HasDailyBackups;
   /** Opens a stored vault whose key record lost its wrapping key. */
   dailyDeviceKey?: DailyDeviceKey;
+  /**
+   * Asked at start when local storage holds no whole vault after the check against the mirror:
+   * puts back what a restore cut off while it replaced the records had copied aside first.
+   */
+  putBackCutOffRestore?: (storage: Storage) => Promise<unknown>;
 }
 
 export interface VaultStore {
@@ -281,6 +286,9 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
       const reconciled = await reconcileWithMirror(storage, bridgeOf());
       if (reconciled.action === "restored" && reconciled.content) {
         recovered = { savedAt: reconciled.savedAt, lost: reconciled.lost };
+      }
+      if (!storage.getItem(KEY_VAULT) || !storage.getItem(KEY_DEVICE_KEY)) {
+        await options.putBackCutOffRestore?.(storage);
       }
       // A named span, so the start-up cost can be read off a running window (the check's is
       // named where it runs: it has settled before the hub asks for the vault).

@@ -44,6 +44,7 @@ import { inTransaction, openDatabase } from "../idb";
 import {
   judgeLeftoverCopy,
   keepStoredOverLeftoverCopy,
+  putBackCutOffRestore,
   restoreSafetyCopy,
   restoreSnapshot,
 } from "./restore";
@@ -59,6 +60,7 @@ import { applySnapshot, takeSnapshot } from "../snapshot/takeSnapshot";
 import { storageMirror } from "../../vault/storageMirror";
 import { FakeMirrorShell } from "../../vault/testing/fakeMirror";
 import { bytes, readDatabase, seedPictures } from "../testing/pictures";
+import { doorLockRecord } from "../../crypto/testing/doorLock";
 
 // While set, no wrapping key can be read or stored, as when the key database does not open.
 const keyDatabase = vi.hoisted(() => ({ broken: false }));
@@ -425,6 +427,39 @@ describe("a copy left by a restore whose end nobody saw", () => {
     expect(await judgeLeftoverCopy()).toBe(LEFTOVER_UNKNOWN);
     await keepStoredOverLeftoverCopy();
     expect(await judgeLeftoverCopy()).toBeNull();
+  });
+});
+
+describe("a restore cut off while it replaced the records", () => {
+  /** The install seeded and copied aside, then its records half replaced as a kill leaves them. */
+  async function cutOff(left: Record<string, string>) {
+    await seedInstall();
+    const copy = { snapshot: await takeSnapshot("page-storage"), pictures: await pictureState() };
+    await putSafetyCopy(copy.snapshot);
+    storage.clear();
+    await seedPictures({ meta: [], blobs: [], thumbs: [] });
+    for (const [key, value] of Object.entries(left)) storage.setItem(key, value);
+    return copy;
+  }
+
+  it("is put back at start, pictures included, and its copy goes", async () => {
+    const copy = await cutOff({ [KEY_THEME]: "light" });
+    expect(await putBackCutOffRestore(storage)).toBe(true);
+    expect(await takeSnapshot("page-storage")).toEqual(copy.snapshot);
+    expect(await pictureState()).toEqual(copy.pictures);
+    expect(await hasSafetyCopy()).toBe(false);
+  });
+
+  it("over a password-guarded account area waits for the dialog, which asks the password", async () => {
+    await cutOff({ [KEY_ACCOUNT_LOCK]: doorLockRecord(PASSWORD), [KEY_ACCOUNT_ITEMS]: "items" });
+    expect(await putBackCutOffRestore(storage)).toBe(false);
+    expect(storage.getItem(KEY_VAULT)).toBeNull();
+    expect(await hasSafetyCopy()).toBe(true);
+  });
+
+  it("puts nothing back where no restore left a copy", async () => {
+    expect(await putBackCutOffRestore(storage)).toBe(false);
+    expect(storage.length).toBe(0);
   });
 });
 

@@ -19,6 +19,7 @@ import {
   SAFETY_COPY_FIRST,
 } from "../errors";
 import { explainedCause } from "../idb";
+import { restoreNeedsAccountSecret } from "./accountCheck";
 import { dropSafetyCopy, putSafetyCopy, readSafetyCopies, safetyCopyPayload } from "./safetyCopy";
 import { checkSnapshot, type DataSnapshot } from "../snapshot/snapshot";
 import { applySnapshot, takeSnapshot } from "../snapshot/takeSnapshot";
@@ -181,6 +182,25 @@ export async function restoreSafetyCopy(): Promise<boolean> {
   if (snapshot === null) return false;
   await closeWrites();
   await applySnapshot(snapshot);
+  await clearSafetyCopy();
+  return true;
+}
+
+/**
+ * Called at start where local storage holds no whole vault: a safety copy left then means a
+ * restore was cut off while it replaced the records, and the copy holds the last whole
+ * contents. Puts them back, pictures included, and drops the copy. One that would replace a
+ * password-guarded account area is left for the restore dialog, which asks for the password.
+ * True when the copy went back; a copy that cannot be read or written back stays.
+ */
+export async function putBackCutOffRestore(storage: Storage = localStorage): Promise<boolean> {
+  try {
+    const snapshot = await readSafetyCopySnapshot();
+    if (snapshot === null || restoreNeedsAccountSecret(snapshot, storage)) return false;
+    await applySnapshot(snapshot, storage);
+  } catch {
+    return false;
+  }
   await clearSafetyCopy();
   return true;
 }
