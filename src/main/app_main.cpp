@@ -100,8 +100,6 @@ platform::AppConfig build_config_on_context_thread() {
 void app_main(int argc, char** argv) {
   // First of all, so a quit signal at any later moment takes the quit path.
   platform::gtk::hold_early_quit_signals();
-  // Once for the process, before any thread starts: libcurl's global set-up is not thread-safe.
-  net::init_http_backend();
   platform::AppBuilder builder = assemble_app();
   platform::AppConfig config = build_config_on_context_thread();
   std::vector<std::string> args(argv, argv + argc);

@@ -11,8 +11,9 @@
 
 namespace quillett::net {
 
-// Sets up the HTTP library for the whole process. Call once, before any
-// thread that may make a request starts.
+// Sets up the HTTP library for the whole process, once however often and from
+// whichever threads it is called: each request calls it before its first
+// handle, so a start that makes no request never sets up the TLS library.
 void init_http_backend();
 
 struct Endpoint {

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "net/http_backend.h"
 #include "net/response_head.h"
@@ -18,12 +19,12 @@ namespace quillett::net {
 namespace {
 
 struct UrlHandle {
-  CURLU* handle = curl_url();
+  CURLU* handle = (init_http_backend(), curl_url());
   ~UrlHandle() { curl_url_cleanup(handle); }
 };
 
 struct EasyHandle {
-  CURL* handle = curl_easy_init();
+  CURL* handle = (init_http_backend(), curl_easy_init());
   ~EasyHandle() { curl_easy_cleanup(handle); }
 };
 
@@ -320,7 +321,8 @@ class CurlHopClient final : public HopClient {
 }  // namespace
 
 void init_http_backend() {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 std::unique_ptr<HopClient> make_hop_client(HopClientOptions options) {

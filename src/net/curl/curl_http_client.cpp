@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "net/http_backend.h"
 #include "net/http_client.h"
 #include "net/proxy_env.h"
 
@@ -73,6 +74,7 @@ std::optional<ParsedUrl> read_parsed(CurlUrlHandle handle) {
 }
 
 std::optional<ParsedUrl> parse_absolute(const std::string& text) {
+  init_http_backend();
   CurlUrlHandle handle(curl_url());
   if (!handle || curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
     return std::nullopt;
@@ -196,6 +198,7 @@ class CurlHttpClient : public HttpClient {
   std::optional<HttpError> perform(const HttpRequest& request, const ParsedUrl& url,
                                    std::chrono::milliseconds left, Exchange& exchange,
                                    long& status) {
+    init_http_backend();
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy) return failure(HttpFailure::Transport, "cannot start an HTTP client");
     CURL* handle = easy.get();
