@@ -619,6 +619,26 @@ const SEEDS: Step[][] = [
     { kind: "restore" },
     { kind: "backup" },
   ],
+  // A restore of what is stored, refused by the mirror while the disk drops local writes in
+  // silence and an older mirror stands: writing a record again with its own text loses it.
+  [
+    { kind: "login" },
+    { kind: "dropLocal", limit: 0 },
+    { kind: "refuseMirror", count: 1 },
+    { kind: "olderMirror", pick: 0 },
+    { kind: "backup" },
+    { kind: "restore" },
+  ],
+  // A login that reached only the mirror, whose copy of the encrypting lock is damaged: the
+  // login is sealed under local storage's lock, which is whole.
+  [
+    { kind: "enablePassword" },
+    { kind: "dropLocal", limit: 0 },
+    { kind: "login" },
+    { kind: "damage", side: "mirror", lose: false, pick: 5 },
+    { kind: "start" },
+    { kind: "pick", value: "light", picks: 1 },
+  ],
 ];
 
 describe("the stored records under every fault", () => {

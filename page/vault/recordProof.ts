@@ -80,12 +80,19 @@ export function lockSealsEveryCopy(text: string | null | undefined): boolean {
  * What opening tells of one record of a set of records (one side's, or a mix the start
  * weighs): the vault with the set's device key, an account store with that key while the set's
  * lock does not encrypt, the lock by its shape. Where the set's own key record does not open,
- * `spare`'s is tried: both sides of one install hold the same key.
+ * or its lock record is damaged, `spare`'s is taken: both sides of one install hold the same
+ * key, and a damaged lock never stands beside a whole one.
  */
 export async function proveRecord(key: string, records: Records, spare?: Records): Promise<Proof> {
   const value = records[key];
   const keyOfSet = async () =>
     (await deviceKeyOf(records[KEY_DEVICE_KEY])) ?? (await deviceKeyOf(spare?.[KEY_DEVICE_KEY]));
+  const lockOfSet = () => {
+    const own = records[KEY_ACCOUNT_LOCK];
+    const other = spare?.[KEY_ACCOUNT_LOCK];
+    const damaged = own !== undefined && !lockIsWhole(own);
+    return damaged && other !== undefined && lockIsWhole(other) ? other : own;
+  };
   if (value === undefined) return "unknown";
   if (key === KEY_ACCOUNT_LOCK) return lockIsWhole(value) ? "opens" : "fails";
   if (key === KEY_DEVICE_KEY) return (await deviceKeyOf(value)) ? "opens" : "unknown";
@@ -95,7 +102,7 @@ export async function proveRecord(key: string, records: Records, spare?: Records
     return (await vaultOpensWith(value, keyText)) ? "opens" : "fails";
   }
   const format = accountStoreFormat(key);
-  if (format === undefined || lockEncrypts(records[KEY_ACCOUNT_LOCK])) return "unknown";
+  if (format === undefined || lockEncrypts(lockOfSet())) return "unknown";
   const keyText = await keyOfSet();
   if (!keyText) return "unknown";
   try {

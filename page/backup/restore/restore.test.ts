@@ -252,10 +252,24 @@ describe("rollback", () => {
     await expect(restoreSnapshot(backup)).rejects.toThrow(message);
   }
 
-  it.each([1, 2, 4])("a write failing at call %i puts the old content back", async (call) => {
+  /**
+   * Changes since the backup: three records it sets again, and one it lacks, which its restore
+   * removes before it writes any.
+   */
+  async function changeSinceBackup(): Promise<void> {
+    storage.setItem(KEY_THEME, "light");
+    storage.setItem(KEY_TINIFY_KEY, await wrapText("later-tinify", KEY_TINIFY_KEY));
+    const later = normalizeVault({
+      items: [{ id: "s2", kind: "snippet", label: "Later", secret: "Added later" }],
+    });
+    storage.setItem(KEY_VAULT, JSON.stringify(await encryptVault(later, deviceKey)));
+    storage.setItem(KEY_ACCOUNT_ITEMS, "accounts added later");
+  }
+
+  it.each([1, 2, 3])("a write failing at call %i puts the old content back", async (call) => {
     await seedInstall();
     const backup = await fullBackupNow();
-    storage.setItem(KEY_THEME, "light");
+    await changeSinceBackup();
     const before = plainKeys();
     const deviceBefore = storage.getItem(KEY_DEVICE_KEY);
     const picturesBefore = await pictureState();
@@ -312,7 +326,7 @@ describe("rollback", () => {
     async (form) => {
       await seedInstall();
       const backup = await fullBackupNow();
-      storage.setItem(KEY_THEME, "light");
+      await changeSinceBackup();
       const before = plainKeys();
       const picturesBefore = await pictureState();
 

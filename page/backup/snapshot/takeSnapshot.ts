@@ -1,6 +1,6 @@
 // Taking and applying whole snapshots of the page's data.
 import { deviceKeyRecord } from "../../crypto/deviceKey";
-import { isWrappedText } from "../../crypto/wrappedText";
+import { isWrappedText, unwrapText } from "../../crypto/wrappedText";
 import { KEY_DEVICE_KEY, KEY_TINIFY_KEY } from "../../storage/storageKeys";
 import { storageMirror } from "../../vault/storageMirror";
 import { collectSettings, type SnapshotDestination } from "./collectSettings";
@@ -58,6 +58,18 @@ async function storedForm(key: string, value: string): Promise<string | null> {
   return value;
 }
 
+/** Whether the stored record holds the value already: its text, or the secret it wraps. */
+async function holdsAlready(storage: Storage, key: string, value: string): Promise<boolean> {
+  const stored = storage.getItem(key);
+  if (stored === value) return true;
+  if (stored === null || !isWrappedText(stored) || !isWrappedText(value)) return false;
+  try {
+    return (await unwrapText(stored, key)) === (await unwrapText(value, key));
+  } catch {
+    return false;
+  }
+}
+
 /**
  * Every setting the snapshot restores, in its stored form. Made before anything is replaced, so
  * that a key which cannot be stored here fails the restore while the old contents are whole.
@@ -92,10 +104,17 @@ export async function applySnapshot(
     if (records) await replacePictureDatabase(name, records);
     else if (await pictureDatabaseExists(name)) await replacePictureDatabase(name, {});
   }
+  // Only what differs is written: a record written again with what it holds is one more write
+  // that a disk dropping writes in silence can lose, and a record the snapshot sets is not
+  // removed first, so such a disk keeps at least the old one.
+  const setting = new Set(settings.map(([key]) => key));
   for (const key of pageKeysOf(storage)) {
-    if (!NEVER_EXPORTED_KEYS.has(key) && !KEPT_BY_RESTORE_KEYS.has(key)) storage.removeItem(key);
+    if (NEVER_EXPORTED_KEYS.has(key) || KEPT_BY_RESTORE_KEYS.has(key)) continue;
+    if (!setting.has(key)) storage.removeItem(key);
   }
-  for (const [key, value] of settings) storage.setItem(key, value);
+  for (const [key, value] of settings) {
+    if (!(await holdsAlready(storage, key, value))) storage.setItem(key, value);
+  }
   // The next start takes the shell's mirror for what was confirmed, so a restore counts only
   // once the mirror holds it. A rollback puts back what the mirror still holds when the
   // restore's own write failed, so its failure to write changes nothing.
