@@ -160,7 +160,7 @@ interface Told {
   failed: Set<string>;
   /** The theme last confirmed, and picks left unsettled by a kill (either may stand). */
   theme: string | null;
-  themeUnsettled: Set<string>;
+  themeUnsettled: Set<string | null>;
   /** Login ids whose save was confirmed. */
   logins: Set<string>;
   /** The switch to the account password was confirmed. */
@@ -497,9 +497,8 @@ async function playOut(steps: Step[]): Promise<void> {
         told.saved = new Set([...told.saved].filter((id) => backup!.saved.has(id)));
         told.logins = new Set([...told.logins].filter((id) => backup!.logins.has(id)));
         told.failed = new Set([...told.failed].filter((id) => !backup!.held.has(id)));
-        for (const theme of [told.theme, backup.theme]) {
-          if (theme !== null) told.themeUnsettled.add(theme);
-        }
+        // Either theme may stand, no theme at all included.
+        for (const theme of [told.theme, backup.theme]) told.themeUnsettled.add(theme);
         break;
       }
       case "reseal": {
@@ -638,6 +637,13 @@ const SEEDS: Step[][] = [
     { kind: "damage", side: "mirror", lose: false, pick: 5 },
     { kind: "start" },
     { kind: "pick", value: "light", picks: 1 },
+  ],
+  // The same with the mirror's copy of the lock lost.
+  [
+    { kind: "enablePassword" },
+    { kind: "dropLocal", limit: 0 },
+    { kind: "login" },
+    { kind: "damage", side: "mirror", lose: true, pick: 17 },
   ],
 ];
 

@@ -80,8 +80,8 @@ export function lockSealsEveryCopy(text: string | null | undefined): boolean {
  * What opening tells of one record of a set of records (one side's, or a mix the start
  * weighs): the vault with the set's device key, an account store with that key while the set's
  * lock does not encrypt, the lock by its shape. Where the set's own key record does not open,
- * or its lock record is damaged, `spare`'s is taken: both sides of one install hold the same
- * key, and a damaged lock never stands beside a whole one.
+ * or its lock record is missing or damaged, `spare`'s is taken: both sides of one install hold
+ * the same key, and a lost lock never stands where the other side holds a whole one.
  */
 export async function proveRecord(key: string, records: Records, spare?: Records): Promise<Proof> {
   const value = records[key];
@@ -89,9 +89,9 @@ export async function proveRecord(key: string, records: Records, spare?: Records
     (await deviceKeyOf(records[KEY_DEVICE_KEY])) ?? (await deviceKeyOf(spare?.[KEY_DEVICE_KEY]));
   const lockOfSet = () => {
     const own = records[KEY_ACCOUNT_LOCK];
+    if (own !== undefined && lockIsWhole(own)) return own;
     const other = spare?.[KEY_ACCOUNT_LOCK];
-    const damaged = own !== undefined && !lockIsWhole(own);
-    return damaged && other !== undefined && lockIsWhole(other) ? other : own;
+    return other !== undefined && lockIsWhole(other) ? other : own;
   };
   if (value === undefined) return "unknown";
   if (key === KEY_ACCOUNT_LOCK) return lockIsWhole(value) ? "opens" : "fails";

@@ -99,22 +99,25 @@ export async function applySnapshot(
   { rollback = false }: { rollback?: boolean } = {},
 ): Promise<void> {
   const settings = await settingsToSet(snapshot);
+  // Only what differs is written: a record written again with what it holds is one more write
+  // that a disk dropping writes in silence can lose, and a record the snapshot sets is not
+  // removed first, so such a disk keeps at least the old one. Judged before anything is
+  // replaced, so that the writes to local storage follow one another with no wait between.
+  const changed: [string, string][] = [];
+  for (const [key, value] of settings) {
+    if (!(await holdsAlready(storage, key, value))) changed.push([key, value]);
+  }
   for (const name of PICTURE_DATABASES) {
     const records = snapshot.indexedDB[name];
     if (records) await replacePictureDatabase(name, records);
     else if (await pictureDatabaseExists(name)) await replacePictureDatabase(name, {});
   }
-  // Only what differs is written: a record written again with what it holds is one more write
-  // that a disk dropping writes in silence can lose, and a record the snapshot sets is not
-  // removed first, so such a disk keeps at least the old one.
   const setting = new Set(settings.map(([key]) => key));
   for (const key of pageKeysOf(storage)) {
     if (NEVER_EXPORTED_KEYS.has(key) || KEPT_BY_RESTORE_KEYS.has(key)) continue;
     if (!setting.has(key)) storage.removeItem(key);
   }
-  for (const [key, value] of settings) {
-    if (!(await holdsAlready(storage, key, value))) storage.setItem(key, value);
-  }
+  for (const [key, value] of changed) storage.setItem(key, value);
   // The next start takes the shell's mirror for what was confirmed, so a restore counts only
   // once the mirror holds it. A rollback puts back what the mirror still holds when the
   // restore's own write failed, so its failure to write changes nothing.
