@@ -298,7 +298,11 @@ describe("full backup dialog", () => {
 
   it("after a rollback that failed too, offers only putting the safety copy back", async () => {
     const { page, errors } = await e2e.openTestPage("backup", { path: "?mode=restore" });
-    await page.evaluate(() => localStorage.setItem("quillet.theme", "light"));
+    // A setting the backup lacks, which the replacement removes before its first write.
+    await page.evaluate(() => {
+      localStorage.setItem("quillet.theme", "light");
+      localStorage.setItem("quillet.close-behavior", "taskbar");
+    });
     await page.locator('input[type="file"]').setInputFiles({
       name: "full-backup-v1.json",
       mimeType: "application/json",
@@ -330,7 +334,12 @@ describe("full backup dialog", () => {
     const before = await loads(page);
     await page.getByRole("button", { name: "恢复导入前的内容" }).click();
     await poll(() => loads(page)).toBe(before + 1);
-    expect(await page.evaluate(() => localStorage.getItem("quillet.theme"))).toBe("light");
+    expect(
+      await page.evaluate(() => [
+        localStorage.getItem("quillet.theme"),
+        localStorage.getItem("quillet.close-behavior"),
+      ]),
+    ).toEqual(["light", "taskbar"]);
     await page.getByRole("button", { name: "验证并替换" }).waitFor();
     expect(errors).toEqual([]);
   });
