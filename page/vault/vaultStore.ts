@@ -31,6 +31,7 @@ import { saveMessages, saveToastMs } from "./saveMessages";
 import { isStorageNearlyFull } from "./storageBudget";
 import { KEY_DEVICE_KEY, KEY_VAULT } from "../storage/storageKeys";
 import { setItemMirrored } from "../storage/mirroredWrite";
+import type { ReconcileOutcome } from "./mirrorReconcile";
 import { reconcileWithMirror, storageMirror } from "./storageMirror";
 import { expiredTrashIds, withoutTrashed } from "./trashPurge";
 import type { VaultData } from "./types";
@@ -87,8 +88,9 @@ export interface VaultStore {
   subscribe(listener: (data: VaultData) => void): () => void;
   setToastSink(toast: ToastSink): void;
   /**
-   * The start's check of local storage against the shell's mirror, run once; settles (never
-   * fails) before anything stateful of the page may be read.
+   * The start's check of local storage against the shell's mirror, and the put-back of a
+   * restore cut off while it replaced the records, run once; settles (never fails) before
+   * anything stateful of the page may be read.
    */
   checkStorageAtStart(): Promise<void>;
   /** Runs once per store; later calls return the same outcome. */
@@ -276,6 +278,19 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
     return stop;
   };
 
+  // The start's check against the mirror, then the put-back of a restore cut off while it
+  // replaced the records: both before anything reads a stored record.
+  let startChecked: Promise<ReconcileOutcome> | undefined;
+  const checkAtStart = () =>
+    (startChecked ??= (async () => {
+      const storage = storageOf();
+      const reconciled = await reconcileWithMirror(storage, bridgeOf());
+      if (!storage.getItem(KEY_VAULT) || !storage.getItem(KEY_DEVICE_KEY)) {
+        await options.putBackCutOffRestore?.(storage);
+      }
+      return reconciled;
+    })());
+
   const load = async (): Promise<LoadResult> => {
     let context: ParsedRefreshContext;
     let opened: OpenedVault;
@@ -283,12 +298,9 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
     try {
       const storage = storageOf();
       context = takeRefreshContext(storage);
-      const reconciled = await reconcileWithMirror(storage, bridgeOf());
+      const reconciled = await checkAtStart();
       if (reconciled.action === "restored" && reconciled.content) {
         recovered = { savedAt: reconciled.savedAt, lost: reconciled.lost };
-      }
-      if (!storage.getItem(KEY_VAULT) || !storage.getItem(KEY_DEVICE_KEY)) {
-        await options.putBackCutOffRestore?.(storage);
       }
       // A named span, so the start-up cost can be read off a running window (the check's is
       // named where it runs: it has settled before the hub asks for the vault).
@@ -380,7 +392,7 @@ export function createVaultStore(options: VaultStoreOptions = {}): VaultStore {
     setToastSink: (next) => {
       toast = next;
     },
-    checkStorageAtStart: () => reconcileWithMirror(storageOf(), bridgeOf()).then(ignore, ignore),
+    checkStorageAtStart: () => checkAtStart().then(ignore, ignore),
     loadVaultOnStart: () => (loading ??= load()),
     startEmptyVault: async () => {
       const storage = storageOf();
