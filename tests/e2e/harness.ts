@@ -152,3 +152,18 @@ export async function nextFrames(page: Page, count = 2): Promise<void> {
     count,
   );
 }
+
+/** Holds the page's requests for a script back until `release`; `asked` settles on the first. */
+export function holdScript(file: RegExp) {
+  let requested = () => {};
+  const asked = new Promise<void>((resolve) => (requested = resolve));
+  let release = () => {};
+  const held = new Promise<void>((resolve) => (release = resolve));
+  const prepare = (context: BrowserContext) =>
+    context.route(file, async (route) => {
+      requested();
+      await held;
+      await route.continue();
+    });
+  return { prepare, asked, release: () => release() };
+}

@@ -10,10 +10,10 @@ import { sampleItems } from "../fixtures/sample-items";
 import type { Locator } from "playwright-core";
 import { desktopStubScript, FRAME_MEMBERS, type StubbedWindow } from "./desktopStub";
 import {
+  holdScript,
   nextFrames,
   screenshotPath,
   useBrowser,
-  type BrowserContext,
   type OpenOptions,
   type Page,
 } from "./harness";
@@ -117,21 +117,6 @@ const visible = (locator: Locator) => locator.isVisible();
 const textOf = (locator: Locator) => locator.evaluate((el) => el.textContent ?? "");
 const hasClass = (locator: Locator, name: string) =>
   locator.evaluate((el, cls) => el.classList.contains(cls), name);
-
-/** Holds the page's requests for a script back until `release`; `asked` settles on the first. */
-function holdScript(file: RegExp) {
-  let requested = () => {};
-  const asked = new Promise<void>((resolve) => (requested = resolve));
-  let release = () => {};
-  const held = new Promise<void>((resolve) => (release = resolve));
-  const prepare = (context: BrowserContext) =>
-    context.route(file, async (route) => {
-      requested();
-      await held;
-      await route.continue();
-    });
-  return { prepare, asked, release: () => release() };
-}
 
 describe("search and copy", () => {
   it("searches by pinyin once the dictionary, which loads after the start, has arrived", async () => {

@@ -3,7 +3,7 @@
 import { describe, expect, it, beforeAll } from "vitest";
 import { buildVault } from "../../page/vault/document";
 import type { VaultItem } from "../../page/vault/types";
-import { nextFrames, useBrowser, type OpenOptions, type Page } from "./harness";
+import { holdScript, nextFrames, useBrowser, type OpenOptions, type Page } from "./harness";
 import { sealSeed, seedScript, type Seed } from "./seed";
 
 const e2e = useBrowser();
@@ -203,8 +203,18 @@ describe("a 10,000-item list", () => {
   });
 
   it("finds the same rows by pinyin while the search is being prepared as after", async () => {
-    const page = await openHub();
-    await page.locator("html[data-pinyin='loaded']").waitFor({ state: "attached" });
+    // The dictionary held back until the search is prepared without it; then, with the page's
+    // CPU slowed down, the preparation with pinyin lasts long enough to search during it.
+    const dictionary = holdScript(/\/pinyinConverter-[^/]*\.js$/);
+    const page = await openHub({ prepare: dictionary.prepare });
+    const mark = (name: string, value: string) =>
+      page.locator(`html[data-${name}='${value}']`).waitFor({ state: "attached" });
+    await mark("search", "prepared");
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 8 });
+    dictionary.release();
+    await mark("pinyin", "loaded");
+    await mark("search", "preparing");
     // The folders' pinyin: 物流清关 is every seventh row from row 5 on, 报价成交 from row 2 on.
     const expected: [string, string][] = [
       ["wl", "1428 条"],
@@ -222,7 +232,8 @@ describe("a 10,000-item list", () => {
         await expect.poll(() => statusCount(page)).toBe(count);
       }
       if (round === 1) {
-        await page.locator("html[data-search='prepared']").waitFor({ state: "attached" });
+        await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+        await mark("search", "prepared");
       }
     }
     expect(states).toContain("preparing");
