@@ -10,7 +10,6 @@ import {
   KEY_TINIFY_KEY,
 } from "../../storage/storageKeys";
 import { closeWrites, reopenWrites } from "../../storage/writeGate";
-import { isWrappedText, unwrapText } from "../../crypto/wrappedText";
 import {
   BackupError,
   backupErrorText,
@@ -22,7 +21,7 @@ import { explainedCause } from "../idb";
 import { restoreNeedsAccountSecret } from "./accountCheck";
 import { dropSafetyCopy, putSafetyCopy, readSafetyCopies, safetyCopyPayload } from "./safetyCopy";
 import { checkSnapshot, type DataSnapshot } from "../snapshot/snapshot";
-import { applySnapshot, takeSnapshot } from "../snapshot/takeSnapshot";
+import { applySnapshot, openedSecret, takeSnapshot } from "../snapshot/takeSnapshot";
 import {
   leftoverCopyWords,
   LEFTOVER_UNKNOWN,
@@ -44,16 +43,6 @@ function putBackSetting(key: string, value: string): void {
     localStorage.setItem(key, value);
   } catch {
     // The rest of the old content is back; this copy is only a spare.
-  }
-}
-
-/** The secret's key text when the wrapped record opens here, else the record as it is. */
-async function openedSecret(key: string, value: string): Promise<string> {
-  if (!isWrappedText(value)) return value;
-  try {
-    return await unwrapText(value, key);
-  } catch {
-    return value;
   }
 }
 

@@ -58,16 +58,22 @@ async function storedForm(key: string, value: string): Promise<string | null> {
   return value;
 }
 
+/** The secret's key text when the wrapped record opens here, else the record as it is. */
+export async function openedSecret(key: string, value: string): Promise<string> {
+  if (!isWrappedText(value)) return value;
+  try {
+    return await unwrapText(value, key);
+  } catch {
+    return value;
+  }
+}
+
 /** Whether the stored record holds the value already: its text, or the secret it wraps. */
 async function holdsAlready(storage: Storage, key: string, value: string): Promise<boolean> {
   const stored = storage.getItem(key);
   if (stored === value) return true;
   if (stored === null || !isWrappedText(stored) || !isWrappedText(value)) return false;
-  try {
-    return (await unwrapText(stored, key)) === (await unwrapText(value, key));
-  } catch {
-    return false;
-  }
+  return (await openedSecret(key, stored)) === (await openedSecret(key, value));
 }
 
 /**
