@@ -1,6 +1,6 @@
 // The full backup file: one snapshot sealed with AES-GCM under a key derived
 // from the user's password.
-import { fromBase64, fromUtf8, randomBytes, toBase64, utf8, utf8View } from "../../crypto/base64";
+import { fromBase64, fromUtf8, randomBytes, toBase64, utf8 } from "../../crypto/base64";
 import { deriveAesGcmKey } from "../../crypto/deriveKey";
 import {
   FULL_BACKUP_ITERATIONS,
@@ -16,6 +16,7 @@ import {
   WRONG_PASSWORD,
   WRONG_SNAPSHOT,
 } from "../errors";
+import { jsonUtf8 } from "../snapshot/jsonPieces";
 import { checkSnapshot, type DataSnapshot } from "../snapshot/snapshot";
 import { utcDateStamp } from "../stamp";
 
@@ -43,6 +44,12 @@ export function deriveBackupKey(
   return deriveAesGcmKey(password, salt, iterations);
 }
 
+/**
+ * Levels of a snapshot opened member by member when it is encoded: the snapshot, its two parts,
+ * each database, each store's records and each record, whose fields hold the pictures' bytes.
+ */
+const SNAPSHOT_OPEN_DEPTH = 5;
+
 function additionalData(version: number): Uint8Array<ArrayBuffer> {
   return utf8(`${FULL_BACKUP_FORMAT}:${version}`);
 }
@@ -67,8 +74,8 @@ export async function sealWithKey(
   const sealed = await crypto.subtle.encrypt(
     { name: "AES-GCM", iv, additionalData: additionalData(FULL_BACKUP_VERSION), tagLength: 128 },
     key,
-    // Encoded in place: the snapshot's text runs to tens of megabytes with pictures.
-    utf8View(JSON.stringify(snapshot)),
+    // Written piece by piece: with pictures, the snapshot's text runs to tens of megabytes.
+    jsonUtf8(snapshot, SNAPSHOT_OPEN_DEPTH),
   );
   return {
     format: FULL_BACKUP_FORMAT,

@@ -7,6 +7,23 @@ export interface EncodedBytes {
   $b64: string;
 }
 
+// The encodings made here, frozen: their text is base64 and stays so, which lets a
+// writer of JSON put it in without escaping.
+const ownEncodings = new WeakSet<object>();
+
+function encoded(bytes: Uint8Array): EncodedBytes {
+  const value = Object.freeze({ $b64: toBase64(bytes) });
+  ownEncodings.add(value);
+  return value;
+}
+
+/** The base64 text of an encoding `encodeBinary` made, else undefined. */
+export function ownBase64(value: unknown): string | undefined {
+  return typeof value === "object" && value !== null && ownEncodings.has(value)
+    ? (value as EncodedBytes).$b64
+    : undefined;
+}
+
 const tagOf = (value: object) => Object.prototype.toString.call(value);
 
 function isPlainObject(value: object): value is Record<string, unknown> {
@@ -32,11 +49,10 @@ export function encodeBinary(value: unknown): unknown {
       throw new BackupError(UNBACKABLE_VALUE);
   }
   if (value instanceof ArrayBuffer || tagOf(value) === "[object ArrayBuffer]") {
-    return { $b64: toBase64(new Uint8Array(value as ArrayBuffer)) } satisfies EncodedBytes;
+    return encoded(new Uint8Array(value as ArrayBuffer));
   }
   if (ArrayBuffer.isView(value)) {
-    const bytes = new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
-    return { $b64: toBase64(bytes) } satisfies EncodedBytes;
+    return encoded(new Uint8Array(value.buffer, value.byteOffset, value.byteLength));
   }
   if (Array.isArray(value)) return value.map(encodeBinary);
   if (!isPlainObject(value)) throw new BackupError(UNBACKABLE_VALUE);
