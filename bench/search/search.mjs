@@ -6,9 +6,11 @@
 // each; then the median time of `rankSnippets` for the keystroke that completes each query when
 // typed again and again, next to a plain substring filter over the same fields; and the first
 // search on a vault just opened, typed at once and after the idle preparation. Loads the page's
-// TypeScript through Vite's SSR loader, so nothing is built first.
+// TypeScript through Vite's SSR loader, so nothing is built first; the pinyin worker runs as a
+// worker thread, so its time is not the page's, as in the window.
 import { performance } from "node:perf_hooks";
 import { median, pageModules } from "../support/measure.mjs";
+import { PageWorker } from "../support/page-worker.mjs";
 
 const ITEMS = 10_000;
 const RUNS = 21;
@@ -18,11 +20,13 @@ const AT_ONCE_TARGET_MS = 100;
 const AFTER_IDLE_TARGET_MS = 50;
 const WARM_RATIO_TARGET = 0.25;
 
+globalThis.Worker = PageWorker;
 const server = await pageModules();
 const { rankSnippets } = await server.ssrLoadModule("/page/vault/search/search.ts");
-const { PREPARE_SLICE_MS, prepareSearchList, prepareSearchRecords } = await server.ssrLoadModule(
+const { PREPARE_SLICE_MS, searchPreparation } = await server.ssrLoadModule(
   "/page/vault/search/searchPrepare.ts",
 );
+const { pinyinInWorker } = await server.ssrLoadModule("/page/vault/search/pinyinInWorker.ts");
 const dictionary = await server.ssrLoadModule("/page/vault/search/pinyinDictionary.ts");
 const { normalizeVault } = await server.ssrLoadModule("/page/vault/document.ts");
 
@@ -196,28 +200,23 @@ function timeMedian(run) {
 const verdict = (ms, target) => (ms < target ? "ok" : "OVER");
 const fmt = (ms) => ms.toFixed(2).padStart(7);
 
-// The page's idle preparation: slices of its budget back to back, the search list in the last;
-// the longest slice and the sum.
-function prepareAtIdle(items) {
-  let next = 0;
+// The page's idle preparation: its slices back to back, each waiting for what the one before
+// handed to the worker; the longest slice, the sum and the slices' count.
+async function prepareAtIdle(items) {
+  const slice = searchPreparation(items, pinyinInWorker);
   let longest = 0;
   let total = 0;
   let slices = 0;
-  while (next <= items.length) {
+  for (;;) {
     const start = performance.now();
-    const end = start + PREPARE_SLICE_MS;
-    if (next < items.length)
-      next = prepareSearchRecords(items, next, () => performance.now() >= end);
-    else {
-      prepareSearchList(items);
-      next += 1;
-    }
+    const done = slice(() => performance.now() >= start + PREPARE_SLICE_MS);
     const ms = performance.now() - start;
     longest = Math.max(longest, ms);
     total += ms;
     slices += 1;
+    if (done === true) return { longest, total, slices };
+    if (done !== false) await done;
   }
-  return { longest, total, slices };
 }
 
 const cases = ["b", "bj", "baoj", "shipping", "123"];
@@ -237,27 +236,28 @@ function typedOnce(items) {
 
 // The vault opens before the dictionary arrives; the page prepares at idle, the user types.
 const items = sampleItems();
-const beforeDictionary = prepareAtIdle(items);
+const beforeDictionary = await prepareAtIdle(items);
 const typedAfterStart = typedOnce(items);
 await dictionary.loadPinyinDictionary();
-const withDictionary = prepareAtIdle(items);
+const withDictionary = await prepareAtIdle(items);
 const typedAfterDictionary = typedOnce(items);
 
 // First search on a vault just opened (records never built), the process warm: typed at once,
 // and once the idle preparation is done; medians over three fresh vaults.
-const firstSearch = (prepare) => {
-  const samples = Array.from({ length: 3 }, () => {
+const firstSearch = async (prepare) => {
+  const samples = [];
+  for (let round = 0; round < 3; round += 1) {
     const fresh = sampleItems();
-    if (prepare) prepareAtIdle(fresh);
-    return timeOnce(() => rankSnippets(fresh, "b"));
-  });
+    if (prepare) await prepareAtIdle(fresh);
+    samples.push(timeOnce(() => rankSnippets(fresh, "b")));
+  }
   return {
     wall: median(samples.map((sample) => sample.wall)),
     cpu: median(samples.map((sample) => sample.cpu)),
   };
 };
-const atOnce = firstSearch(false);
-const afterIdle = firstSearch(true);
+const atOnce = await firstSearch(false);
+const afterIdle = await firstSearch(true);
 const coldPlain = timeMedian(() => plainFilter(items, "b"));
 
 const slowestOf = (typed) => Math.max(...Object.values(typed));
@@ -322,3 +322,5 @@ for (const query of cases) {
 }
 
 await server.close();
+// The worker stays a while for edits that do not come here.
+process.exit(0);

@@ -237,6 +237,21 @@ describe("a 10,000-item list", () => {
       }
     }
     expect(states).toContain("preparing");
+    // The pinyin came from the worker, which stays a while for the next edits.
+    expect(page.workers().some((worker) => /\/pinyin\.worker-[^/]*\.js$/.test(worker.url()))).toBe(
+      true,
+    );
+  });
+
+  it("finds rows by pinyin where the pinyin worker cannot start", async () => {
+    const page = await openHub({
+      prepare: (context) => context.route(/\/pinyin\.worker-[^/]*\.js$/, (route) => route.abort()),
+    });
+    await page.locator("html[data-pinyin='loaded']").waitFor({ state: "attached" });
+    await page.locator("html[data-search='prepared']").waitFor({ state: "attached" });
+    await search(page).fill("wlqg");
+    await expect.poll(() => statusCount(page)).toBe("1428 条");
+    expect(page.workers()).toEqual([]);
   });
 
   it("drags the last row in view onto one above it, deep in the list", async () => {

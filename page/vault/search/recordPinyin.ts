@@ -22,6 +22,25 @@ export interface RecordPinyin {
   letters: number;
 }
 
+/** A field's text and weight, as a worker takes them. */
+export interface PinyinFieldText {
+  text: string;
+  weight: number;
+}
+
+export function pinyinField(text: string, weight: number): WeightedPinyinField {
+  // All slots from the start, so every field has the one object shape the hot loops expect.
+  return {
+    text,
+    weight,
+    forms: undefined,
+    syllableIndex: undefined,
+    readings: undefined,
+    initialsMask: undefined,
+    missed: undefined,
+  };
+}
+
 const bitOf = (code: number): number => 1 << (code - 97);
 
 export function recordPinyinOf(fields: readonly WeightedPinyinField[]): RecordPinyin {
@@ -54,6 +73,20 @@ export function recordPinyinOf(fields: readonly WeightedPinyinField[]): RecordPi
   const starts = new Uint8Array(length);
   for (const at of startAt) starts[at] = 1;
   return { text: parts.join(""), starts, ends, weights, letters };
+}
+
+/**
+ * The pinyin as a record the search's loop knows: one that came from the worker is rebuilt in
+ * the object shape this thread gives its own, so the loop reading them stays monomorphic.
+ */
+export function sameShapePinyin({
+  text,
+  starts,
+  ends,
+  weights,
+  letters,
+}: RecordPinyin): RecordPinyin {
+  return { text, starts, ends, weights, letters };
 }
 
 /** The weight of the best field the token hits through pinyin, else 0. */

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { loadPinyinDictionary } from "./pinyinDictionary";
 import { rankSnippets } from "./search";
-import { prepareSearchRecords } from "./searchPrepare";
+import { pinyinField, recordPinyinOf, type PinyinFieldText } from "./recordPinyin";
+import { prepareSearchRecords, searchPreparation, type PreparationSlice } from "./searchPrepare";
 import { searchRecordOf } from "./searchRecords";
 import type { VaultItem } from "../types";
 
@@ -92,5 +93,44 @@ describe("search over prepared records", () => {
     // "account" holds cc (10), the new title's initials (3) outweigh the facts of the record no
     // longer pinned (1).
     expect(ids(rankSnippets(items, "cc"))).toEqual(["bank", "plain", "head"]);
+  });
+
+  describe("with a worker for the pinyin", () => {
+    let asked = 0;
+    // As the worker answers: a copy made by structured cloning, a turn later.
+    const inProcess = async (records: PinyinFieldText[][]) => {
+      asked += records.length;
+      return structuredClone(
+        records.map((fields) =>
+          recordPinyinOf(fields.map(({ text, weight }) => pinyinField(text, weight))),
+        ),
+      );
+    };
+    const failing = () => Promise.resolve(null);
+
+    async function runAll(slice: PreparationSlice, between: () => void): Promise<number> {
+      let slices = 0;
+      for (;;) {
+        slices += 1;
+        // A slice whose time is always up.
+        const done = slice(() => true);
+        if (done === true) return slices;
+        if (done !== false) await done;
+        between();
+      }
+    }
+
+    it("ranks alike while its answers come in, and gives every record its pinyin", async () => {
+      await loadPinyinDictionary();
+      for (const worker of [inProcess, failing]) {
+        const items = structuredClone(vault());
+        await runAll(searchPreparation(items, worker), () => expectSameRanking(items));
+        expectSameRanking(items);
+        const withoutPinyin = items.filter((item) => searchRecordOf(item).pinyin === undefined);
+        expect(ids(withoutPinyin)).toEqual([]);
+      }
+      // Every record with Chinese text, and only those, went to the worker.
+      expect(asked).toBe(5);
+    });
   });
 });

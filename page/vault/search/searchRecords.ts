@@ -3,7 +3,7 @@
 // the best field: tokens never contain white space, so no hit spans the line break between two
 // fields, and the first hit lies in the field of the highest weight.
 import { parseSnippetNumber, shownSnippetNumber } from "../numbering";
-import type { RecordPinyin, WeightedPinyinField } from "./recordPinyin";
+import { pinyinField, type RecordPinyin, type WeightedPinyinField } from "./recordPinyin";
 import type { VaultItem } from "../types";
 
 const wide = /[^\x00-\xff]/;
@@ -190,19 +190,6 @@ export function searchRecordsOf(items: readonly VaultItem[]): SearchRecord[] {
 }
 
 const hanPattern = /[\u3400-\u9fff]/;
-
-function pinyinField(text: string, weight: number): WeightedPinyinField {
-  // All slots from the start, so every field has the one object shape the hot loops expect.
-  return {
-    text,
-    weight,
-    forms: undefined,
-    syllableIndex: undefined,
-    readings: undefined,
-    initialsMask: undefined,
-    missed: undefined,
-  };
-}
 
 /**
  * The title, notes and facts fields that pinyin can hit, made on the first pinyin try. Lower-casing
