@@ -56,7 +56,10 @@ function started(): Worker | undefined {
     waiting.delete(data.id);
     if (data.pinyin === null) fail();
     answer?.(data.pinyin);
-    if (waiting.size === 0) idleTimer = setTimeout(endWorker, IDLE_MS);
+    if (waiting.size === 0) {
+      clearTimeout(idleTimer);
+      idleTimer = setTimeout(endWorker, IDLE_MS);
+    }
   };
   worker.onmessageerror = fail;
   worker.onerror = (event) => {
