@@ -1,5 +1,5 @@
 // The page's side of the pinyin worker: one worker, started on the first request and ended once
-// it has had nothing to do for a while. Where no worker starts, or one fails, every request
+// it has had nothing to do for a moment. Where no worker starts, or one fails, every request
 // answers null and the caller works the pinyin out itself.
 import type { PinyinFieldText, RecordPinyin } from "./recordPinyin";
 
@@ -18,8 +18,11 @@ export interface PinyinReply {
 /** Works out records' pinyin away from the page's thread; null when it cannot. */
 export type PinyinWorker = (records: PinyinFieldText[][]) => Promise<RecordPinyin[] | null>;
 
-/** How long an idle worker is kept: edits come in bursts, and a new worker loads the dictionary. */
-const IDLE_MS = 30_000;
+/**
+ * How long an idle worker is kept: a preparation's batches follow each other well within it, and
+ * the worker's memory, tens of megabytes with the dictionary, is given back soon after.
+ */
+const IDLE_MS = 1_000;
 
 let worker: Worker | undefined;
 let failed = false;
