@@ -207,6 +207,8 @@ describe("a 10,000-item list", () => {
     // CPU slowed down, the preparation with pinyin lasts long enough to search during it.
     const dictionary = holdScript(/\/pinyinConverter-[^/]*\.js$/);
     const page = await openHub({ prepare: dictionary.prepare });
+    const workers: string[] = [];
+    page.on("worker", (worker) => workers.push(worker.url()));
     const mark = (name: string, value: string) =>
       page.locator(`html[data-${name}='${value}']`).waitFor({ state: "attached" });
     await mark("search", "prepared");
@@ -237,10 +239,8 @@ describe("a 10,000-item list", () => {
       }
     }
     expect(states).toContain("preparing");
-    // The pinyin came from the worker, which stays a while for the next edits.
-    expect(page.workers().some((worker) => /\/pinyin\.worker-[^/]*\.js$/.test(worker.url()))).toBe(
-      true,
-    );
+    // The pinyin came from the worker.
+    expect(workers.some((url) => /\/pinyin\.worker-[^/]*\.js$/.test(url))).toBe(true);
   });
 
   it("finds rows by pinyin where the pinyin worker cannot start", async () => {
