@@ -165,7 +165,9 @@ describe("settings dialog in the app", () => {
     // No press yet: the window's quiet moment brings the dialog and every block it holds, and
     // the search's pinyin worker with its own copy of the dictionary, which come when they come.
     await expect.poll(() => scripts).toEqual(expect.arrayContaining(SETTINGS_CHUNKS));
-    await expect.poll(() => scripts.filter((name) => name === "pinyinConverter")).toHaveLength(2);
+    await expect
+      .poll(() => scripts.filter((name) => name === "pinyinConverter"), { timeout: 10_000 })
+      .toHaveLength(2);
     const before = scripts.length;
     await page.locator(".sidebar .nav-item", { hasText: "设置" }).click();
     // The dialog shows once every block it holds has drawn.
