@@ -44,13 +44,14 @@ function fail(): void {
 
 function started(): Worker | undefined {
   if (worker || failed) return worker;
-  if (typeof Worker !== "function") {
-    failed = true;
-    return undefined;
-  }
   try {
-    worker = new Worker(new URL("./pinyin.worker.ts", import.meta.url), { type: "module" });
+    if (typeof Worker === "function") {
+      worker = new Worker(new URL("./pinyin.worker.ts", import.meta.url), { type: "module" });
+    }
   } catch {
+    worker = undefined;
+  }
+  if (!worker) {
     failed = true;
     return undefined;
   }
@@ -58,11 +59,11 @@ function started(): Worker | undefined {
     const answer = waiting.get(data.id);
     waiting.delete(data.id);
     if (data.pinyin === null) fail();
-    answer?.(data.pinyin);
-    if (waiting.size === 0) {
+    else if (waiting.size === 0) {
       clearTimeout(idleTimer);
       idleTimer = setTimeout(endWorker, IDLE_MS);
     }
+    answer?.(data.pinyin);
   };
   worker.onmessageerror = fail;
   worker.onerror = (event) => {
